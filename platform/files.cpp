@@ -1,0 +1,270 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+#include "platform/files_native.h"
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsDirectory(const std::string& native) {
+    struct stat st {};
+    return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Exists(const std::string& native) {
+    struct stat st {};
+    return ::lstat(native.c_str(), &st) == 0;
+}
+
+// The entry of `folder` whose name equals `name` without regard to case, or empty.
+std::string FindNoCase(const std::string& folder, const std::string& nameUtf8) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return {};
+    std::string wanted = Utf8ToCp1252(nameUtf8);
+    std::string found;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string candidate = entry->d_name;
+        if (EqualNoCase(Utf8ToCp1252(candidate), wanted)) {
+            // Prefer the exact spelling if two entries differ only by case.
+            if (found.empty() || candidate == nameUtf8) found = candidate;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+}  // namespace
+
+std::string NativePath(std::string_view path) {
+    std::string utf8 = Cp1252ToUtf8(path);
+    std::string out;
+    size_t i = 0;
+    if (!utf8.empty() && IsSeparator(utf8[0])) {
+        out.push_back('/');
+        while (i < utf8.size() && IsSeparator(utf8[i])) ++i;
+    }
+    bool resolving = true;
+    while (i < utf8.size()) {
+        size_t end = i;
+        while (end < utf8.size() && !IsSeparator(utf8[end])) ++end;
+        std::string component = utf8.substr(i, end - i);
+        std::string folder = out.empty() ? "." : out;
+        if (resolving && component != "." && component != "..") {
+            std::string candidate = (out.empty() ? "" : out) + component;
+            if (!Exists(candidate)) {
+                std::string match = FindNoCase(folder, component);
+                if (match.empty()) {
+                    resolving = false;  // later components cannot exist either
+                } else {
+                    component = match;
+                }
+            }
+        }
+        out += component;
+        i = end;
+        if (i < utf8.size()) {
+            out += '/';
+            while (i < utf8.size() && IsSeparator(utf8[i])) ++i;
+        }
+    }
+    return out;
+}
+
+namespace native {
+
+FileHandle Open(const std::string& native, FileMode mode) {
+    if (native.empty() || IsDirectory(native)) return kInvalidFile;
+    int flags = O_CLOEXEC;
+    switch (mode) {
+        case FileMode::Read: flags |= O_RDONLY; break;
+        case FileMode::ReadWriteCreate: flags |= O_RDWR | O_CREAT; break;
+        case FileMode::WriteTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    }
+    int fd = ::open(native.c_str(), flags, 0644);
+    return fd < 0 ? kInvalidFile : fd;
+}
+
+bool ReadWhole(const std::string& native, std::vector<uint8_t>* bytes) {
+    FileHandle file = Open(native, FileMode::Read);
+    if (file == kInvalidFile) return false;
+    int64_t size = FileSize(file);
+    std::vector<uint8_t> data(size > 0 ? static_cast<size_t>(size) : 0);
+    bool ok = size >= 0 && ReadFile(file, data.data(), size) == size;
+    CloseFile(file);
+    if (ok) *bytes = std::move(data);
+    return ok;
+}
+
+bool WriteWhole(const std::string& native, const void* data, size_t size) {
+    FileHandle file = Open(native, FileMode::WriteTruncate);
+    if (file == kInvalidFile) return false;
+    bool ok = WriteFile(file, data, static_cast<int64_t>(size)) == static_cast<int64_t>(size);
+    CloseFile(file);
+    return ok;
+}
+
+bool ReplaceAtomically(const std::string& target, const void* data, size_t size,
+                       bool (*beforeRename)()) {
+    std::string temp = target + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    ::fchmod(fd, 0600);
+    bool ok = WriteFile(fd, data, static_cast<int64_t>(size)) == static_cast<int64_t>(size);
+    ok = ok && ::fsync(fd) == 0;
+    ::close(fd);
+    if (ok && beforeRename) ok = beforeRename();
+    if (!ok) {
+        // An abandoned write leaves no half file behind; the old file was never touched.
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CreateFolders(const std::string& native, bool ownerOnly) {
+    if (native.empty()) return false;
+    for (size_t i = 1; i <= native.size(); ++i) {
+        if (i == native.size() || native[i] == '/') {
+            std::string prefix = native.substr(0, i);
+            if (!IsDirectory(prefix)) {
+                if (::mkdir(prefix.c_str(), ownerOnly ? 0700 : 0755) != 0 && errno != EEXIST) {
+                    return false;
+                }
+            }
+        }
+    }
+    return IsDirectory(native);
+}
+
+bool IsFile(const std::string& native) {
+    struct stat st {};
+    return ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace native
+
+FileHandle OpenFile(std::string_view path, FileMode mode) {
+    return native::Open(NativePath(path), mode);
+}
+
+int64_t ReadFile(FileHandle file, void* buffer, int64_t size) {
+    if (file < 0 || size < 0) return -1;
+    auto* out = static_cast<uint8_t*>(buffer);
+    int64_t total = 0;
+    while (total < size) {
+        ssize_t got = ::read(file, out + total, static_cast<size_t>(size - total));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return total > 0 ? total : -1;
+        }
+        if (got == 0) break;
+        total += got;
+    }
+    return total;
+}
+
+int64_t WriteFile(FileHandle file, const void* data, int64_t size) {
+    if (file < 0 || size < 0) return -1;
+    const auto* in = static_cast<const uint8_t*>(data);
+    int64_t total = 0;
+    while (total < size) {
+        ssize_t put = ::write(file, in + total, static_cast<size_t>(size - total));
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        total += put;
+    }
+    return total;
+}
+
+int64_t SeekFile(FileHandle file, int64_t offset, SeekFrom from) {
+    if (file < 0) return -1;
+    int whence = from == SeekFrom::Start ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
+    off_t pos = ::lseek(file, static_cast<off_t>(offset), whence);
+    return pos < 0 ? -1 : static_cast<int64_t>(pos);
+}
+
+int64_t FileSize(FileHandle file) {
+    struct stat st {};
+    if (file < 0 || ::fstat(file, &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+void CloseFile(FileHandle file) {
+    if (file >= 0) ::close(file);
+}
+
+bool ReadWholeFile(std::string_view path, std::vector<uint8_t>* bytes) {
+    return native::ReadWhole(NativePath(path), bytes);
+}
+
+bool WriteWholeFile(std::string_view path, const void* data, size_t size) {
+    return native::WriteWhole(NativePath(path), data, size);
+}
+
+bool ReplaceFileAtomically(std::string_view path, const void* data, size_t size,
+                           bool (*beforeRename)()) {
+    return native::ReplaceAtomically(NativePath(path), data, size, beforeRename);
+}
+
+bool DeleteFile(std::string_view path) { return ::unlink(NativePath(path).c_str()) == 0; }
+
+bool RenameFile(std::string_view from, std::string_view to) {
+    return ::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+}
+
+bool FileExists(std::string_view path) { return native::IsFile(NativePath(path)); }
+
+bool FolderExists(std::string_view path) { return IsDirectory(NativePath(path)); }
+
+bool CreateFolders(std::string_view path, bool ownerOnly) {
+    return native::CreateFolders(NativePath(path), ownerOnly);
+}
+
+std::vector<std::string> ListFolder(std::string_view folder, std::string_view pattern) {
+    std::vector<std::string> names;
+    std::string native = NativePath(folder);
+    DIR* dir = ::opendir(native.empty() ? "." : native.c_str());
+    if (!dir) return names;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = Utf8ToCp1252(entry->d_name);
+        if (!MatchPatternNoCase(pattern, name)) continue;
+        std::string full = (native.empty() ? std::string(".") : native) + "/" + entry->d_name;
+        struct stat st {};
+        if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ProgramFolder() {
+    char buffer[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return ".\\";
+    std::string path(buffer, static_cast<size_t>(n));
+    size_t slash = path.rfind('/');
+    path = path.substr(0, slash == std::string::npos ? 0 : slash + 1);
+    std::string text = Utf8ToCp1252(path);
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+}  // namespace platform

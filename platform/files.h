@@ -1,0 +1,73 @@
+// Files as the data layer sees them: handles, byte I/O, folders, and names written the
+// handheld's way. Paths are Windows-1252 text with '\' or '/' between components, and
+// every component is found without regard to letter case, as on the handheld's file
+// system ("missions\SIM1.scn" opens "Missions/sim1.SCN").
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+using FileHandle = int;               // an operating-system descriptor
+constexpr FileHandle kInvalidFile = -1;
+
+enum class FileMode {
+    Read,             // an existing file, read only
+    ReadWriteCreate,  // read and write, created when missing
+    WriteTruncate,    // created or emptied, write only
+};
+
+enum class SeekFrom { Start, Current, End };
+
+// Opens a file; kInvalidFile when it cannot be opened. Other openers may still read it.
+FileHandle OpenFile(std::string_view path, FileMode mode);
+
+// Bytes read (0 at the end), or -1 on an error.
+int64_t ReadFile(FileHandle file, void* buffer, int64_t size);
+
+// Bytes written, or -1 on an error.
+int64_t WriteFile(FileHandle file, const void* data, int64_t size);
+
+// The new position, or -1 when the seek fails.
+int64_t SeekFile(FileHandle file, int64_t offset, SeekFrom from);
+
+// Size in bytes, or -1.
+int64_t FileSize(FileHandle file);
+
+// Closes the handle; kInvalidFile is ignored.
+void CloseFile(FileHandle file);
+
+// Whole-file helpers for tools and loaders; false when the file cannot be read or written.
+bool ReadWholeFile(std::string_view path, std::vector<uint8_t>* bytes);
+bool WriteWholeFile(std::string_view path, const void* data, size_t size);
+
+// Writes a whole file safely: a new file beside it, flushed, then renamed over the old one,
+// so an interruption leaves either the old or the new content and never a mix.
+// beforeRename, when given, runs between the two steps; returning false abandons the write
+// (the test hook for an interrupted write).
+bool ReplaceFileAtomically(std::string_view path, const void* data, size_t size,
+                           bool (*beforeRename)() = nullptr);
+
+bool DeleteFile(std::string_view path);
+// Renames, replacing a file at the destination.
+bool RenameFile(std::string_view from, std::string_view to);
+bool FileExists(std::string_view path);
+bool FolderExists(std::string_view path);
+// Creates the folder and its parents; ownerOnly gives mode 0700 to what it creates.
+bool CreateFolders(std::string_view path, bool ownerOnly = false);
+
+// Names (no folder) of the plain files in a folder that match a pattern such as "*.scn",
+// without regard to case, sorted by name. Empty when the folder cannot be read.
+std::vector<std::string> ListFolder(std::string_view folder, std::string_view pattern);
+
+// The folder of the running program, with a trailing '\', as Windows-1252 text.
+std::string ProgramFolder();
+
+// The operating system's form of a path: separators as '/', each existing component spelt
+// as it stands on disk, UTF-8. Components that do not exist are kept as given.
+std::string NativePath(std::string_view path);
+
+}  // namespace platform

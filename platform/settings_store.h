@@ -1,0 +1,45 @@
+// The settings store: string values by section and name, kept in one text file of
+// sections ("[QUALITY]", "name=value" lines) in the user's configuration folder. It stands
+// in for the handheld's registry key "Software\Orvex": reading a value creates its section,
+// and section and value names are matched without regard to case.
+//
+// The file is loaded once, on first use, and every write replaces it whole and atomically.
+// A damaged or unreadable file never stops the program: what can be read is used, the rest
+// reads as the callers' defaults, and the first write keeps the damaged original beside the
+// new file as "settings.ini.damaged".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// Chooses the configuration folder before first use: `folder` if not empty (the --config
+// option), else $ORVEX_CONFIG_DIR, else $XDG_CONFIG_HOME/orvex, else ~/.config/orvex.
+// Switching folders drops what was loaded from the previous one.
+void SetConfigFolder(std::string_view folder);
+
+// The folder in use (UTF-8, native form).
+std::string ConfigFolder();
+
+// The full path of the settings file (UTF-8, native form).
+std::string SettingsFilePath();
+
+// Reads a value (Windows-1252 text). False when it is missing; the section is created then.
+bool ReadSettingValue(std::string_view section, std::string_view name, std::string* value);
+
+// Stores a value and rewrites the file. False when the file could not be written; the
+// value is still kept for the rest of the run.
+bool WriteSettingValue(std::string_view section, std::string_view name, std::string_view value);
+
+// Every section with its values in file order, for tools.
+using SettingsSection = std::pair<std::string, std::vector<std::pair<std::string, std::string>>>;
+std::vector<SettingsSection> AllSettings();
+
+// Test hook: runs between writing the new file and renaming it over the old one;
+// returning false abandons the write, as a crash at that point would.
+void SetSettingsWriteHook(bool (*beforeRename)());
+
+}  // namespace platform
