@@ -1,0 +1,7 @@
+#include "foundation/engine.h"
+
+namespace foundation {
+
+EngineVars gEngine;
+
+}  // namespace foundation
