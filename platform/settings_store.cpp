@@ -94,15 +94,25 @@ bool Unquote(std::string_view text, std::string* out) {
     return true;
 }
 
-SettingsSection* FindSection(Store& store, std::string_view name) {
-    for (auto& section : store.sections) {
+SettingsSection* FindIn(std::vector<SettingsSection>& sections, std::string_view name) {
+    for (auto& section : sections) {
         if (EqualNoCase(section.first, name)) return &section;
     }
     return nullptr;
 }
 
-void Parse(Store& store, const std::string& utf8) {
+SettingsSection* FindSection(Store& store, std::string_view name) {
+    return FindIn(store.sections, name);
+}
+
+}  // namespace
+
+std::vector<SettingsSection> ParseSettings(std::string_view utf8, std::string_view fileName,
+                                           bool* damaged) {
+    std::vector<SettingsSection> sections;
+    *damaged = false;
     std::string text = Utf8ToCp1252(utf8);
+    std::string where(fileName);
     SettingsSection* current = nullptr;
     size_t pos = 0;
     int lineNumber = 0;
@@ -114,18 +124,17 @@ void Parse(Store& store, const std::string& utf8) {
         pos = end + 1;
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line[0] == '[') {
-            if (line.back() != ']' || line.size() < 3) {
-                LogWarning("%s:%d: unreadable section line ignored", SettingsFilePath().c_str(),
-                           lineNumber);
-                store.damaged = true;
+            std::string name = Trim(std::string_view(line).substr(1, line.size() - 1 - (line.back() == ']')));
+            if (line.back() != ']' || name.empty()) {
+                LogWarning("%s:%d: unreadable section line ignored", where.c_str(), lineNumber);
+                *damaged = true;
                 current = nullptr;
                 continue;
             }
-            std::string name = Trim(std::string_view(line).substr(1, line.size() - 2));
-            current = FindSection(store, name);
+            current = FindIn(sections, name);
             if (!current) {
-                store.sections.push_back({name, {}});
-                current = &store.sections.back();
+                sections.push_back({name, {}});
+                current = &sections.back();
             }
             continue;
         }
@@ -139,8 +148,8 @@ void Parse(Store& store, const std::string& utf8) {
             value = unquoted;
         }
         if (!ok) {
-            LogWarning("%s:%d: unreadable setting ignored", SettingsFilePath().c_str(), lineNumber);
-            store.damaged = true;
+            LogWarning("%s:%d: unreadable setting ignored", where.c_str(), lineNumber);
+            *damaged = true;
             continue;
         }
         bool replaced = false;
@@ -152,7 +161,10 @@ void Parse(Store& store, const std::string& utf8) {
         }
         if (!replaced) current->second.push_back({name, value});
     }
+    return sections;
 }
+
+namespace {
 
 void Load(Store& store) {
     if (store.loaded) return;
@@ -178,7 +190,7 @@ void Load(Store& store) {
         return;
     }
     std::string utf8(bytes.begin(), bytes.end());
-    Parse(store, utf8);
+    store.sections = ParseSettings(utf8, path, &store.damaged);
     if (store.damaged) {
         store.damagedText = utf8;
         LogWarning("%s is damaged; what could be read is used", path.c_str());

@@ -38,6 +38,11 @@ bool WriteSettingValue(std::string_view section, std::string_view name, std::str
 using SettingsSection = std::pair<std::string, std::vector<std::pair<std::string, std::string>>>;
 std::vector<SettingsSection> AllSettings();
 
+// Reads the text of a settings file. Lines that cannot be read are skipped with a warning
+// naming `fileName` and the line, and set *damaged.
+std::vector<SettingsSection> ParseSettings(std::string_view utf8, std::string_view fileName,
+                                           bool* damaged);
+
 // Test hook: runs between writing the new file and renaming it over the old one;
 // returning false abandons the write, as a crash at that point would.
 void SetSettingsWriteHook(bool (*beforeRename)());

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The command-line contract of both programs: --help and --version exit 0, an unknown option
+# prints one line and exits 2.
+set -u
+game=$1
+fail=0
+check() {  # expected-status description command...
+  local want=$1 what=$2; shift 2
+  "$@" >/tmp/cli.$$ 2>&1
+  local got=$?
+  if [ "$got" -ne "$want" ]; then
+    echo "FAIL: $what: exit $got, expected $want"; cat /tmp/cli.$$; fail=1
+  fi
+}
+for program in orvex orvex-tool; do
+  check 0 "$program --help" "$game/$program" --help
+  check 0 "$program --version" "$game/$program" --version
+  check 2 "$program --no-such-option" "$game/$program" --no-such-option
+  lines=$("$game/$program" --no-such-option 2>&1 >/dev/null | wc -l)
+  [ "$lines" -eq 1 ] || { echo "FAIL: $program: $lines lines for a bad option"; fail=1; }
+done
+config=$(mktemp -d)
+check 0 "settings set" "$game/orvex-tool" settings --config "$config" set QUALITY LIGHT 15
+check 0 "settings get" "$game/orvex-tool" settings --config "$config" get quality light
+[ "$("$game/orvex-tool" settings --config "$config" get QUALITY LIGHT)" = 15 ] || { echo "FAIL: get"; fail=1; }
+check 1 "settings get missing" "$game/orvex-tool" settings --config "$config" get QUALITY NONE
+check 2 "settings bad verb" "$game/orvex-tool" settings --config "$config" frobnicate
+rm -rf "$config" /tmp/cli.$$
+exit $fail

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/files.h"
+#include "platform/text.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace platform;
+using testing_support::TempFolder;
+
+void Touch(const std::string& path, const std::string& content = "x") {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << content;
+}
+
+TEST(Files, ComponentsResolveWithoutRegardToCase) {
+    TempFolder dir;
+    Touch(dir / "Missions/sim1.SCN", "scenery");
+    struct Case {
+        std::string request;
+        bool opens;
+    } cases[] = {
+        {dir.path() + "\\missions\\SIM1.scn", true},
+        {dir.path() + "/MISSIONS/sim1.scn", true},
+        {dir.path() + "\\Missions//sim1.SCN", true},
+        {dir.path() + "\\missions\\sim2.scn", false},
+        {dir.path() + "\\missions", false},  // a folder is not a file
+    };
+    for (const Case& c : cases) {
+        FileHandle f = OpenFile(c.request, FileMode::Read);
+        EXPECT_EQ(f != kInvalidFile, c.opens) << c.request;
+        if (f != kInvalidFile) {
+            char buffer[16] = {};
+            EXPECT_EQ(ReadFile(f, buffer, sizeof buffer), 7);
+            EXPECT_STREQ(buffer, "scenery");
+        }
+        CloseFile(f);
+    }
+}
+
+TEST(Files, CreatingKeepsTheFoldersAsTheyAreOnDisk) {
+    TempFolder dir;
+    std::filesystem::create_directories(dir / "Flis");
+    FileHandle f = OpenFile(dir.path() + "\\flis\\camera.fli", FileMode::ReadWriteCreate);
+    ASSERT_NE(f, kInvalidFile);
+    EXPECT_EQ(WriteFile(f, "abcdef", 6), 6);
+    EXPECT_EQ(SeekFile(f, 2, SeekFrom::Start), 2);
+    char two[2];
+    EXPECT_EQ(ReadFile(f, two, 2), 2);
+    EXPECT_EQ(std::string(two, 2), "cd");
+    EXPECT_EQ(FileSize(f), 6);
+    CloseFile(f);
+    EXPECT_TRUE(std::filesystem::exists(dir / "Flis/camera.fli"));
+    EXPECT_TRUE(RenameFile(dir.path() + "/FLIS/camera.fli", dir.path() + "/flis/other.fli"));
+    EXPECT_TRUE(FileExists(dir.path() + "/flis/OTHER.FLI"));
+    EXPECT_TRUE(DeleteFile(dir.path() + "/flis/other.fli"));
+    EXPECT_FALSE(FileExists(dir.path() + "/flis/other.fli"));
+}
+
+TEST(Files, ListingMatchesPatternsWithoutRegardToCase) {
+    TempFolder dir;
+    for (const char* name : {"sim1.scn", "SIM2.SCN", "camp.bst", "notes.scn.txt"}) {
+        Touch(dir / (std::string("missions/") + name));
+    }
+    std::filesystem::create_directories(dir / "missions/folder.scn");
+    EXPECT_EQ(ListFolder(dir.path() + "\\MISSIONS", "*.scn"),
+              (std::vector<std::string>{"SIM2.SCN", "sim1.scn"}));
+    EXPECT_EQ(ListFolder(dir.path() + "/missions", "sim?.SCN").size(), 2u);
+    EXPECT_TRUE(ListFolder(dir.path() + "/nothing", "*").empty());
+}
+
+TEST(Files, PatternMatching) {
+    struct {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"*.scn", "A.SCN", true},   {"*.scn", "a.scnx", false}, {"*", "", true},
+        {"a*b*c", "aXbYc", true},   {"a*b*c", "aXbY", false},  {"?.fli", "1.FLI", true},
+        {"\xe9*", "\xc9t\xe9", true},  // e acute against E acute, Windows-1252
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MatchPatternNoCase(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+    }
+}
+
+TEST(Files, ProgramFolderEndsWithABackslash) {
+    std::string folder = ProgramFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '\\');
+    EXPECT_TRUE(FolderExists(folder));
+}
+
+TEST(Text, CodePageRoundTrip) {
+    std::string all;
+    for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+    EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
+    EXPECT_EQ(Cp1252ToUtf8("\x80"), "\xE2\x82\xAC");             // euro sign
+    EXPECT_EQ(Utf8ToCp1252("\xE4\xB8\xAD"), "?");                 // not in the code page
+    EXPECT_EQ(Utf8ToCp1252("a\xFF" "b"), "a\xFF" "b");            // stray byte kept
+    EXPECT_EQ(Utf8ToCp1252("\xC3"), "\xC3");                      // truncated sequence kept
+}
+
+}  // namespace
