@@ -1,10 +1,10 @@
-#include "render/math.h"
+#include "foundation/math.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace render {
+namespace foundation {
 namespace {
 
 class MathTest : public ::testing::Test {
@@ -206,4 +206,4 @@ TEST_F(MathTest, Projection) {
 }
 
 }  // namespace
-}  // namespace render
+}  // namespace foundation

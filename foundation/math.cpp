@@ -1,8 +1,8 @@
-#include "render/math.h"
+#include "foundation/math.h"
 
 #include <cmath>
 
-namespace render {
+namespace foundation {
 
 int32_t CosTable[kCosTableSize];
 int32_t AcosTable[kAcosTableSize];
@@ -229,4 +229,4 @@ ScreenPoint ProjectScaled(Vec3 v) {
     return Project(v);
 }
 
-}  // namespace render
+}  // namespace foundation

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace render {
+namespace foundation {
 
 // A real value times 32768; unit quantities use -32767 ... 32767 (1.0 is 32767).
 using Fixed15 = int32_t;
@@ -108,4 +108,4 @@ ScreenPoint Project(Vec3 v);
 // Halves the vector until every component is within +-32768, then Project.
 ScreenPoint ProjectScaled(Vec3 v);
 
-}  // namespace render
+}  // namespace foundation
