@@ -55,6 +55,12 @@ struct WindowSystem {
     int cursorX = 0, cursorY = 0;
     Rect confinement;
     bool fullScreen = false;
+    struct HotKey {
+        WindowHandle window;
+        int id;
+        int key;
+    };
+    std::vector<HotKey> hotKeys;
 };
 
 WindowSystem& Sys() {
@@ -118,6 +124,7 @@ void DestroyWindow(WindowHandle window) {
     WindowSystem& sys = Sys();
     std::erase_if(sys.timers, [&](const Timer& t) { return t.window == window; });
     std::erase(sys.paints, window);
+    std::erase_if(sys.hotKeys, [&](const auto& h) { return h.window == window; });
     if (sys.focus == window) sys.focus = kNoWindow;
     if (sys.capture == window) sys.capture = kNoWindow;
     sys.windows.erase(window);
@@ -289,8 +296,26 @@ void Sleep(uint32_t ms) { ActiveBackend().sleep(ms); }
 
 const uint8_t* KeyStates() { return Sys().keys; }
 
+bool RegisterHotKey(WindowHandle window, int id, int virtualKey) {
+    if (!Find(window)) return false;
+    UnregisterHotKey(window, id);
+    Sys().hotKeys.push_back({window, id, virtualKey & 255});
+    return true;
+}
+
+void UnregisterHotKey(WindowHandle window, int id) {
+    std::erase_if(Sys().hotKeys, [&](const auto& h) { return h.window == window && h.id == id; });
+}
+
 void DeliverKey(int virtualKey, bool down) {
     WindowSystem& sys = Sys();
+    for (const auto& hot : sys.hotKeys) {
+        if (hot.key == (virtualKey & 255)) {
+            // The receiver writes the key table itself, and clears it after one tick.
+            if (down) PostMessage(hot.window, kMsgHotKey, hot.id, hot.key);
+            return;
+        }
+    }
     sys.keys[virtualKey & 255] = down ? 128 : 0;
     if (sys.focus != kNoWindow) {
         PostMessage(sys.focus, down ? kMsgKeyDown : kMsgKeyUp, virtualKey & 255, 0);

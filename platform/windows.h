@@ -120,6 +120,10 @@ const uint8_t* KeyStates();
 // A key event from the backend: writes the table and posts kMsgKeyDown/kMsgKeyUp to the
 // focus window. Codes 193 ... 198 are the six application buttons.
 void DeliverKey(int virtualKey, bool down);
+// Routes a key to `window` as kMsgHotKey (wParam id, lParam the key) whenever it goes down,
+// instead of to the focus window: the six application buttons are hot keys of the main window.
+bool RegisterHotKey(WindowHandle window, int id, int virtualKey);
+void UnregisterHotKey(WindowHandle window, int id);
 // A character typed, posted as kMsgChar to the focus window.
 void DeliverChar(char character);
 
