@@ -115,7 +115,23 @@ void DiscRow(FrameBuffer& fb, int64_t row, int64_t start, int64_t end, uint8_t i
     }
 }
 
+// ceil(2^32 / n) for n = 1 ... 4096.
+struct Reciprocals {
+    uint64_t of[4097] = {};
+    Reciprocals() {
+        for (uint64_t n = 1; n <= 4096; ++n) of[n] = ((uint64_t{1} << 32) + n - 1) / n;
+    }
+};
+const Reciprocals kReciprocals;
+
 }  // namespace
+
+int64_t StepOf(int64_t delta, int n) {
+    if (n < 1) return 0;
+    if (n > 4096) return delta * 65536 / n;
+    __int128 p = static_cast<__int128>(delta) * kReciprocals.of[n];
+    return static_cast<int64_t>(p >> 16);
+}
 
 void FillFlat(FrameBuffer& fb, uint8_t index) {
     if (fb.noDraw || fb.pixels == nullptr) return;
@@ -141,11 +157,17 @@ void FillGouraud(FrameBuffer& fb, int32_t colourCode) {
         int32_t cl1 = LightAt(l0, l1, e.xLeft, e.xRight, right);
         uint8_t* line = PixelAt(fb, 0, row);
         ForEachFreeRun(fb, row, left, right, [&](int a, int b) {
-            int32_t la = LightAt(cl0, cl1, left, right, a);
-            int32_t lb = LightAt(cl0, cl1, left, right, b);
-            WalkBothEnds(a, b, la, lb, [&](int x, int32_t light) {
-                line[x] = ShadedIndex(ShadeOf(light), colourCode);
-            });
+            int32_t la = std::clamp(LightAt(cl0, cl1, left, right, a), -319, 317);
+            int32_t lb = std::clamp(LightAt(cl0, cl1, left, right, b), -319, 317);
+            int64_t light = int64_t{la} << 16;
+            int64_t step = b > a ? StepOf(lb - la, b - a) : 0;
+            const int32_t* shades = ShadeTable + kShadeTableOffset;
+            int32_t code = std::clamp(colourCode, -10, kRemapSize - 201);
+            uint8_t* const out = line;  // a local: the byte stores may not alias it
+            const int32_t* const remap = Remap + code;
+            for (int x = a; x <= b; ++x, light += step) {
+                out[x] = static_cast<uint8_t>(remap[shades[light >> 16]]);
+            }
         });
         if (fb.coverOn) CoverAdd(fb, row, left, std::min(right, fb.width - 2) + 1);
     });

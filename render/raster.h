@@ -71,6 +71,10 @@ inline void WalkBothEnds(int a, int b, int32_t va, int32_t vb, Fn&& fn) {
     if (lo == hi) fn(lo, vlo);
 }
 
+// (delta << 16) / n for 1 <= n <= 4096 through a reciprocal table: the per-span and
+// per-segment steps of the fillers without a division.
+int64_t StepOf(int64_t delta, int n);
+
 // The palette index of a colour code c < 209 at brightness base `shade`.
 inline uint8_t ShadedIndex(int32_t shade, int32_t code) {
     int32_t i = shade + code;

@@ -140,105 +140,56 @@ bool Exact(const FloatPlane& p, int64_t dx, int64_t dy, int64_t f, float scaleU,
     return std::isfinite(*u) && std::isfinite(*v);
 }
 
-// A Bresenham walk of one 64-bit value over n steps, from the low end or mirrored from
-// the high end.
-struct Dda64 {
-    int64_t value, q, sign, r2, r2n, err;
-    void Init(int64_t from, int64_t to, int64_t n) {
-        int64_t delta = to - from;
-        q = delta / n;
-        int64_t r = delta % n;
-        sign = delta < 0 ? -1 : 1;
-        if (r < 0) r = -r;
-        r2 = 2 * r;
-        r2n = 2 * (r - n);
-        err = 2 * r - n;
-        value = from;
-    }
-    bool Step(int64_t dir) {  // returns whether the extra step was taken
-        value += dir * q;
-        if (err >= 0) {
-            value += dir * sign;
-            err += r2n;
-            return true;
-        }
-        err += r2;
-        return false;
-    }
-};
-
 struct Target {
     uint8_t* line;
     const uint8_t* texels;
-    int32_t stride, maskW, maskH, fracBits;
+    int32_t stride, maskW, maskH, shift;  // shift: 16 step fraction bits + texel fraction bits
+    int64_t wrapU, wrapV;                 // coordinates only matter modulo these + 1
     int32_t shade;
 };
 
+// `count` pixels from x with the coordinates stepping linearly from (u0, v0, l0) to
+// (u1, v1, l1) over n steps, in 16-bit fixed point. Only the coordinates' low bits choose
+// a texel, so they are reduced first and the steps limited: no overflow however steep.
+// Everything the loop reads is copied into locals first: the byte stores could otherwise
+// alias them and force reloads on every pixel.
 template <Lighting kLight>
-inline void Plot(const Target& t, int x, int64_t u, int64_t v, int32_t light) {
-    int64_t col = (u >> t.fracBits) & t.maskW;
-    int64_t row = (v >> t.fracBits) & t.maskH;
-    uint8_t texel = t.texels[row * t.stride + col];
-    if (texel == kTransparentIndex) return;
-    if (texel >= kTexelRawFrom) {
-        t.line[x] = texel;
-        return;
-    }
-    if constexpr (kLight == Lighting::kUnlit) {
-        t.line[x] = static_cast<uint8_t>(texel + 10);
-    } else if constexpr (kLight == Lighting::kFlat) {
-        t.line[x] = ShadedIndex(t.shade, texel);
-    } else {
-        t.line[x] = ShadedIndex(ShadeOf(light), texel);
-    }
-}
-
-// Pixels a ... b with (u, v, light) from (u0, v0, l0) to (u1, v1, l1), both ends at once.
-template <Lighting kLight>
-inline void Segment(const Target& t, int a, int b, int64_t u0, int64_t v0, int32_t l0,
-                    int64_t u1, int64_t v1, int32_t l1) {
-    int n = b - a;
-    if (n == 0) {
-        Plot<kLight>(t, a, u0, v0, l0);
-        return;
-    }
-    Dda64 lu, lv, hu, hv, ll, hl;
-    lu.Init(u0, u1, n);
-    lv.Init(v0, v1, n);
-    hu = lu;
-    hu.value = u1;
-    hv = lv;
-    hv.value = v1;
-    if constexpr (kLight == Lighting::kGouraud) {
-        ll.Init(l0, l1, n);
-        hl = ll;
-        hl.value = l1;
-    }
-    int lo = a, hi = b;
-    while (lo < hi) {
-        int32_t llo = 0, lhi = 0;
-        if constexpr (kLight == Lighting::kGouraud) {
-            llo = static_cast<int32_t>(ll.value);
-            lhi = static_cast<int32_t>(hl.value);
+inline void Segment(const Target& t, int x, int n, int count, int64_t u0, int64_t v0,
+                    int32_t l0, int64_t u1, int64_t v1, int32_t l1) {
+    const int64_t limit = int64_t{1} << 40;
+    int64_t du = std::clamp<int64_t>(u1 - u0, -limit, limit);
+    int64_t dv = std::clamp<int64_t>(v1 - v0, -limit, limit);
+    int64_t u = (u0 & t.wrapU) << 16, v = (v0 & t.wrapV) << 16;
+    const int64_t su = n > 0 ? StepOf(du, n) : 0, sv = n > 0 ? StepOf(dv, n) : 0;
+    int64_t light = int64_t{l0} << 16, sl = 0;
+    if constexpr (kLight == Lighting::kGouraud) sl = n > 0 ? StepOf(l1 - l0, n) : 0;
+    uint8_t* const out = t.line + x;
+    const uint8_t* const texels = t.texels;
+    const int64_t stride = t.stride, maskW = t.maskW, maskH = t.maskH;
+    const int shift = t.shift;
+    const int32_t* const remap = Remap;
+    const int32_t* const remapShade = Remap + t.shade;
+    const int32_t* const shades = ShadeTable + kShadeTableOffset;
+    for (int i = 0; i < count; ++i) {
+        int64_t col = (u >> shift) & maskW;
+        int64_t row = (v >> shift) & maskH;
+        uint8_t texel = texels[row * stride + col];
+        u += su;
+        v += sv;
+        int64_t l = light >> 16;
+        if constexpr (kLight == Lighting::kGouraud) light += sl;
+        if (texel == kTransparentIndex) continue;
+        uint8_t pixel;
+        if (texel >= kTexelRawFrom) {
+            pixel = texel;
+        } else if constexpr (kLight == Lighting::kUnlit) {
+            pixel = static_cast<uint8_t>(texel + 10);
+        } else if constexpr (kLight == Lighting::kFlat) {
+            pixel = static_cast<uint8_t>(remapShade[texel]);
+        } else {
+            pixel = static_cast<uint8_t>(remap[shades[l] + texel]);
         }
-        Plot<kLight>(t, lo, lu.value, lv.value, llo);
-        Plot<kLight>(t, hi, hu.value, hv.value, lhi);
-        ++lo;
-        --hi;
-        // The mirrored walk takes its extra steps when the low walk does.
-        bool eu = lu.Step(1);
-        bool ev = lv.Step(1);
-        hu.value -= hu.q + (eu ? hu.sign : 0);
-        hv.value -= hv.q + (ev ? hv.sign : 0);
-        if constexpr (kLight == Lighting::kGouraud) {
-            bool el = ll.Step(1);
-            hl.value -= hl.q + (el ? hl.sign : 0);
-        }
-    }
-    if (lo == hi) {
-        int32_t l = 0;
-        if constexpr (kLight == Lighting::kGouraud) l = static_cast<int32_t>(ll.value);
-        Plot<kLight>(t, lo, lu.value, lv.value, l);
+        out[i] = pixel;
     }
 }
 
@@ -267,7 +218,9 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int
     FloatPlane floatPlane{};
     if constexpr (kFloat) floatPlane.Build(o, a, b); else fixedPlane.Build(o, a, b);
 
-    Target target{nullptr, texels, texW, w2 - 1, h2 - 1, fracBits, shade};
+    Target target{nullptr, texels, texW, w2 - 1, h2 - 1, 16 + fracBits,
+                  (int64_t{w2} << fracBits) - 1, (int64_t{h2} << fracBits) - 1,
+                  std::clamp(shade, 0, kRemapSize - 256)};
     const int64_t focal = foundation::Focal;
     bool ended = false;
     // Float coordinates are wrapped against the period of the texture so that they stay
@@ -284,8 +237,8 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int
             const AttrRow& at = fb.attrTable[row];
             int32_t l0 = at.atLeft == kEmptyEdge ? 0 : at.atLeft;
             int32_t l1 = at.atRight == kEmptyEdge ? l0 : at.atRight;
-            cl0 = LightAt(l0, l1, e.xLeft, e.xRight, left);
-            cl1 = LightAt(l0, l1, e.xLeft, e.xRight, right);
+            cl0 = std::clamp(LightAt(l0, l1, e.xLeft, e.xRight, left), -319, 317);
+            cl1 = std::clamp(LightAt(l0, l1, e.xLeft, e.xRight, right), -319, 317);
         }
         const int64_t dy = row - int64_t{fb.centreY};
         ForEachFreeRun(fb, row, left, right, [&](int ra, int rb) {
@@ -319,7 +272,7 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int
             }
             int32_t l0 = 0;
             if constexpr (kLight == Lighting::kGouraud) l0 = LightAt(cl0, cl1, left, right, ra);
-            for (int x0 = ra; x0 <= rb;) {
+            for (int x0 = ra;;) {
                 int x1 = std::min(x0 + kTextureSegment, rb);
                 int64_t u1 = u0, v1 = v0;
                 if (x1 != x0 && !exactAt(x1, &u1, &v1, false)) {
@@ -328,8 +281,9 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int
                 }
                 int32_t l1 = 0;
                 if constexpr (kLight == Lighting::kGouraud) l1 = LightAt(cl0, cl1, left, right, x1);
-                Segment<kLight>(target, x0, x1, u0, v0, l0, u1, v1, l1);
-                if (x1 == rb) break;
+                bool last = x1 == rb;
+                Segment<kLight>(target, x0, x1 - x0, x1 - x0 + (last ? 1 : 0), u0, v0, l0, u1, v1, l1);
+                if (last) break;
                 x0 = x1;
                 u0 = u1;
                 v0 = v1;
