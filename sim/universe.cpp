@@ -43,7 +43,7 @@ void SetUpMissionObjects(Universe* u) {
 
     for (int g = 0; g < groupCount; ++g) {
         Group& group = scenery.groups[g];
-        LoadObjectType(group.objectType);  // kept loaded for the mission; released on destroy
+        if (LoadObjectType(group.objectType)) u->missionTypes.push_back(group.objectType);
         group.reserveLeft = group.reserve;
         group.groupIndex = g;
         group.owner = &scenery;
@@ -86,6 +86,12 @@ void SetUpMissionObjects(Universe* u) {
         if (!ship) continue;
         for (int index : {19, 20, 6, 10}) ship->params[index] = Scaled(ship->params[index], factor);
     }
+}
+
+// The group types of the previous mission, if the universe is started again.
+void ReleaseMissionTypes(Universe* u) {
+    for (int32_t typeId : u->missionTypes) ReleaseObjectType(typeId);
+    u->missionTypes.clear();
 }
 
 void SetLight(Universe* u) {
@@ -145,6 +151,7 @@ void StartUniverse(Universe* u, Scenery* scenery) {
     }
     u->scenery = scenery;
     ClearUniverse(u);
+    ReleaseMissionTypes(u);
     gServiceSeams.recordStart(*u);
     SetUpMissionObjects(u);
     for (HudMessage& m : u->messageQueue) m = HudMessage{};
@@ -182,13 +189,10 @@ void ClearUniverse(Universe* u) {
 
 void DestroyUniverse(Universe* u) {
     WriteIntSetting("MISC", "HUD", u->hudMode);
-    if (u->scenery) {
-        Scenery& scenery = *u->scenery;
-        for (int g = 0; g < std::min(std::max(scenery.groupCount, 0), kMaxGroups); ++g)
-            ReleaseObjectType(scenery.groups[g].objectType);
-        scenery.groupCount = 0;
-    }
+    // The groups' run-time arrays stay readable for the debriefing.
+    if (u->scenery) u->scenery->groupCount = 0;
     ClearUniverse(u);
+    ReleaseMissionTypes(u);
     gServiceSeams.saveAndCloseRecorder(*u);
     gServiceSeams.releaseSky(*u);
     u->objects.clear();
@@ -275,8 +279,12 @@ void RemoveObject(Universe* u, SimObject* o) {
     o->state = kSlotFree;
     o->model = nullptr;
     gServiceSeams.releaseEffects(*o, true);
+    // A slot missing from the draw lists was never counted (or is removed twice).
+    if (!listed) {
+        FatalError("Universe", __LINE__);
+        return;
+    }
     if (u->objectCount > 0) --u->objectCount;
-    if (!listed) FatalError("Universe", __LINE__);
 }
 
 int32_t ObjectIndex(const Universe& u, const SimObject* o) {

@@ -192,6 +192,8 @@ struct Universe {
     int32_t autoCentre = 0;                     // "MOUSE" "AUTOCENTRADO": relative stylus
     // Mission run-time (events and goals).
     int32_t missionVars[16] = {};
+    // The group types the mission set-up loaded; released by the next start and on destroy.
+    std::vector<int32_t> missionTypes;
 };
 
 // --- Universe ------------------------------------------------------------------------------
