@@ -164,7 +164,7 @@ void PutInt32(std::vector<uint8_t>* out, uint32_t v) {
 
 // --- Window ------------------------------------------------------------------------------
 
-void RegisterSimWindowClass() { gOpenWindows = 0; }
+void RegisterSimWindowClass() {}
 
 SimWindow* SimWindowOf(platform::WindowHandle window) {
     if (!platform::IsWindow(window) || platform::WindowClass(window) != "MASTER") return nullptr;

@@ -65,8 +65,8 @@ struct SimWindow {
     uint32_t lastCallbackTime = 0;            // system time of the last timer callback
 };
 
-// Registers "MASTER"; once at start-up (the platform layer needs no class registry, so this
-// only resets the window count).
+// Registers "MASTER"; once at start-up. The platform layer takes the procedure with each
+// window, so nothing needs recording: the call keeps the start-up sequence readable.
 void RegisterSimWindowClass();
 // The "MASTER" window procedure.
 intptr_t SimWindowProc(platform::WindowHandle window, uint32_t message, intptr_t wParam,

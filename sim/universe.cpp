@@ -235,6 +235,10 @@ void ResetObject(SimObject* o) {
 }
 
 void SetObjectType(SimObject* o, int32_t typeId) {
+    // A re-typed object gives back its reference to the old row.
+    if (o->type) ReleaseObjectType(o->typeId);
+    o->type = nullptr;
+    o->model = nullptr;
     o->typeId = typeId;
     o->state = kSlotLive;
     o->type = LoadObjectType(typeId);

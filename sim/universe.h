@@ -65,7 +65,7 @@ struct Spark {
     render::Vec3 offset;
 };
 
-// One slot of the object table. Field order follows the film and save layouts.
+// One slot of the object table.
 struct SimObject {
     int32_t state = kSlotFree;
     ObjectType* type = nullptr;                 // none for bolts

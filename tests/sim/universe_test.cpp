@@ -104,6 +104,14 @@ TEST_F(UniverseTest, UntypedSlotAndStarRow) {
     EXPECT_EQ(gFatalErrors, 0);
 }
 
+TEST_F(UniverseTest, RetypingGivesBackTheOldRow) {
+    SimObject* o = CreateObject(universe.get(), 0, 0, 0, 15);
+    SetObjectType(o, 16);
+    EXPECT_EQ(LoadedObjectType(15), nullptr);
+    EXPECT_EQ(LoadedObjectType(16)->refCount, 1);
+    EXPECT_EQ(ObjectClass(*o), kClassCapital);
+}
+
 TEST_F(UniverseTest, TypeWithoutModelIsAnInternalError) {
     SetObjectFileLoader([](const ObjectTypeRow&, ObjectType* t) {
         t->objectClass = kClassFighter;
