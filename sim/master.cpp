@@ -8,8 +8,8 @@
 
 namespace sim {
 
-using render::Vec3;
-using render::Wrap32;
+using foundation::Vec3;
+using foundation::Wrap32;
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "render/math.h"
+#include "foundation/math.h"
 #include "sim/object_types.h"
 
 namespace sim {
@@ -32,8 +32,8 @@ struct Group {
     int32_t spacing = 0;                         // below 1: 200 when activated
     SimObject* ships[kMaxShipsPerGroup] = {};    // run time
     int32_t leader = 0;
-    render::Vec3 position;
-    render::Vec3 facingPoint;
+    foundation::Vec3 position;
+    foundation::Vec3 facingPoint;
     int32_t objectType = -1;                     // ObjectTypeTable row, negative: none
     char name[20] = {};
     int32_t groupIndex = 0;                      // run time

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "render/math.h"
+#include "foundation/math.h"
 
 namespace render {
 struct Model3D;  // the shape read from an object file, owned by the object-model module
@@ -65,7 +65,7 @@ extern const MissileKind MissileKindTable[6];
 // 5 missile launcher, 6 camera mount; the position is in model coordinates.
 struct MountPoint {
     int32_t kind = 0;
-    render::Vec3 pos;
+    foundation::Vec3 pos;
 };
 
 // The loaded form of a row, shared by all objects of the type.

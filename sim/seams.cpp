@@ -67,7 +67,7 @@ void LineUpGroup(Universe& u, Group& group) {
         if (existing && existing->state == kSlotLive) continue;
         int64_t z = int64_t{group.position.z} - int64_t{spacing / 2} * i;
         SimObject* ship = CreateObject(&u, group.position.x, group.position.y,
-                                       render::Wrap32(z), group.objectType);
+                                       foundation::Wrap32(z), group.objectType);
         if (!ship) continue;
         ship->prevPos = ship->midPos = ship->quarterPos = ship->threeQuarterPos = ship->pos;
         ship->controller = kControlPilot;

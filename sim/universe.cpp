@@ -10,12 +10,12 @@
 
 namespace sim {
 
-using render::Vec3;
-using render::Wrap32;
+using foundation::Vec3;
+using foundation::Wrap32;
 
 namespace {
 
-constexpr render::Mat3 kResetOrient{{32767, 0, 0, 0, 32767, 0, 0, 0, -32767}};
+constexpr foundation::Mat3 kResetOrient{{32767, 0, 0, 0, 32767, 0, 0, 0, -32767}};
 
 int32_t Scaled(int32_t value, int32_t factor) { return Wrap32(int64_t{value} * factor); }
 
@@ -100,7 +100,7 @@ void SetLight(Universe* u) {
     int32_t nearest = 0;
     for (const SimObject& o : u->objects) {
         if (o.state != kSlotLive || ObjectClass(o) != kClassPlanet || o.params[9] == 0) continue;
-        int32_t d = render::DistSq15(o.pos, camera);
+        int32_t d = foundation::DistSq15(o.pos, camera);
         if (!sun || d < nearest) {
             sun = &o;
             nearest = d;
@@ -124,7 +124,7 @@ void InitUniverse(Universe* u) {
     platform::WindowHandle window = u->window;
     *u = Universe{};
     u->window = window;
-    render::BuildMathTables();
+    foundation::BuildMathTables();
     u->objects.assign(kMaxObjects, SimObject{});
     gServiceSeams.createSky(*u);
     gServiceSeams.createRecorder(*u);
@@ -329,7 +329,7 @@ void RebuildDerived(SimObject* o) {
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
             o->orientReversed.m[3 * row + col] = o->orient.m[3 * (2 - row) + col];
-    o->orientTransposed = render::MatTranspose(o->orientReversed);
+    o->orientTransposed = foundation::MatTranspose(o->orientReversed);
 }
 
 void ClampInputs(SimObject* o) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/windows.h"
-#include "render/math.h"
+#include "foundation/math.h"
 #include "sim/mission_record.h"
 #include "sim/object_types.h"
 #include "sim/view.h"
@@ -62,7 +62,7 @@ struct RadioOrder {
 
 struct Spark {
     int32_t timer = 0;
-    render::Vec3 offset;
+    foundation::Vec3 offset;
 };
 
 // One slot of the object table.
@@ -78,8 +78,8 @@ struct SimObject {
     int32_t scaleShift = 0;                     // world = model << scaleShift
     float invScale = 1.0f;                      // 1 / 2^scaleShift
     int32_t turnAngles[3] = {};                 // roll, pitch, yaw turned so far (Angle)
-    render::Mat3 orient;                        // row 0 forward (direction of motion)
-    render::Vec3 heading;                       // row 0 of orient at the start of motion
+    foundation::Mat3 orient;                        // row 0 forward (direction of motion)
+    foundation::Vec3 heading;                       // row 0 of orient at the start of motion
     int32_t controller = kControlPilot;
     int32_t flightModel = 0;                    // 0 ... 2, the player's keyboard model
     int32_t rollInput = 0, pitchInput = 0, yawInput = 0;  // -127 ... 127
@@ -87,17 +87,17 @@ struct SimObject {
     int32_t fireLaser = 0;
     int32_t selectAhead = 0;
     int32_t command = 0;                        // one-tick action; 15 destroyed, 16 handled
-    render::Vec3 pos;
-    render::Vec3 prevPos;                       // at the end of the previous tick
-    render::Vec3 midPos, quarterPos, threeQuarterPos;  // sweep points prevPos -> pos
+    foundation::Vec3 pos;
+    foundation::Vec3 prevPos;                       // at the end of the previous tick
+    foundation::Vec3 midPos, quarterPos, threeQuarterPos;  // sweep points prevPos -> pos
     int32_t lifeLeft = 0;                       // bolt, missile: ms of flight left
     SimObject* shooter = nullptr;
     int32_t lockProgress = 0;                   // ms of lock on target
     int32_t lockCone = 0;                       // "Eficacia captura" of the bay's missile
     int32_t lockTime = 0;                       // "Tiempo captura" of the bay's missile
     int32_t typeId = -1;                        // ObjectTypeTable row; -1 for bolts
-    render::Mat3 orientReversed;                // rows 2, 1, 0 of orient: world to model
-    render::Mat3 orientTransposed;              // its transpose: model to world
+    foundation::Mat3 orientReversed;                // rows 2, 1, 0 of orient: world to model
+    foundation::Mat3 orientTransposed;              // its transpose: model to world
     // Computer pilot and order fields.
     int32_t aiState = 0;
     int32_t resumeState = 0;
@@ -105,7 +105,7 @@ struct SimObject {
     int32_t orderTarget = 0;                    // group index, -1 none
     int32_t aiTimer = 0;
     int32_t orderIndex = 0;
-    render::Vec3 destination;
+    foundation::Vec3 destination;
     uint32_t radioTarget = 0;
     int32_t orderCode = 0;
     int32_t routeIndex = 0;
@@ -121,18 +121,18 @@ struct SimObject {
     int32_t gunCursor = 0;
     int32_t boltColour = 0;
     int32_t missileBay = 0;                     // 0 ... 2
-    render::Vec3 savedPos;
+    foundation::Vec3 savedPos;
     int32_t missileAlarmDelay = 0;              // ms
     render::ParticleEffect* effect = nullptr;   // owned; freed on removal
     int32_t mountCursor = 0;
     int32_t lastAttacker = -1;                  // groupRef of the last shooter, -1 none
     float jumpProgress = 0.0f;                  // 0 ... 1500
     int32_t jumpState = 0;                      // -1 out, 0 none, 1 in
-    render::Vec3 jumpFrom, jumpTo;
+    foundation::Vec3 jumpFrom, jumpTo;
     int32_t sparkCount = 0;                     // 0 ... 5
     Spark sparks[5];                            // kept by the renderer
     render::ParticleEffect* smoke[5] = {};      // owned; freed on removal
-    render::Vec3 smokePoints[5];
+    foundation::Vec3 smokePoints[5];
     int32_t wasHit = 0;
     int32_t hullHit = 0;
     int32_t targetChanged = 0;                  // set by SetTarget, cleared when filmed

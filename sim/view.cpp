@@ -7,8 +7,8 @@
 
 namespace sim {
 
-using render::Vec3;
-using render::Wrap32;
+using foundation::Vec3;
+using foundation::Wrap32;
 
 void ViewDeriveMatrices(View* view) {
     const Vec3 rows[3] = {view->right, view->up, view->forward};
@@ -17,7 +17,7 @@ void ViewDeriveMatrices(View* view) {
         view->worldToCamera.m[3 * i + 1] = rows[i].y;
         view->worldToCamera.m[3 * i + 2] = rows[i].z;
     }
-    view->cameraToWorld = render::MatTranspose(view->worldToCamera);
+    view->cameraToWorld = foundation::MatTranspose(view->worldToCamera);
 }
 
 void ViewInit(View* view) {
@@ -37,7 +37,7 @@ void ViewInit(View* view) {
 }
 
 Vec3 CameraSpacePosition(const View& view, Vec3 pos, int32_t objectClass) {
-    Vec3 d = render::Sub3(pos, view.cameraPos);
+    Vec3 d = foundation::Sub3(pos, view.cameraPos);
     int shift = (objectClass == kClassFighter || objectClass == kClassMissile)
                     ? foundation::gEngine.zoomShift & 31
                     : 3;

@@ -155,7 +155,7 @@ TEST_F(TickTest, WorldStepSweepsAndRemovesTheDestroyed) {
     gStepSeams.fighterStep = [](Universe&, SimObject& o) { o.pos.x += 400; };
     SimObject* a = scenery->groups[0].ships[0];
     SimObject* b = scenery->groups[0].ships[1];
-    render::Vec3 start = a->pos;
+    foundation::Vec3 start = a->pos;
     b->command = kCommandDestroyed;
     WorldStep(*universe, 50);
     EXPECT_EQ(universe->missionTime, 50);

@@ -15,26 +15,26 @@ TEST_F(UniverseTest, InitialRecord) {
     EXPECT_EQ(u.motionScale, 256);
     for (int32_t s : u.frameSamples) EXPECT_EQ(s, 55);
     EXPECT_EQ(u.views[0].zoom, 320);
-    EXPECT_EQ(u.views[0].forward, (render::Vec3{32767, 0, 0}));
+    EXPECT_EQ(u.views[0].forward, (foundation::Vec3{32767, 0, 0}));
     EXPECT_EQ(u.radarRange, 1024);
     EXPECT_EQ(u.autoTarget, 1);
     EXPECT_EQ(u.targetMemory[3], -1);
     EXPECT_EQ(u.messageTimer, -1);
     EXPECT_EQ(u.startTick, 10000u);
-    EXPECT_EQ(render::Cos(0), 32767);  // the tables are built by the universe
+    EXPECT_EQ(foundation::Cos(0), 32767);  // the tables are built by the universe
 }
 
 TEST_F(UniverseTest, CreatedObjectDefaults) {
     SimObject* o = CreateObject(universe.get(), 1, 2, 3, 10);
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->state, kSlotLive);
-    EXPECT_EQ(o->pos, (render::Vec3{1, 2, 3}));
+    EXPECT_EQ(o->pos, (foundation::Vec3{1, 2, 3}));
     EXPECT_EQ(o->throttle, 180);
     EXPECT_EQ(o->controller, kControlPilot);
-    EXPECT_EQ(o->orient, (render::Mat3{{32767, 0, 0, 0, 32767, 0, 0, 0, -32767}}));
-    EXPECT_EQ(o->heading, (render::Vec3{32767, 0, 0}));
-    EXPECT_EQ(o->orientReversed, (render::Mat3{{0, 0, -32767, 0, 32767, 0, 32767, 0, 0}}));
-    EXPECT_EQ(o->orientTransposed, render::MatTranspose(o->orientReversed));
+    EXPECT_EQ(o->orient, (foundation::Mat3{{32767, 0, 0, 0, 32767, 0, 0, 0, -32767}}));
+    EXPECT_EQ(o->heading, (foundation::Vec3{32767, 0, 0}));
+    EXPECT_EQ(o->orientReversed, (foundation::Mat3{{0, 0, -32767, 0, 32767, 0, 32767, 0, 0}}));
+    EXPECT_EQ(o->orientTransposed, foundation::MatTranspose(o->orientReversed));
     EXPECT_EQ(o->lastAttacker, -1);
     EXPECT_EQ(o->turretTarget[15], 0xFFFFFFFFu);
     EXPECT_EQ(o->scaleShift, 2);
@@ -245,7 +245,7 @@ TEST_F(UniverseTest, MissingSceneryIsAnInternalError) {
 struct LightCase {
     const char* name;
     bool sun;
-    render::Vec3 sunPos;
+    foundation::Vec3 sunPos;
     int32_t light[3];
     int32_t colour;
 };
