@@ -33,7 +33,7 @@ void SetEndProgramHook(EndProgramFn hook) { gEndProgram = hook; }
 void OutOfMemoryStop() {
     platform::LogWarning("out of memory");
     platform::MessageBox(platform::kNoWindow, "SIN MEMORIA", "FATAL", platform::kBoxOk);
-    EndProgram(0);
+    EndProgram(kFailureExitCode);
 }
 
 void FatalError(const char* message, const char* sourceFile, int line) {
@@ -46,7 +46,7 @@ void FatalError(const char* message, const char* sourceFile, int line) {
     } else {
         platform::LogWarning("fatal error (%s, line %d)", source, line);
     }
-    EndProgram(0);
+    EndProgram(kFailureExitCode);
 }
 
 void FatalError(int stringId, const char* sourceFile, int line) {

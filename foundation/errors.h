@@ -13,18 +13,21 @@ namespace foundation {
 void SetErrorOwnerWindow(platform::WindowHandle window);
 platform::WindowHandle ErrorOwnerWindow();
 
+// The exit code of a program stopped by a failure: the shell must not read it as success.
+constexpr int kFailureExitCode = 1;
+
 // How the program ends after a fatal box: std::exit(exitCode) unless a test replaces it
 // (nullptr restores it). When the replacement returns, the stopping call returns too.
 using EndProgramFn = void (*)(int exitCode);
 void SetEndProgramHook(EndProgramFn hook);
 
 // A working buffer could not be allocated: the box "SIN MEMORIA" captioned "FATAL" with an
-// OK button and no owner, then the program ends with exit code 0 without saving anything.
+// OK button and no owner, then the program ends (kFailureExitCode) without saving anything.
 void OutOfMemoryStop();
 
 // An unrecoverable condition found by the check at `line` of `sourceFile` (Master, Object,
 // Paintpl, Snd, States, Universe): the language variant of `message` (PickLanguageText) in a
-// box captioned "FATAL", then the program ends with exit code 0. Without a message (null)
+// box captioned "FATAL", then the program ends with kFailureExitCode. Without a message (null)
 // it ends without a box. The source and line go to the diagnostics on stderr.
 void FatalError(const char* message, const char* sourceFile, int line);
 

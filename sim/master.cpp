@@ -4,7 +4,7 @@
 
 #include "platform/display.h"
 #include "sim/seams.h"
-#include "sim/settings_read.h"
+#include "foundation/settings.h"
 
 namespace sim {
 
@@ -61,7 +61,7 @@ void OnCreate(platform::WindowHandle window) {
     Universe& u = *sw->universe;
     u.window = window;
     InitUniverse(&u);
-    u.motionScale = ReadIntSetting("SKILL", "SPEED", 256);
+    u.motionScale = foundation::ReadSettingInt("SKILL", "SPEED", 256);
 
     sw->viewWindows[0] = gServiceSeams.createViewWindow(*sw);
     sw->createdTime = Wrap32(int64_t{u.timeScale} * platform::TickCount()) >> 4;

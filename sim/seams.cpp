@@ -1,9 +1,7 @@
 #include "sim/seams.h"
 
-#include <cstdlib>
-
-#include "platform/dialogs.h"
-#include "platform/log.h"
+#include "foundation/errors.h"
+#include "foundation/strings.h"
 #include "sim/master.h"
 #include "sim/universe.h"
 
@@ -35,25 +33,13 @@ bool RemoveWhenDestroyed(Universe&, SimObject& o) {
 
 FilmRead NoFilm(Universe&, SimWindow&, FilmFrame*) { return FilmRead::End; }
 
-// The texts the simulation shows itself, until the string table is connected.
-std::string BuiltInText(int32_t spanishId) {
-    switch (spanishId) {
-        case 755: return "PAUSA  PULSE P PARA CONTINUAR";
-        case 1100: return "Error al crear ventana";
-        case 1105: return "Simulador 3D";
-        case 1110: return "Reproductor de videos";
-        default: return {};
-    }
-}
+std::string TableText(int32_t spanishId) { return foundation::LanguageText(spanishId); }
 
-void ErrorBox(const std::string& text) {
-    platform::MessageBox(platform::kNoWindow, text, "Error", platform::kBoxOk | platform::kBoxIconStop);
-}
+void ErrorBox(const std::string& text) { foundation::ShowError(text); }
 
-// An internal inconsistency ends the program; the exit code says it failed.
+// The universe's and the window's checks report the general internal-error text.
 void StopProgram(const char* source, int line) {
-    platform::LogWarning("internal error in %s, line %d", source, line);
-    std::exit(1);
+    foundation::FatalError(foundation::kStringInternalError, source, line);
 }
 
 // Lines the missing ships up behind the group position, each a computer pilot with the
@@ -122,7 +108,7 @@ StepSeams DefaultStepSeams() {
 
 ServiceSeams DefaultServiceSeams() {
     ServiceSeams s;
-    s.localText = BuiltInText;
+    s.localText = TableText;
     s.showError = ErrorBox;
     s.fatalError = StopProgram;
     s.activateGroup = LineUpGroup;

@@ -6,7 +6,7 @@
 #include "foundation/engine.h"
 #include "platform/random.h"
 #include "sim/seams.h"
-#include "sim/settings_read.h"
+#include "foundation/settings.h"
 
 namespace sim {
 
@@ -140,7 +140,7 @@ void InitUniverse(Universe* u) {
     u->autoTarget = 1;
     u->radarRange = 1024;
     for (int32_t& m : u->targetMemory) m = -1;
-    u->autoCentre = ReadIntSetting("MOUSE", "AUTOCENTRADO", 0);
+    u->autoCentre = foundation::ReadSettingInt("MOUSE", "AUTOCENTRADO", 0);
 }
 
 void StartUniverse(Universe* u, Scenery* scenery) {
@@ -158,7 +158,7 @@ void StartUniverse(Universe* u, Scenery* scenery) {
     u->messageRead = u->messageWrite = 0;
     u->messageTimer = -1;
     u->slotCursor = 0;
-    u->hudMode = std::min(std::max(ReadIntSetting("MISC", "HUD", 3), 0), 3);
+    u->hudMode = std::min(std::max(foundation::ReadSettingInt("MISC", "HUD", 3), 0), 3);
     u->prevScaledTime = u->scaledTime = 0;
     u->frameTime = 0;
     for (int32_t& s : u->frameSamples) s = 55;
@@ -188,7 +188,7 @@ void ClearUniverse(Universe* u) {
 }
 
 void DestroyUniverse(Universe* u) {
-    WriteIntSetting("MISC", "HUD", u->hudMode);
+    foundation::WriteSettingInt("MISC", "HUD", u->hudMode);
     // The groups' run-time arrays stay readable for the debriefing.
     if (u->scenery) u->scenery->groupCount = 0;
     ClearUniverse(u);

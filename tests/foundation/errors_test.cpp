@@ -51,7 +51,7 @@ TEST_F(Errors, OutOfMemoryStopShowsItsBoxThenEnds) {
     EXPECT_EQ(box.owner, platform::kNoWindow);
     EXPECT_EQ(box.flags, platform::kBoxOk);
     EXPECT_EQ(gEndCalls, 1);
-    EXPECT_EQ(gEndCode, 0);
+    EXPECT_EQ(gEndCode, kFailureExitCode);
 }
 
 TEST_F(Errors, FatalErrorShowsTheLanguageVariant) {
@@ -63,7 +63,7 @@ TEST_F(Errors, FatalErrorShowsTheLanguageVariant) {
     EXPECT_EQ(box.caption, "FATAL");
     EXPECT_EQ(box.owner, 42u);
     EXPECT_EQ(gEndCalls, 1);
-    EXPECT_EQ(gEndCode, 0);
+    EXPECT_EQ(gEndCode, kFailureExitCode);
 }
 
 TEST_F(Errors, FatalErrorWithoutMessageEndsSilently) {

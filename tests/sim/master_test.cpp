@@ -1,5 +1,6 @@
 #include <string>
 
+#include "foundation/strings.h"
 #include "platform/random.h"
 #include "sim_fixture.h"
 
@@ -402,7 +403,7 @@ TEST_F(WindowTest, PauseTwiceShowsTheNoticeOnlyWhilePaused) {
     EXPECT_EQ(sw->paused, 1);
     EXPECT_EQ(sw->pauseToggled, 1);
     EXPECT_EQ(u.bigMessageShown, 1);
-    EXPECT_EQ(u.bigMessage, "PAUSA  PULSE P PARA CONTINUAR");
+    EXPECT_EQ(u.bigMessage, foundation::LanguageText(755));
     EXPECT_EQ(soundOffs, 1);
     platform::headless::AdvanceTime(700);
     EXPECT_EQ(u.missionTime, before);   // the world does not move
