@@ -14,7 +14,8 @@ namespace {
 constexpr int kRate = kSoundRate;
 constexpr int32_t kOne = 32768;  // 1.0 in the Q15 values below
 
-int Ms(int ms) { return ms * kRate / 1000; }
+// Samples in `ms`, rounded down to even so that no file needs a padding sample.
+int Ms(int ms) { return ms * kRate / 1000 & ~1; }
 
 // The effects' own noise source (the game's generator is left alone).
 struct Noise {
