@@ -149,16 +149,22 @@ void MixVoice(SoundMixer& mixer, Voice& v, int32_t* acc, int count, uint32_t q0)
         } else {
             int32_t pos = v.position, err = v.stepError;
             const int32_t whole = v.stepWhole, incLow = v.errorIncLow, incHigh = v.errorIncHigh;
-            for (; i < end; ++i) {
+            const int64_t stride = int64_t{whole} + 1;  // the most one output sample moves
+            while (i < end) {
                 if (pos >= loopEnd) {
                     SetUpStepping(v);
                     pos = v.position;
                     err = v.stepError;
                 }
-                acc[i] += (static_cast<int32_t>(data[pos]) - 128) >> shift;
-                bool extra = err >= 0;
-                err += extra ? incHigh : incLow;
-                pos += whole + (extra ? 1 : 0);
+                // Output samples that surely stay inside the loop: no restart test in them.
+                int64_t safe = (int64_t{loopEnd} - pos + stride - 1) / stride;
+                int stop = static_cast<int>(std::min<int64_t>(end, i + std::max<int64_t>(safe, 1)));
+                for (; i < stop; ++i) {
+                    acc[i] += (static_cast<int32_t>(data[pos]) - 128) >> shift;
+                    bool extra = err >= 0;
+                    err += extra ? incHigh : incLow;
+                    pos += whole + (extra ? 1 : 0);
+                }
             }
             v.position = pos;
             v.stepError = err;
