@@ -488,6 +488,21 @@ TEST_F(Mixer, ADeviceThatRefusesTheFormatLeavesEverythingSilent) {
     }
 }
 
+// What the build put into the game folder loads as the game will load it.
+TEST_F(Mixer, TheGameFolderHoldsEverySoundInTheFraming) {
+    RestoreDefaultSoundSeams();
+    gSoundHooks.mainFolder = [] { return std::string(ORVEX_GAME_DIR "/"); };
+    ASSERT_EQ(LoadStartupSounds(mixer), kStartupSoundCount) << "build the content_sounds target";
+    for (int i = 0; i < kStartupSoundCount; ++i) EXPECT_GT(SoundAt(mixer, i)->length, 1000) << i;
+    for (const char* line : {"radio_missile.wav", "radio_ack.wav", "radio_refuse_es.wav"}) {
+        SoundSample* s = LoadScenerySound(mixer, line);
+        ASSERT_NE(s, nullptr) << line;
+        // Spoken or beeped, a line starts and ends in near silence: no framing bytes in it.
+        EXPECT_NEAR(s->data.front(), 128, 3) << line;
+        EXPECT_NEAR(s->data.back(), 128, 3) << line;
+    }
+}
+
 TEST_F(Mixer, SoundOffMeansNothingPlays) {
     SoundSample s = Constant(150, 10);
     foundation::gEngine.sound = 0;

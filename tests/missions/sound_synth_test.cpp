@@ -80,7 +80,8 @@ TEST(SoundSynth, ThePcmReaderTakesWhatTheSpeechToolsWriteAndNothingElse) {
         std::vector<uint8_t> file;
     };
     std::vector<uint8_t> truncated = PcmWave(1, 22050, 8, {1, 2, 3, 4});
-    truncated.resize(truncated.size() - 2);
+    truncated.pop_back();
+    truncated.pop_back();
     const Case bad[] = {
         {"stereo", PcmWave(2, 22050, 8, {1, 2})},
         {"44.1 kHz", PcmWave(1, 44100, 8, {1, 2})},
