@@ -7,7 +7,7 @@
 namespace foundation {
 namespace {
 
-static_assert(StoreDecoder::kTableBits <= 16, "table slots hold the code length in 8 bits");
+static_assert(StoreDecoder::kTableBits <= 16, "slots hold node numbers and lengths in 16 and 8 bits");
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -73,54 +73,116 @@ bool ParseTree(StoreDecoder& d, const uint8_t* bytes, int available, int* used) 
     return true;
 }
 
-// Fills the lookup table below `node`, reached by `code` of `length` bits (first bit lowest).
+// Fills the lookup table below `node`, reached by `code` of `length` bits (first bit lowest),
+// with one code per slot.
 void FillTable(StoreDecoder& d, int node, uint32_t code, int length) {
     constexpr int K = StoreDecoder::kTableBits;
     const StoreDecoder::Node& n = d.nodes[node];
     if (n.leaf) {
         for (uint32_t high = 0; high < (1u << (K - length)); ++high) {
             StoreDecoder::Slot& slot = d.table[code | (high << length)];
-            slot.value = n.symbol;
-            slot.bits = static_cast<uint8_t>(length);
-            slot.symbol = 1;
+            slot = {};
+            slot.symbols[0] = n.symbol;
+            slot.firstBits = static_cast<uint8_t>(length);
+            slot.bits = slot.firstBits;
+            slot.count = 1;
         }
         return;
     }
     if (length == K) {
-        d.table[code] = {static_cast<uint16_t>(node), 0, 0};
+        d.table[code] = {};
+        d.table[code].node = static_cast<uint16_t>(node);
         return;
     }
     FillTable(d, n.child[0], code | (1u << length), length + 1);  // bit 1: first child
     FillTable(d, n.child[1], code, length + 1);
 }
 
+// Adds a second code to every slot whose remaining bits hold one whole.
+void PairTable(StoreDecoder& d) {
+    constexpr int K = StoreDecoder::kTableBits;
+    for (uint32_t index = 0; index < (1u << K); ++index) {
+        StoreDecoder::Slot& slot = d.table[index];
+        if (slot.count != 1 || slot.firstBits == 0 || slot.firstBits >= K) continue;
+        const StoreDecoder::Slot& rest = d.table[index >> slot.firstBits];
+        if (rest.count >= 1 && rest.firstBits <= K - slot.firstBits) {
+            slot.symbols[1] = rest.symbols[0];
+            slot.bits = static_cast<uint8_t>(slot.firstBits + rest.firstBits);
+            slot.count = 2;
+        }
+    }
+}
+
 // Stage 2: `count` bytes from the expanded bit stream of `bytes` bytes; false when the
-// stream ends first.
+// stream ends first. The bits are kept in a 64-bit register refilled eight bytes at a time
+// (the buffer's zero padding covers the look-ahead); one table lookup decodes one or two
+// codes of up to kTableBits bits together, and longer codes continue bit by bit from the node
+// the table gives.
 bool DecodeBits(StoreDecoder& d, int bytes, int count) {
     constexpr int K = StoreDecoder::kTableBits;
     constexpr uint64_t kMask = (1u << K) - 1;
+    constexpr int kPerRefill = 56 / K;  // lookups that always fit after one refill
     const uint8_t* stream = d.expanded;
-    const uint64_t limit = static_cast<uint64_t>(bytes) * 8;
-    uint64_t position = 0;
-    for (int i = 0; i < count; ++i) {
-        uint64_t word = Peek64(stream, position >> 3) >> (position & 7);
-        const StoreDecoder::Slot slot = d.table[word & kMask];
-        if (slot.symbol) {
-            d.output[i] = static_cast<uint8_t>(slot.value);
-            position += slot.bits;
-        } else {
-            // A code longer than the table: walk the rest of it bit by bit.
-            position += K;
-            int node = slot.value;
-            while (!d.nodes[node].leaf) {
-                if (position >= limit) return false;
-                int bit = (stream[position >> 3] >> (position & 7)) & 1;
-                node = d.nodes[node].child[bit ? 0 : 1];
-                ++position;
+    uint8_t* out = d.output;
+    const int64_t limit = static_cast<int64_t>(bytes) * 8;
+    uint64_t buffer = 0;
+    int held = 0;      // valid bits in buffer
+    int64_t next = 0;  // next byte to load
+    auto refill = [&] {
+        buffer |= Peek64(stream, static_cast<uint64_t>(next)) << held;
+        next += (63 - held) >> 3;
+        held |= 56;
+    };
+    // Bits consumed so far; every load stays within the padding while this is <= limit.
+    auto consumed = [&] { return next * 8 - held; };
+    // The rest of a code longer than the table, from the node the table reached.
+    auto walk = [&](int node) {
+        buffer >>= K;
+        held -= K;
+        while (!d.nodes[node].leaf) {
+            if (held == 0) {
+                if (consumed() >= limit) return -1;
+                refill();
             }
-            d.output[i] = d.nodes[node].symbol;
+            node = d.nodes[node].child[(buffer & 1) ? 0 : 1];
+            buffer >>= 1;
+            --held;
         }
-        if (position > limit) return false;
+        return static_cast<int>(d.nodes[node].symbol);
+    };
+    int i = 0;
+    while (i + 1 < count) {
+        refill();
+        for (int j = 0; j < kPerRefill && i + 1 < count; ++j) {
+            const StoreDecoder::Slot slot = d.table[buffer & kMask];
+            if (slot.count == 0) {
+                int symbol = walk(slot.node);
+                if (symbol < 0) return false;
+                out[i++] = static_cast<uint8_t>(symbol);
+                break;  // fewer than K bits may be left: refill first
+            }
+            // Both bytes are written; the second counts only when the slot holds two codes.
+            out[i] = slot.symbols[0];
+            out[i + 1] = slot.symbols[1];
+            i += slot.count;
+            buffer >>= slot.bits;
+            held -= slot.bits;
+        }
+        if (consumed() > limit) return false;
+    }
+    if (i < count) {
+        refill();
+        const StoreDecoder::Slot slot = d.table[buffer & kMask];
+        if (slot.count == 0) {
+            int symbol = walk(slot.node);
+            if (symbol < 0) return false;
+            out[i] = static_cast<uint8_t>(symbol);
+        } else {
+            out[i] = slot.symbols[0];
+            buffer >>= slot.firstBits;
+            held -= slot.firstBits;
+        }
+        if (consumed() > limit) return false;
     }
     return true;
 }
@@ -275,6 +337,7 @@ EntryReport DecodeStoreEntry(StoreDecoder& d, const StoreReadFn& read, uint64_t 
         }
         used += treeBytes;
         FillTable(d, 0, 0, 0);
+        PairTable(d);
     }
     position += static_cast<uint64_t>(used);
 
@@ -303,7 +366,7 @@ EntryReport DecodeStoreEntry(StoreDecoder& d, const StoreReadFn& read, uint64_t 
             if (expanded < 0) {
                 return Damaged(report, "a block's zero runs break off or exceed 4100 bytes");
             }
-            std::memset(d.expanded + expanded, 0, 8);
+            std::memset(d.expanded + expanded, 0, 16);
             if (!DecodeBits(d, expanded, count)) {
                 return Damaged(report, "a block's bit stream ends before the block");
             }

@@ -73,17 +73,20 @@ struct StoreDecoder {
         uint8_t symbol = 0;
         bool leaf = false;
     };
+    // One lookup of kTableBits bits: one or two whole codes, or the start of a longer one.
     struct Slot {
-        uint16_t value = 0;  // symbol, or the node reached after kTableBits bits
-        uint8_t bits = 0;    // code length when a symbol
-        uint8_t symbol = 0;  // 1: value is a symbol, 0: a node to walk on from
+        uint8_t symbols[2] = {0, 0};
+        uint8_t bits = 0;       // length of the `count` codes together
+        uint8_t firstBits = 0;  // length of the first code alone
+        uint8_t count = 0;      // codes decoded; 0: walk on from `node`
+        uint16_t node = 0;      // the node reached after kTableBits bits
     };
     Node nodes[kMaxTreeNodes];
     int nodeCount = 0;
     Slot table[1 << kTableBits];
     uint8_t treeBytes[kMaxTreeBytes];
     uint8_t packed[kMaxPackedBlock];
-    uint8_t expanded[kMaxExpandedBlock + 8];  // zero padding for 64-bit peeks
+    uint8_t expanded[kMaxExpandedBlock + 16];  // zero padding for 64-bit look-ahead
     uint8_t output[kStoreBlockSize];
 };
 
