@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/files_native.h"
 #include "platform/text.h"
@@ -237,6 +238,24 @@ bool FolderExists(std::string_view path) { return IsDirectory(NativePath(path));
 bool CreateFolders(std::string_view path, bool ownerOnly) {
     return native::CreateFolders(NativePath(path), ownerOnly);
 }
+
+std::string CreateTemporaryFolder(std::string_view prefix) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = base && *base ? base : "/tmp";
+    if (pattern.back() != '/') pattern += '/';
+    pattern += std::string(prefix) + "-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return {};
+    ::chmod(pattern.c_str(), 0700);
+    std::string text = Utf8ToCp1252(pattern);
+    if (Cp1252ToUtf8(text) != pattern) {
+        // The folder's name cannot be written in the code page, so it could not be reached.
+        ::rmdir(pattern.c_str());
+        return {};
+    }
+    return text + "/";
+}
+
+bool DeleteFolder(std::string_view path) { return ::rmdir(NativePath(path).c_str()) == 0; }
 
 std::vector<std::string> ListFolder(std::string_view folder, std::string_view pattern) {
     std::vector<std::string> names;
