@@ -245,6 +245,17 @@ platform::FileHandle OpenDataFile(std::string_view name, int mode) {
     return file;
 }
 
+bool ReadDataFile(std::string_view name, std::vector<uint8_t>* bytes) {
+    platform::FileHandle file = OpenDataFile(name, kModeRead);
+    if (file == platform::kInvalidFile) return false;
+    int64_t size = platform::FileSize(file);
+    std::vector<uint8_t> data(size > 0 ? static_cast<size_t>(size) : 0);
+    bool ok = size >= 0 && platform::ReadFile(file, data.data(), size) == size;
+    CloseDataFile(file);
+    if (ok) *bytes = std::move(data);
+    return ok;
+}
+
 void CloseDataFile(platform::FileHandle file) {
     DataFiles& d = D();
     platform::CloseFile(file);

@@ -49,6 +49,10 @@ int AltFolderCount();
 // (without the store).
 platform::FileHandle OpenDataFile(std::string_view name, int mode);
 
+// Reads a whole data file as OpenDataFile finds it (kModeRead) and closes it; false, with
+// `bytes` untouched, when it cannot be opened or read. The loaders of every format use it.
+bool ReadDataFile(std::string_view name, std::vector<uint8_t>* bytes);
+
 // Closes a handle of OpenDataFile, then deletes the most recently unpacked copy, if any.
 void CloseDataFile(platform::FileHandle file);
 

@@ -6,6 +6,8 @@
 #include <iterator>
 
 #include "foundation/engine.h"
+#include "foundation/data_files.h"
+#include "foundation/errors.h"
 #include "platform/audio.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -29,16 +31,14 @@ constexpr int kMaxRingShift = 24;
 
 // ---- Default seams.
 
-std::string DefaultMainFolder() { return platform::ProgramFolder(); }
+std::string DefaultMainFolder() { return foundation::MainFolder(); }
 
 bool DefaultReadDataFile(std::string_view path, std::vector<uint8_t>* bytes) {
-    return platform::ReadWholeFile(path, bytes);
+    return foundation::ReadDataFile(path, bytes);
 }
 
 void DefaultFatalError(const char* message, const char* sourceFile, int line) {
-    platform::LogWarning("fatal error in %s, line %d", sourceFile, line);
-    if (message) platform::MessageBox(platform::kNoWindow, message, "FATAL", platform::kBoxIconStop);
-    std::exit(0);
+    foundation::FatalError(message, sourceFile, line);
 }
 
 // The platform device plays exactly this one format.

@@ -123,14 +123,14 @@ extern SoundMixer gSoundMixer;
 // through these, so that the layers that own them can be connected (and tests can stand in).
 
 struct SoundHooks {
-    // The main folder, ending in a separator; the default is the program's folder.
+    // The main folder, ending in a separator; the default is foundation::MainFolder().
     std::string (*mainFolder)() = nullptr;
     // Reads a whole data file; false when it is missing or unreadable (nothing is shown).
     bool (*readDataFile)(std::string_view path, std::vector<uint8_t>* bytes) = nullptr;
     // An unrecoverable condition. Expected not to return; the mixer copes when it does.
     void (*fatalError)(const char* message, const char* sourceFile, int line) = nullptr;
 };
-extern SoundHooks gSoundHooks;  // defaults to the platform's files and a FATAL box + exit
+extern SoundHooks gSoundHooks;  // defaults to the data-file layer and FatalError
 
 struct SoundDevice {
     bool (*supportsFormat)(const WaveFormat& format) = nullptr;

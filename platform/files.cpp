@@ -19,6 +19,13 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// 0666 less the process's umask, as open() would give a new file.
+mode_t DefaultFileMode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 bool IsDirectory(const std::string& native) {
     struct stat st {};
     return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -121,7 +128,10 @@ bool ReplaceAtomically(const std::string& target, const void* data, size_t size,
     std::string temp = target + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
-    ::fchmod(fd, 0600);
+    // The new file keeps the rights of the one it replaces; a first file gets the usual ones.
+    struct stat old {};
+    mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : DefaultFileMode();
+    ::fchmod(fd, mode);
     bool ok = WriteFile(fd, data, static_cast<int64_t>(size)) == static_cast<int64_t>(size);
     ok = ok && ::fsync(fd) == 0;
     ::close(fd);
