@@ -620,14 +620,14 @@ ObjectFileStatus ReadObjectFile(const uint8_t* data, size_t size, ObjectTypeHead
     return status;
 }
 
-bool LoadModelFile(std::string_view name, Model3D* model) {
+bool Model3DLoad(Model3D* model, std::string_view name) {
     std::vector<uint8_t> bytes;
     if (!ReadNamed(name, &bytes)) return false;
     std::string why;
     return Report(name, ReadModel3D(bytes.data(), bytes.size(), model, &why), why);
 }
 
-bool LoadObjectFile(std::string_view name, ObjectTypeHeader* header, Model3D* model) {
+bool ObjectTypeHeaderRead(ObjectTypeHeader* header, Model3D* model, std::string_view name) {
     std::vector<uint8_t> bytes;
     if (!ReadNamed(name, &bytes)) return false;
     std::string why;
@@ -646,6 +646,13 @@ std::string ObjectTypeDisplayName(const ObjectTypeHeader& header) {
     std::string name = seams::PickLanguageText(header.name);
     if (name.size() > 47) name.resize(47);
     return name;
+}
+
+bool ReadObjectTypeName(std::string_view fileName, std::string* displayName) {
+    ObjectTypeHeader header;
+    if (!ObjectTypeHeaderRead(&header, nullptr, fileName)) return false;
+    *displayName = ObjectTypeDisplayName(header);
+    return true;
 }
 
 bool WriteModel3D(const Model3D& model, std::vector<uint8_t>* out, std::string* why) {

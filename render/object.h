@@ -173,15 +173,15 @@ ObjectFileStatus ReadObjectFile(const uint8_t* data, size_t size, ObjectTypeHead
 // that returns.
 
 // Reads a bare model file such as "cabina.ob3".
-bool LoadModelFile(std::string_view name, Model3D* model);
+bool Model3DLoad(Model3D* model, std::string_view name);
 
 // Reads an object type's file such as "NAV1.SPO"; model may be null (header only).
-bool LoadObjectFile(std::string_view name, ObjectTypeHeader* header, Model3D* model);
+bool ObjectTypeHeaderRead(ObjectTypeHeader* header, Model3D* model, std::string_view name);
 
 // --- What the object type table does with a header ----------------------------------------
 // LoadObjectType (the object type table) reads its row's file with
 //     ObjectTypeHeader h; Model3D* m = new Model3D;  // shared by the type's objects
-//     if (!LoadObjectFile(row.fileName, &h, m)) -> none (the reason has been shown);
+//     if (!ObjectTypeHeaderRead(&h, m, row.fileName)) -> none (the reason has been shown);
 // then takes
 //     parameters  := ObjectTypeParameters(h)    (class 1: 38 ... 49 are zero)
 //     objectClass := h.objectClass              (also into the row, replacing class 7)
@@ -190,9 +190,8 @@ bool LoadObjectFile(std::string_view name, ObjectTypeHeader* header, Model3D* mo
 //     model       := h.hasModel ? m : none      (a type without one is the simulation's
 //                                                fatal error, source Universe)
 // At start-up, for every row whose file name does not begin with "*", the header alone is
-// read (LoadObjectFile(row.fileName, &h, nullptr)) and only the displayName is replaced;
-// the row's class stays. The preloaded rows are then loaded with LoadObjectType and kept
-// (reference count 100).
+// read (ReadObjectTypeName) and only the displayName is replaced; the row's class stays.
+// The preloaded rows are then loaded with LoadObjectType and kept (reference count 100).
 
 // The fifty parameters as an object type holds them: each times a per-index factor that is
 // 1 for indices 0 ... 37 and 0 for 38 ... 49 when the class is 1 (fighters start those
@@ -201,6 +200,10 @@ std::array<int32_t, kObjectParameters> ObjectTypeParameters(const ObjectTypeHead
 
 // The header's name in the current language, cut to 47 bytes for the table's displayName.
 std::string ObjectTypeDisplayName(const ObjectTypeHeader& header);
+
+// The start-up read of a row's display name: the header of the named file alone, its name
+// in the current language. False (reported, *displayName untouched) when it cannot be read.
+bool ReadObjectTypeName(std::string_view fileName, std::string* displayName);
 
 // --- Writing ----------------------------------------------------------------------------
 

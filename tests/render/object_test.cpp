@@ -295,7 +295,34 @@ TEST(ObjectReaderTest, EveryTruncationIsRefused) {
     }
 }
 
-TEST(ObjectReaderTest, VersionBelow259IsTheFatalError) {
+// The data-file and error layers, in memory.
+std::map<std::string, std::vector<uint8_t>> gFiles;
+std::vector<std::string> gFatal, gShown;
+
+class ObjectByNameTest : public testing::Test {
+protected:
+    void SetUp() override {
+        gFiles.clear();
+        gFatal.clear();
+        gShown.clear();
+        render::seams::ReadDataFile = [](std::string_view name, std::vector<uint8_t>* out) {
+            auto it = gFiles.find(std::string(name));
+            if (it == gFiles.end()) return false;
+            *out = it->second;
+            return true;
+        };
+        render::seams::FatalError = [](const std::string& message, const char* source, int line) {
+            gFatal.push_back(std::string(source) + " " + std::to_string(line) + " " + message);
+        };
+        render::seams::ShowError = [](const std::string& message) { gShown.push_back(message); };
+        render::seams::PickLanguageText = [](std::string_view text) {
+            return std::string(text.substr(text.find('|') + 1));
+        };
+    }
+    void TearDown() override { render::seams::ResetObjectSeams(); }
+};
+
+TEST_F(ObjectByNameTest, VersionBelow259IsTheFatalError) {
     FileSpec s;
     s.version = 258;
     std::vector<uint8_t> bytes = testfiles::Build(s);
@@ -304,28 +331,42 @@ TEST(ObjectReaderTest, VersionBelow259IsTheFatalError) {
     EXPECT_EQ(Read(bytes, &m, &why), ObjectFileStatus::TooOld);
     EXPECT_NE(why.find("258"), std::string::npos);
 
-    static std::map<std::string, std::vector<uint8_t>> files;
-    static std::vector<std::string> fatal, shown;
-    files = {{"OLD.OB3", bytes}};
-    fatal.clear();
-    shown.clear();
-    render::seams::ReadDataFile = [](std::string_view name, std::vector<uint8_t>* out) {
-        auto it = files.find(std::string(name));
-        if (it == files.end()) return false;
-        *out = it->second;
-        return true;
-    };
-    render::seams::FatalError = [](const std::string& message, const char* source, int line) {
-        fatal.push_back(std::string(source) + " " + std::to_string(line) + " " + message);
-    };
-    render::seams::ShowError = [](const std::string& message) { shown.push_back(message); };
-    EXPECT_FALSE(render::LoadModelFile("OLD.OB3", &m));
-    ASSERT_EQ(fatal.size(), 1u);
-    EXPECT_EQ(fatal[0].rfind("Object 2037 ", 0), 0u) << fatal[0];
-    EXPECT_TRUE(shown.empty());
-    EXPECT_FALSE(render::LoadModelFile("MISSING.OB3", &m));
-    EXPECT_EQ(shown.size(), 1u);
-    render::seams::ResetObjectSeams();
+    gFiles = {{"OLD.OB3", bytes}};
+    EXPECT_FALSE(render::Model3DLoad(&m, "OLD.OB3"));
+    ASSERT_EQ(gFatal.size(), 1u);
+    EXPECT_EQ(gFatal[0].rfind("Object 2037 ", 0), 0u) << gFatal[0];
+    EXPECT_TRUE(gShown.empty());
+}
+
+TEST_F(ObjectByNameTest, TypeFilesMissingOrDamagedAreShown) {
+    std::vector<uint8_t> file = testfiles::TypeHeader("NAVE|SHIP", "", {1, 2}, 2, "", true);
+    std::vector<uint8_t> model = testfiles::Build(RichFile(266));
+    file.insert(file.end(), model.begin(), model.end());
+    gFiles["NAV1.SPO"] = file;
+    file.resize(file.size() - 10);
+    gFiles["CUT.SPO"] = file;
+
+    ObjectTypeHeader h;
+    Model3D m;
+    ASSERT_TRUE(render::ObjectTypeHeaderRead(&h, &m, "NAV1.SPO"));
+    EXPECT_EQ(h.params[1], 2);
+    EXPECT_EQ(m.facetCount, 1);
+    std::string name = "kept";
+    ASSERT_TRUE(render::ReadObjectTypeName("NAV1.SPO", &name));
+    EXPECT_EQ(name, "SHIP");
+    EXPECT_TRUE(gShown.empty());
+
+    EXPECT_FALSE(render::ObjectTypeHeaderRead(&h, &m, "CUT.SPO"));
+    EXPECT_FALSE(render::ReadObjectTypeName("MISSING.SPO", &name));
+    EXPECT_FALSE(render::Model3DLoad(&m, "MISSING.OB3"));
+    EXPECT_EQ(name, "SHIP");
+    ASSERT_EQ(gShown.size(), 3u);
+    EXPECT_NE(gShown[0].find("CUT.SPO"), std::string::npos);
+    EXPECT_NE(gShown[0].find("truncated"), std::string::npos);
+    EXPECT_NE(gShown[1].find("MISSING.SPO"), std::string::npos);
+    EXPECT_TRUE(gFatal.empty());
+    // The header-only read does not mind a damaged model behind the header.
+    ASSERT_TRUE(render::ReadObjectTypeName("CUT.SPO", &name));
 }
 
 TEST(ObjectWriterTest, WhatIsWrittenReadsBackTheSame) {
