@@ -26,7 +26,8 @@ void CheckRoundTrip(const render::ObjectTypeHeader* header, const render::Model3
         !(again.textureSlots[0] == model.textureSlots[0])) {
         __builtin_trap();
     }
-    if (model.familyCount > render::kMaxFamilies || model.partCount > render::kMaxParts) __builtin_trap();
+    if (model.familyCount > render::kMaxFamilies || model.partCount > render::kMaxParts)
+        __builtin_trap();
 }
 
 }  // namespace

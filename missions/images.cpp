@@ -18,21 +18,21 @@ struct Row {
 
 // The table as built; ReleaseImageTable restores it (findImage upper-cases names in place).
 constexpr Row kRows[kImageTableRows] = {
-    {"inst1.iab", 4},   {"c1.iab", 3},       {"c2.iab", 3},       {"c3.iab", 3},
-    {"c4.iab", 3},      {"c5.iab", 3},       {"c6.iab", 3},       {"c7.iab", 3},
-    {"c8.iab", 3},      {"c9.iab", 3},       {"c10.iab", 3},      {"c11.iab", 3},
-    {"c12.iab", 3},     {"c13.iab", 3},      {"c14.iab", 3},      {"c15.iab", 3},
-    {"e1.iab", 1},      {"e2.iab", 1},       {"e3.iab", 1},       {"e4.iab", 1},
-    {"e5.iab", 1},      {"i1.iab", 2},       {"llama1.iab", 5},   {"llama2.iab", 5},
-    {"llama3.iab", 5},  {"vialact.iab", 7},  {"laser1.iab", 6},   {"buttonr.iab", 11},
-    {"buttonl.iab", 11}, {"cancel.iab", 11}, {"ok.iab", 11},      {"darrowr.iab", 11},
-    {"darrowl.iab", 11}, {"info.iab", 11},   {"generic.iab", 11}, {"sol1.iab", 11},
-    {"laser2.iab", 6},  {"laser3.iab", 6},   {"logo.iab", 11},    {"ee1.iab", 1},
-    {"ee2.iab", 1},     {"ee3.iab", 1},      {"ee4.iab", 1},      {"ee5.iab", 1},
-    {"ee6.iab", 1},     {"ee7.iab", 1},      {"first.iab", 12},   {"semi.iab", 12},
-    {"almost.iab", 12}, {"horz1.iab", 7},    {"star.iab", 3},     {"radar.iab", 13},
-    {"star.iab", 13},   {"hilight.iab", 13}, {"mira.iab", 13},    {"mirared.iab", 13},
-    {"velmark.iab", 13}, {"hud.iab", 14},    {"hud2.iab", 14},    {"WP.iab", 13},
+    {"inst1.iab", 4},    {"c1.iab", 3},       {"c2.iab", 3},       {"c3.iab", 3},
+    {"c4.iab", 3},       {"c5.iab", 3},       {"c6.iab", 3},       {"c7.iab", 3},
+    {"c8.iab", 3},       {"c9.iab", 3},       {"c10.iab", 3},      {"c11.iab", 3},
+    {"c12.iab", 3},      {"c13.iab", 3},      {"c14.iab", 3},      {"c15.iab", 3},
+    {"e1.iab", 1},       {"e2.iab", 1},       {"e3.iab", 1},       {"e4.iab", 1},
+    {"e5.iab", 1},       {"i1.iab", 2},       {"llama1.iab", 5},   {"llama2.iab", 5},
+    {"llama3.iab", 5},   {"vialact.iab", 7},  {"laser1.iab", 6},   {"buttonr.iab", 11},
+    {"buttonl.iab", 11}, {"cancel.iab", 11},  {"ok.iab", 11},      {"darrowr.iab", 11},
+    {"darrowl.iab", 11}, {"info.iab", 11},    {"generic.iab", 11}, {"sol1.iab", 11},
+    {"laser2.iab", 6},   {"laser3.iab", 6},   {"logo.iab", 11},    {"ee1.iab", 1},
+    {"ee2.iab", 1},      {"ee3.iab", 1},      {"ee4.iab", 1},      {"ee5.iab", 1},
+    {"ee6.iab", 1},      {"ee7.iab", 1},      {"first.iab", 12},   {"semi.iab", 12},
+    {"almost.iab", 12},  {"horz1.iab", 7},    {"star.iab", 3},     {"radar.iab", 13},
+    {"star.iab", 13},    {"hilight.iab", 13}, {"mira.iab", 13},    {"mirared.iab", 13},
+    {"velmark.iab", 13}, {"hud.iab", 14},     {"hud2.iab", 14},    {"WP.iab", 13},
     {"expmis.iab", 13},
 };
 
@@ -64,7 +64,9 @@ void SetWhy(std::string* why, std::string text) {
     if (why) *why = std::move(text);
 }
 
-int32_t ReadI16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
+int32_t ReadI16(const uint8_t* p) {
+    return static_cast<int16_t>(p[0] | (p[1] << 8));
+}
 
 // Reads a named image file; problems are reported and give false.
 bool LoadNamed(std::string_view name, int32_t kind, IabImage* out) {
@@ -176,13 +178,20 @@ ImageEntry* imageByRef(int32_t index, int32_t kind) {
     if (index != -1 && index != 255) return Row(index);
     uint32_t c = static_cast<uint32_t>(animationCounter);
     switch (kind) {
-        case kImageExplosion: return Row(16 + c % 5);
-        case kImageImpactFlash: return Row(21);
-        case kImageGalaxy: return Row(1 + c % 14);
-        case kImageEngineFlame: return Row(22 + c % 3);
-        case kImageLaserFlare: return Row(26);
-        case kImageSky: return Row(25);
-        default: return nullptr;
+        case kImageExplosion:
+            return Row(16 + c % 5);
+        case kImageImpactFlash:
+            return Row(21);
+        case kImageGalaxy:
+            return Row(1 + c % 14);
+        case kImageEngineFlame:
+            return Row(22 + c % 3);
+        case kImageLaserFlare:
+            return Row(26);
+        case kImageSky:
+            return Row(25);
+        default:
+            return nullptr;
     }
 }
 
@@ -199,7 +208,9 @@ ImageEntry* explosionFrame(int32_t remaining, int32_t base, int32_t duration) {
     return Row(int64_t{base} + frame);
 }
 
-bool loadFont() { return LoadNamed("char.iab", 0, &FontImage); }
+bool loadFont() {
+    return LoadNamed("char.iab", 0, &FontImage);
+}
 
 void ReleaseImageTable() {
     BuildTable(ImageTable);

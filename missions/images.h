@@ -52,9 +52,9 @@ struct ImageEntry {
 };
 
 constexpr int kImageTableRows = 61;
-constexpr int kFirstExplosionRow = 16;  // e1 ... e5
+constexpr int kFirstExplosionRow = 16;     // e1 ... e5
 constexpr int kFirstBigExplosionRow = 39;  // ee1 ... ee7
-constexpr int kMissileExplosionRow = 60;  // expmis
+constexpr int kMissileExplosionRow = 60;   // expmis
 
 // Rows 0 ... 60, then the empty row that ends the table.
 extern ImageEntry ImageTable[kImageTableRows + 1];

@@ -36,7 +36,7 @@ std::string Format(const char* format, ...) {
 
 // A little-endian reader over a byte range that refuses to go past its end.
 class Reader {
-public:
+  public:
     Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
     size_t pos() const { return pos_; }
@@ -105,7 +105,7 @@ public:
         return std::string(p, n);
     }
 
-private:
+  private:
     const uint8_t* data_;
     size_t size_;
     size_t pos_ = 0;
@@ -169,7 +169,9 @@ void RepairWinding(Facet* f) {
     }
 }
 
-int32_t Clamp255(int32_t v) { return std::clamp(v, -255, 255); }
+int32_t Clamp255(int32_t v) {
+    return std::clamp(v, -255, 255);
+}
 
 bool ReadFacet(Reader& r, int version, int index, Facet* f) {
     std::string what = Format("facet %d", index);
@@ -367,7 +369,7 @@ void SetWhy(std::string* why, const std::string& text) {
 // --- Writing ----------------------------------------------------------------------------
 
 class Writer {
-public:
+  public:
     explicit Writer(std::vector<uint8_t>* out) : out_(out) {}
 
     bool ok() const { return why_.empty(); }
@@ -417,8 +419,9 @@ public:
     }
     void Pixels(const std::vector<uint8_t>& pixels, int64_t width, int64_t height,
                 const std::string& what) {
-        if (width < 0 || height < 0 || static_cast<uint64_t>(pixels.size()) !=
-                                           static_cast<uint64_t>(width) * static_cast<uint64_t>(height)) {
+        if (width < 0 || height < 0 ||
+            static_cast<uint64_t>(pixels.size()) !=
+                static_cast<uint64_t>(width) * static_cast<uint64_t>(height)) {
             Fail(Format("%s holds %zu pixels for %lld x %lld", what.c_str(), pixels.size(),
                         static_cast<long long>(width), static_cast<long long>(height)));
         }
@@ -438,12 +441,14 @@ public:
         }
     }
 
-private:
+  private:
     std::vector<uint8_t>* out_;
     std::string why_;
 };
 
-Vec3 Unshift(Vec3 v, int shift) { return {v.x >> shift, v.y >> shift, v.z >> shift}; }
+Vec3 Unshift(Vec3 v, int shift) {
+    return {v.x >> shift, v.y >> shift, v.z >> shift};
+}
 
 void WriteModelBody(Writer& w, const Model3D& m) {
     const int shift = std::clamp(m.appliedShift, 0, 31);
@@ -483,10 +488,12 @@ void WriteModelBody(Writer& w, const Model3D& m) {
         const Facet& f = m.facets[i];
         std::string what = Format("facet %d", i);
         if (f.vertexCount > kMaxFacetVertices) {
-            w.Fail(what + Format(" has %d vertices (at most %d)", f.vertexCount, kMaxFacetVertices));
+            w.Fail(what +
+                   Format(" has %d vertices (at most %d)", f.vertexCount, kMaxFacetVertices));
         }
         if (!f.normals.empty() && f.normals.size() != f.vertexCount) {
-            w.Fail(what + Format(" has %zu normals for %d vertices", f.normals.size(), f.vertexCount));
+            w.Fail(what +
+                   Format(" has %zu normals for %d vertices", f.normals.size(), f.vertexCount));
         }
         w.I16(f.kind, "facet kind");
         for (const Vec3& v : f.vertices) w.Vec3I16(Unshift(v, shift), "vertex coordinate");
@@ -532,7 +539,8 @@ void WriteModelBody(Writer& w, const Model3D& m) {
         w.Bytes(p.rest, sizeof p.rest);
     }
     w.U16Raw(m.extraWord);
-    for (int i = 0; i < kTextureSlots; ++i) w.Frames(m.textureSlots[i].frames, Format("texture slot %d", i));
+    for (int i = 0; i < kTextureSlots; ++i)
+        w.Frames(m.textureSlots[i].frames, Format("texture slot %d", i));
 }
 
 // --- Seam defaults ----------------------------------------------------------------------
@@ -546,7 +554,9 @@ void DefaultShowError(const std::string& message) {
 void DefaultFatalError(const std::string& message, const char* source, int line) {
     std::fprintf(stderr, "orvex: fatal (%s %d): %s\n", source, line, message.c_str());
 }
-std::string DefaultPickLanguageText(std::string_view text) { return std::string(text); }
+std::string DefaultPickLanguageText(std::string_view text) {
+    return std::string(text);
+}
 
 bool ReadNamed(std::string_view name, std::vector<uint8_t>* bytes) {
     if (seams::ReadDataFile(name, bytes)) return true;
@@ -701,13 +711,16 @@ void Model3DInit(Model3D* model) {
     model->headerValue = 420;
     model->blockSize = 2472;
     model->version = kModelVersion;
-    static const Vec3 kDirections[7] = {{0, 0, 0},   {0, 255, 0}, {0, -255, 0}, {255, 0, 0},
+    static const Vec3 kDirections[7] = {{0, 0, 0},    {0, 255, 0}, {0, -255, 0}, {255, 0, 0},
                                         {-255, 0, 0}, {0, 0, 255}, {0, 0, -255}};
     model->familyCount = 7;
-    for (int i = 0; i < 7; ++i) model->familyPoints[i] = foundation::NormalizeByte90(kDirections[i]);
+    for (int i = 0; i < 7; ++i)
+        model->familyPoints[i] = foundation::NormalizeByte90(kDirections[i]);
 }
 
-void Model3DFree(Model3D* model) { Model3DInit(model); }
+void Model3DFree(Model3D* model) {
+    Model3DInit(model);
+}
 
 void Model3DApplyShift(Model3D* model) {
     if (model->appliedShift != 0) return;
@@ -737,9 +750,8 @@ const uint8_t* FacetTexture(Model3D* model, Facet* facet) {
         return facet->ownPixels.empty() ? nullptr : facet->ownPixels.data();
     }
     if (facet->texture != 0) {
-        const missions::ImageEntry* image =
-            missions::imageByRef(static_cast<int32_t>(facet->texture & 255),
-                                 static_cast<int32_t>(facet->texture >> 8));
+        const missions::ImageEntry* image = missions::imageByRef(
+            static_cast<int32_t>(facet->texture & 255), static_cast<int32_t>(facet->texture >> 8));
         return image && !image->pixels.empty() ? image->pixels.data() : nullptr;
     }
     if (facet->slotId == 0) return nullptr;

@@ -31,10 +31,10 @@ using foundation::Vec3;
 constexpr int kMaxFamilies = 15;
 constexpr int kMaxParts = 16;
 constexpr int kMaxFacetVertices = 16;
-constexpr int kTextureSlots = 16;       // slots in memory; files below version 262 hold 8
+constexpr int kTextureSlots = 16;  // slots in memory; files below version 262 hold 8
 constexpr int kTextureFrames = 4;
-constexpr int kSpareFacets = 2;         // records beyond facetCount, never read from a file
-constexpr int kModelVersion = 266;      // every model in memory, and what the writer writes
+constexpr int kSpareFacets = 2;     // records beyond facetCount, never read from a file
+constexpr int kModelVersion = 266;  // every model in memory, and what the writer writes
 constexpr int kOldestModelVersion = 259;
 
 // Left shift applied to coordinates at load (4 at start; the drawing of an object changes it
@@ -102,9 +102,9 @@ struct MovingPart {
 // The shape read from one object file.
 struct Model3D {
     int32_t facetCount = 0;
-    int32_t headerValue = 0;  // the file's second field (420 in an empty model)
-    int32_t version = 0;      // 266 once read
-    int32_t blockSize = 0;    // byte length of the file's header block
+    int32_t headerValue = 0;       // the file's second field (420 in an empty model)
+    int32_t version = 0;           // 266 once read
+    int32_t blockSize = 0;         // byte length of the file's header block
     int32_t headerFields[5] = {};  // [1] is the number of table19 records in use
     int32_t table19[19][4] = {};   // mount points: kind, x, y, z (model coordinates)
     int32_t table20Count = 0;
@@ -115,9 +115,9 @@ struct Model3D {
     std::vector<Facet> facets;  // facetCount + 2 records
     int32_t partCount = 0;      // 0 ... 16
     MovingPart parts[kMaxParts];
-    int32_t appliedShift = 0;   // CoordShift applied at load; 0 before
-    float scale = 0.0f;         // 1.0 after load
-    uint16_t extraWord = 0;     // from version 261, else 0
+    int32_t appliedShift = 0;  // CoordShift applied at load; 0 before
+    float scale = 0.0f;        // 1.0 after load
+    uint16_t extraWord = 0;    // from version 261, else 0
     friend bool operator==(const Model3D&, const Model3D&) = default;
 };
 
@@ -136,13 +136,13 @@ constexpr int kObjectNameBytes = 100;  // each name field of the header, NUL inc
 
 // The object-type header at the start of an object type's file.
 struct ObjectTypeHeader {
-    std::string name;         // at most 99 bytes; may hold one variant per language
-    std::string secondName;   // likewise
+    std::string name;        // at most 99 bytes; may hold one variant per language
+    std::string secondName;  // likewise
     int32_t params[kObjectParameters] = {};
-    int32_t objectClass = 0;  // 1 fighter ... 6 ground installation
-    uint32_t ignoredWord = 0; // read and kept for the writer, not interpreted
-    std::string description;  // the text up to its first NUL; may hold language variants
-    bool hasModel = false;    // a model follows the header in the file
+    int32_t objectClass = 0;   // 1 fighter ... 6 ground installation
+    uint32_t ignoredWord = 0;  // read and kept for the writer, not interpreted
+    std::string description;   // the text up to its first NUL; may hold language variants
+    bool hasModel = false;     // a model follows the header in the file
     friend bool operator==(const ObjectTypeHeader&, const ObjectTypeHeader&) = default;
 };
 

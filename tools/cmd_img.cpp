@@ -45,7 +45,8 @@ bool ParseInt(const std::string& text, int* out) {
 
 int Info(const std::string& path, int kind, bool kindGiven, bool json) {
     std::vector<uint8_t> bytes;
-    if (!platform::ReadWholeFile(path, &bytes)) return tool::UsageError(kName, "cannot read " + path);
+    if (!platform::ReadWholeFile(path, &bytes))
+        return tool::UsageError(kName, "cannot read " + path);
     int row = TableRow(path);
     if (!kindGiven) kind = row >= 0 ? missions::ImageTable[row].imageKind : 0;
     missions::IabImage image;
@@ -73,8 +74,9 @@ int Info(const std::string& path, int kind, bool kindGiven, bool json) {
     d["lowest"] = colours.empty() ? 0 : *colours.begin();
     d["highest"] = colours.empty() ? 0 : *colours.rbegin();
     if (json) {
-        std::printf("%s\n",
-                    d.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+        std::printf(
+            "%s\n",
+            d.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
         return 0;
     }
     std::printf("file: %s (%zu bytes)\n", path.c_str(), bytes.size());
@@ -84,8 +86,8 @@ int Info(const std::string& path, int kind, bool kindGiven, bool json) {
     } else {
         std::printf("kind: %d\n", kind);
     }
-    std::printf("colours: %zu distinct, indices %d ... %d, %zu transparent pixels\n", colours.size(),
-                d["lowest"].get<int>(), d["highest"].get<int>(), transparent);
+    std::printf("colours: %zu distinct, indices %d ... %d, %zu transparent pixels\n",
+                colours.size(), d["lowest"].get<int>(), d["highest"].get<int>(), transparent);
     if (d["trailing_bytes"].get<size_t>() != 0) {
         std::printf("trailing bytes: %zu (ignored)\n", d["trailing_bytes"].get<size_t>());
     }

@@ -29,29 +29,69 @@ void Usage() {
 // The parameter labels of each class, as the game names them (UTF-8).
 const std::vector<const char*>& Labels(int objectClass) {
     static const std::map<int, std::vector<const char*>> labels = {
-        {1, {"Velocidad Maxima", "Potencia", "Autonomia", "Agilidad cabeceo", "Agilidad alabeo",
-             "Agilidad guiñada", "Resistencia", "Misiles 1", "Misiles 2", "Misiles 3", "Escudos",
-             "Restitucion lasers", "Alcance", "---Variables---", "Velocidad actual",
-             "Combustible actual", "Energia lasers", "Energia motor", "Energia escudos",
-             "Estado escudos", "Estado casco", "Misiles 1", "Misiles 2", "Misiles 3", "Derrape",
-             "Piloto", "Restitucion", "Restitucion misil", "Clase nave Ataque/Fighter",
-             "Tipo misiles1", "Tipo misiles2", "Tipo misiles3", "Lasers torreta",
-             "Restitucion laser torreta", "Tiempo regenerar escudos", "Regenerar escudos",
-             "Energia laser"}},
-        {2, {"Velocidad", "Resistencia", "Autonomia", "Agilidad", "Lasers", "Torpedos", "Misiles",
-             "Escudos", "Tripulacion", "Sensores", "Cazas", "Perturbadores", "---Variables---",
-             "Velocidad actual", "Estado escudos", "Estado casco", "Estado lasers",
-             "Combustible actual", "Energia motor", "Energia lasers", "Energia escudos", "Misiles",
-             "Torpedos", "Restitucion laser", "Alcance lasers", "Clase de movimiento"}},
-        {3, {"Tipo Atmosfera", "Periodo", "Poblacion", "Ecosistema", "Civilizacion", "Caracter",
-             "Capacidad agricola", "Capacidad industrial", "Capacidad tecnologica", "Estrella",
-             "Luna 1", "Luna 2", "Luna 3", "Subersividad", "Sentido giro"}},
-        {4, {"Clase objetivo", "Eficacia", "Eficacia Casco/Escudos", "Agilidad cabeceo",
-             "Agilidad alabeo", "Carga total", "Velocidad", "Rango espoleta", "Eficacia captura",
-             "Tiempo captura", "----variables----", "Carga", "Porcentaje captura"}},
-        {5, {"Clase objeto", "ax", "ay", "az", "a1", "a2", "a3", "TiempoVida", "Dureza", "Lasers",
-             "Restitucion laser", "Energia laser", "Alcance laser", "Rango repetir",
-             "Colisionable", "Edx", "Edy", "Edz"}},
+        {1,
+         {"Velocidad Maxima",
+          "Potencia",
+          "Autonomia",
+          "Agilidad cabeceo",
+          "Agilidad alabeo",
+          "Agilidad guiñada",
+          "Resistencia",
+          "Misiles 1",
+          "Misiles 2",
+          "Misiles 3",
+          "Escudos",
+          "Restitucion lasers",
+          "Alcance",
+          "---Variables---",
+          "Velocidad actual",
+          "Combustible actual",
+          "Energia lasers",
+          "Energia motor",
+          "Energia escudos",
+          "Estado escudos",
+          "Estado casco",
+          "Misiles 1",
+          "Misiles 2",
+          "Misiles 3",
+          "Derrape",
+          "Piloto",
+          "Restitucion",
+          "Restitucion misil",
+          "Clase nave Ataque/Fighter",
+          "Tipo misiles1",
+          "Tipo misiles2",
+          "Tipo misiles3",
+          "Lasers torreta",
+          "Restitucion laser torreta",
+          "Tiempo regenerar escudos",
+          "Regenerar escudos",
+          "Energia laser"}},
+        {2, {"Velocidad",       "Resistencia",
+             "Autonomia",       "Agilidad",
+             "Lasers",          "Torpedos",
+             "Misiles",         "Escudos",
+             "Tripulacion",     "Sensores",
+             "Cazas",           "Perturbadores",
+             "---Variables---", "Velocidad actual",
+             "Estado escudos",  "Estado casco",
+             "Estado lasers",   "Combustible actual",
+             "Energia motor",   "Energia lasers",
+             "Energia escudos", "Misiles",
+             "Torpedos",        "Restitucion laser",
+             "Alcance lasers",  "Clase de movimiento"}},
+        {3,
+         {"Tipo Atmosfera", "Periodo", "Poblacion", "Ecosistema", "Civilizacion", "Caracter",
+          "Capacidad agricola", "Capacidad industrial", "Capacidad tecnologica", "Estrella",
+          "Luna 1", "Luna 2", "Luna 3", "Subersividad", "Sentido giro"}},
+        {4,
+         {"Clase objetivo", "Eficacia", "Eficacia Casco/Escudos", "Agilidad cabeceo",
+          "Agilidad alabeo", "Carga total", "Velocidad", "Rango espoleta", "Eficacia captura",
+          "Tiempo captura", "----variables----", "Carga", "Porcentaje captura"}},
+        {5,
+         {"Clase objeto", "ax", "ay", "az", "a1", "a2", "a3", "TiempoVida", "Dureza", "Lasers",
+          "Restitucion laser", "Energia laser", "Alcance laser", "Rango repetir", "Colisionable",
+          "Edx", "Edy", "Edz"}},
     };
     static const std::vector<const char*> none;
     auto it = labels.find(objectClass);
@@ -60,25 +100,39 @@ const std::vector<const char*>& Labels(int objectClass) {
 
 const char* ClassName(int objectClass) {
     switch (objectClass) {
-        case 1: return "fighter";
-        case 2: return "capital ship or station";
-        case 3: return "planet, sun, moon or asteroid";
-        case 4: return "missile";
-        case 5: return "other object";
-        case 6: return "ground installation";
-        default: return "unknown";
+        case 1:
+            return "fighter";
+        case 2:
+            return "capital ship or station";
+        case 3:
+            return "planet, sun, moon or asteroid";
+        case 4:
+            return "missile";
+        case 5:
+            return "other object";
+        case 6:
+            return "ground installation";
+        default:
+            return "unknown";
     }
 }
 
 const char* MountName(int kind) {
     switch (kind) {
-        case render::kMountEye: return "eye point";
-        case render::kMountApproach: return "approach point";
-        case render::kMountHangar: return "hangar";
-        case render::kMountGun: return "gun muzzle";
-        case render::kMountMissile: return "missile launcher";
-        case render::kMountCamera: return "camera mount";
-        default: return "other";
+        case render::kMountEye:
+            return "eye point";
+        case render::kMountApproach:
+            return "approach point";
+        case render::kMountHangar:
+            return "hangar";
+        case render::kMountGun:
+            return "gun muzzle";
+        case render::kMountMissile:
+            return "missile launcher";
+        case render::kMountCamera:
+            return "camera mount";
+        default:
+            return "other";
     }
 }
 
@@ -92,9 +146,13 @@ bool EndsWithNoCase(const std::string& text, const char* suffix) {
     return text.size() >= s.size() && platform::EqualNoCase(text.substr(text.size() - s.size()), s);
 }
 
-std::string Utf8(const std::string& text) { return platform::Cp1252ToUtf8(text); }
+std::string Utf8(const std::string& text) {
+    return platform::Cp1252ToUtf8(text);
+}
 
-nlohmann::ordered_json Vec(const foundation::Vec3& v) { return {v.x, v.y, v.z}; }
+nlohmann::ordered_json Vec(const foundation::Vec3& v) {
+    return {v.x, v.y, v.z};
+}
 
 // Everything the info shows, built once for both the text and the JSON form.
 nlohmann::ordered_json Describe(const std::string& path, const render::ObjectTypeHeader* header,
@@ -115,9 +173,8 @@ nlohmann::ordered_json Describe(const std::string& path, const render::ObjectTyp
         for (int i = 0; i < render::kObjectParameters; ++i) {
             bool labelled = i < int(labels.size());
             if (!labelled && header->params[i] == 0) continue;
-            params.push_back({{"index", i},
-                              {"label", labelled ? labels[i] : ""},
-                              {"value", header->params[i]}});
+            params.push_back(
+                {{"index", i}, {"label", labelled ? labels[i] : ""}, {"value", header->params[i]}});
         }
     }
     if (!model) return out;
@@ -154,7 +211,8 @@ nlohmann::ordered_json Describe(const std::string& path, const render::ObjectTyp
     int inUse = std::min(std::max(model->headerFields[1], 0), 19);
     for (int i = 0; i < inUse; ++i) {
         const int32_t* r = model->table19[i];
-        mounts.push_back({{"kind", r[0]}, {"name", MountName(r[0])}, {"point", {r[1], r[2], r[3]}}});
+        mounts.push_back(
+            {{"kind", r[0]}, {"name", MountName(r[0])}, {"point", {r[1], r[2], r[3]}}});
     }
     auto& slots = m["texture_slots"] = nlohmann::ordered_json::array();
     for (int i = 0; i < render::kTextureSlots; ++i) {
@@ -236,7 +294,8 @@ void PrintText(const nlohmann::ordered_json& d) {
 
 int Info(const std::string& path, bool bare, bool json) {
     std::vector<uint8_t> bytes;
-    if (!platform::ReadWholeFile(path, &bytes)) return tool::UsageError(kName, "cannot read " + path);
+    if (!platform::ReadWholeFile(path, &bytes))
+        return tool::UsageError(kName, "cannot read " + path);
     render::ObjectTypeHeader header;
     render::Model3D model;
     std::string why;
@@ -256,7 +315,9 @@ int Info(const std::string& path, bool bare, bool json) {
     nlohmann::ordered_json d = Describe(path, bare ? nullptr : &header, hasModel ? &model : nullptr,
                                         PeekI16(bytes, modelAt + 6), bytes.size());
     if (json) {
-        std::printf("%s\n", d.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+        std::printf(
+            "%s\n",
+            d.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
     } else {
         PrintText(d);
     }

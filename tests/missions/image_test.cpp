@@ -39,7 +39,9 @@ bool FakeRead(std::string_view name, std::vector<uint8_t>* bytes) {
     *bytes = it->second;
     return true;
 }
-void FakeError(const std::string& message) { gErrors.push_back(message); }
+void FakeError(const std::string& message) {
+    gErrors.push_back(message);
+}
 
 std::vector<uint8_t> Iab(int width, int height, uint8_t fill) {
     std::vector<uint8_t> b = {uint8_t(width), uint8_t(width >> 8), uint8_t(height),
@@ -49,7 +51,7 @@ std::vector<uint8_t> Iab(int width, int height, uint8_t fill) {
 }
 
 class ImageTableTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         gFiles.clear();
         gReads.clear();
@@ -137,9 +139,9 @@ TEST_F(ImageTableTest, TheTableAsBuilt) {
     EXPECT_STREQ(ImageTable[59].fileName, "WP.iab");
     EXPECT_STREQ(ImageTable[60].fileName, "expmis.iab");
     EXPECT_EQ(ImageTable[61].fileName[0], '\0');
-    const std::pair<int, int> kinds[] = {{0, 4},   {15, 3},  {16, 1}, {21, 2},  {24, 5},
-                                         {25, 7},  {26, 6},  {38, 11}, {45, 1}, {48, 12},
-                                         {49, 7},  {50, 3},  {52, 13}, {57, 14}, {58, 14}};
+    const std::pair<int, int> kinds[] = {{0, 4},  {15, 3}, {16, 1},  {21, 2},  {24, 5},
+                                         {25, 7}, {26, 6}, {38, 11}, {45, 1},  {48, 12},
+                                         {49, 7}, {50, 3}, {52, 13}, {57, 14}, {58, 14}};
     for (auto [row, kind] : kinds) EXPECT_EQ(ImageTable[row].imageKind, kind) << row;
 }
 
@@ -173,7 +175,7 @@ TEST_F(ImageTableTest, FindImageIgnoresCaseAndLoadsOnFirstUse) {
     ASSERT_FALSE(e->pixels.empty());
     EXPECT_EQ(e->pixels[0], 27);
     EXPECT_EQ(e->index, 27);
-    EXPECT_STREQ(ImageTable[27].fileName, "BUTTONR.IAB");  // upper-cased in place
+    EXPECT_STREQ(ImageTable[27].fileName, "BUTTONR.IAB");         // upper-cased in place
     EXPECT_EQ(missions::findImage("star.iab"), &ImageTable[50]);  // the first of two rows
     EXPECT_EQ(missions::findImage("wp.IAB"), &ImageTable[59]);
     EXPECT_EQ(missions::findImage("nothing.iab"), nullptr);
@@ -194,10 +196,9 @@ TEST_F(ImageTableTest, ImageByRefAndTheAnimationCounter) {
         int index, kind, counterBefore, row;  // row -1: none
     };
     const Case cases[] = {
-        {-1, 1, 0, 17},  {255, 2, 0, 21}, {255, 3, 12, 14}, {255, 3, 13, 1},
-        {255, 4, 0, -1}, {255, 5, 1, 24}, {255, 6, 0, 26},  {-1, 7, 0, 25},
-        {255, 9, 0, -1}, {61, 0, 0, -1},  {254, 0, 0, -1},  {-5, 1, 0, -1},
-        {0, 3, 0, 0},
+        {-1, 1, 0, 17},  {255, 2, 0, 21}, {255, 3, 12, 14}, {255, 3, 13, 1}, {255, 4, 0, -1},
+        {255, 5, 1, 24}, {255, 6, 0, 26}, {-1, 7, 0, 25},   {255, 9, 0, -1}, {61, 0, 0, -1},
+        {254, 0, 0, -1}, {-5, 1, 0, -1},  {0, 3, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.index << " " << c.kind);
@@ -218,11 +219,20 @@ TEST_F(ImageTableTest, ExplosionFrames) {
         int remaining, base, duration, row;  // row -1: none
     };
     const Case cases[] = {
-        {1000, 16, 1000, 16}, {0, 16, 1000, 20}, {500, 16, 1000, 18}, {1, 16, 1000, 19},
-        {1000, 39, 1000, 39}, {0, 39, 1000, 45}, {500, 39, 1000, 42}, {0, 60, 1000, 60},
+        {1000, 16, 1000, 16},
+        {0, 16, 1000, 20},
+        {500, 16, 1000, 18},
+        {1, 16, 1000, 19},
+        {1000, 39, 1000, 39},
+        {0, 39, 1000, 45},
+        {500, 39, 1000, 42},
+        {0, 60, 1000, 60},
         {777, 60, 5, 60},
         // Held at the ends rather than running off the series.
-        {5000, 16, 1000, 16}, {-300, 39, 1000, 45}, {10, 16, 0, 20}, {10, 39, -4, 45},
+        {5000, 16, 1000, 16},
+        {-300, 39, 1000, 45},
+        {10, 16, 0, 20},
+        {10, 39, -4, 45},
         {0, 58, 1000, -1},
     };
     for (const Case& c : cases) {

@@ -62,8 +62,8 @@ struct FacetSpec {
     int size1 = 0, size2 = 0;
     int detailMask = 7;
     int flags = 0;
-    std::vector<Vec3> normals;  // flagged when not empty
-    std::vector<uint8_t> pixels;  // written when texture >= 65536
+    std::vector<Vec3> normals;     // flagged when not empty
+    std::vector<uint8_t> pixels;   // written when texture >= 65536
     int repeatU = 1, repeatV = 1;  // written from 263
     FrameSpec frame0;              // written from 264
 };
@@ -165,7 +165,7 @@ inline std::vector<uint8_t> Build(const FileSpec& s) {
         for (const PartSpec& p : s.parts) {
             out.i32(p.ident);
             for (int i = 0; i < 9; ++i) out.i32(i % 4 == 0 ? 32767 : 0);  // base matrix
-            out.zeros(36);                                                  // current matrix
+            out.zeros(36);                                                // current matrix
             out.i32(p.angle);
             out.vec32(p.pivot);
             for (int i = 0; i < 28; ++i) out.u8(i + 1);
@@ -173,7 +173,8 @@ inline std::vector<uint8_t> Build(const FileSpec& s) {
     }
     if (s.version >= 261) out.i16(s.extraWord);
     if (s.version >= 266) {
-        for (int i = 0; i < 16; ++i) Frames(out, i < int(s.slots.size()) ? s.slots[i].frame0 : FrameSpec{});
+        for (int i = 0; i < 16; ++i)
+            Frames(out, i < int(s.slots.size()) ? s.slots[i].frame0 : FrameSpec{});
     }
     return out.b;
 }

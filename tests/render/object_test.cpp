@@ -50,7 +50,8 @@ FileSpec RichFile(int version) {
     f.frame0 = {2, 1, {5, 6}};
     f.texAxes[1] = {8, 0, 0};
     s.facets = {f};
-    testfiles::SlotSpec slot{2, 9, 2, 2, {1, 2, 3, 4}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1, 1, {77}}};
+    testfiles::SlotSpec slot{2,           9, 2, 2, {1, 2, 3, 4}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                             {1, 1, {77}}};
     s.slots = {{}, slot};
     s.parts = {{3, {1, 2, 3}, 100}, {213, {0, 0, -4}, 0}};
     s.extraWord = 0xBEEF;
@@ -69,10 +70,10 @@ TEST(ObjectReaderTest, EachVersionReadsItsOwnLayout) {
         bool slotFrame;
     };
     const Case cases[] = {
-        {259, 0, 0, 0, 1, false, false},           {260, 2, 3, 0, 1, false, false},
-        {261, 2, 3, 0xBEEF, 1, false, false},      {262, 2, 3, 0xBEEF, 1, false, false},
-        {263, 2, 3, 0xBEEF, 2, false, false},      {264, 2, 3, 0xBEEF, 2, true, false},
-        {265, 2, 3, 0xBEEF, 2, true, false},       {266, 2, 3, 0xBEEF, 2, true, true},
+        {259, 0, 0, 0, 1, false, false},      {260, 2, 3, 0, 1, false, false},
+        {261, 2, 3, 0xBEEF, 1, false, false}, {262, 2, 3, 0xBEEF, 1, false, false},
+        {263, 2, 3, 0xBEEF, 2, false, false}, {264, 2, 3, 0xBEEF, 2, true, false},
+        {265, 2, 3, 0xBEEF, 2, true, false},  {266, 2, 3, 0xBEEF, 2, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
@@ -251,27 +252,48 @@ TEST(ObjectReaderTest, DamagedFilesAreRefusedWithAReason) {
         change(s);
         cases.push_back({what, s, reason});
     };
-    add("negative facet count", [](FileSpec& s) { s.facetCountOverride = -1; }, "negative");
-    add("16 families", [](FileSpec& s) { s.families.resize(16); }, "families");
-    add("negative families", [](FileSpec& s) { s.familyCountOverride = -2; }, "families");
-    add("17 vertices", [](FileSpec& s) { s.facets[0].vertexCountOverride = 17; }, "vertices");
-    add("17 parts", [](FileSpec& s) { s.parts.assign(17, {1}); }, "moving parts");
-    add("negative part count", [](FileSpec& s) { s.partCountOverride = -3; }, "negative");
-    add("parts beyond the file", [](FileSpec& s) { s.partCountOverride = 30000; }, "truncated");
-    add("facets beyond the file", [](FileSpec& s) { s.facetCountOverride = 32767; }, "truncated");
-    add("negative block", [](FileSpec& s) { s.blockSizeOverride = -500; }, "outside");
-    add("negative texture size", [](FileSpec& s) {
-        s.facets[0].texture = 0x20000;
-        s.facets[0].size1 = -4;
-        s.facets[0].size2 = 4;
-    }, "negative");
-    add("texture larger than the file", [](FileSpec& s) {
-        s.facets[0].texture = 0x20000;
-        s.facets[0].size1 = 32767;
-        s.facets[0].size2 = 32767;
-    }, "truncated");
-    add("negative frame", [](FileSpec& s) { s.facets[0].frame0 = {-1, 5, {1}}; }, "negative");
-    add("slot pixels beyond the file", [](FileSpec& s) { s.slots[1].width = 30000; }, "truncated");
+    add(
+        "negative facet count", [](FileSpec& s) { s.facetCountOverride = -1; }, "negative");
+    add(
+        "16 families", [](FileSpec& s) { s.families.resize(16); }, "families");
+    add(
+        "negative families", [](FileSpec& s) { s.familyCountOverride = -2; }, "families");
+    add(
+        "17 vertices", [](FileSpec& s) { s.facets[0].vertexCountOverride = 17; }, "vertices");
+    add(
+        "17 parts", [](FileSpec& s) { s.parts.assign(17, {1}); }, "moving parts");
+    add(
+        "negative part count", [](FileSpec& s) { s.partCountOverride = -3; }, "negative");
+    add(
+        "parts beyond the file", [](FileSpec& s) { s.partCountOverride = 30000; }, "truncated");
+    add(
+        "facets beyond the file", [](FileSpec& s) { s.facetCountOverride = 32767; }, "truncated");
+    add(
+        "negative block", [](FileSpec& s) { s.blockSizeOverride = -500; }, "outside");
+    add(
+        "negative texture size",
+        [](FileSpec& s) {
+            s.facets[0].texture = 0x20000;
+            s.facets[0].size1 = -4;
+            s.facets[0].size2 = 4;
+        },
+        "negative");
+    add(
+        "texture larger than the file",
+        [](FileSpec& s) {
+            s.facets[0].texture = 0x20000;
+            s.facets[0].size1 = 32767;
+            s.facets[0].size2 = 32767;
+        },
+        "truncated");
+    add(
+        "negative frame",
+        [](FileSpec& s) {
+            s.facets[0].frame0 = {-1, 5, {1}};
+        },
+        "negative");
+    add(
+        "slot pixels beyond the file", [](FileSpec& s) { s.slots[1].width = 30000; }, "truncated");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Model3D m;
@@ -300,7 +322,7 @@ std::map<std::string, std::vector<uint8_t>> gFiles;
 std::vector<std::string> gFatal, gShown;
 
 class ObjectByNameTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         gFiles.clear();
         gFatal.clear();
@@ -449,7 +471,8 @@ TEST(ObjectTypeFileTest, HeaderModelAndTheTypeRules) {
     Model3D m;
     std::string why;
     ASSERT_EQ(render::ReadObjectFile(bytes.data(), bytes.size(), &h, &m, &why),
-              ObjectFileStatus::Ok) << why;
+              ObjectFileStatus::Ok)
+        << why;
     EXPECT_EQ(h.name, "CAZA|FIGHTER");
     EXPECT_EQ(h.secondName, "segundo");
     EXPECT_EQ(h.objectClass, 1);
