@@ -42,12 +42,12 @@ struct Bytes {
     }
 };
 
-struct FrameSpec {
+struct FrameDesc {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;  // written (and flagged) when not empty
 };
 
-struct FacetSpec {
+struct FacetDesc {
     int kind = 0;
     std::vector<Vec3> vertices;
     int vertexCountOverride = -1;
@@ -65,23 +65,23 @@ struct FacetSpec {
     std::vector<Vec3> normals;     // flagged when not empty
     std::vector<uint8_t> pixels;   // written when texture >= 65536
     int repeatU = 1, repeatV = 1;  // written from 263
-    FrameSpec frame0;              // written from 264
+    FrameDesc frame0;              // written from 264
 };
 
-struct SlotSpec {
+struct SlotDesc {
     int slotId = 0, second = 0, width = 0, height = 0;
     std::vector<uint8_t> pixels;
     Vec3 axes[3]{};
-    FrameSpec frame0;  // written from 266
+    FrameDesc frame0;  // written from 266
 };
 
-struct PartSpec {
+struct PartDesc {
     int32_t ident = 0;
     Vec3 pivot{};
     int32_t angle = 0;
 };
 
-struct FileSpec {
+struct FileDesc {
     int version = 266;
     int headerValue = 420;
     int blockSizeOverride = -100000;  // default: what a writer puts there
@@ -89,15 +89,15 @@ struct FileSpec {
     int facetCountOverride = -100000;
     int partCountOverride = -100000;
     std::vector<Vec3> families;
-    std::vector<FacetSpec> facets;
-    std::vector<SlotSpec> slots;  // slot i of the file
-    std::vector<PartSpec> parts;
+    std::vector<FacetDesc> facets;
+    std::vector<SlotDesc> slots;  // slot i of the file
+    std::vector<PartDesc> parts;
     int tableInUse = 0;
     std::vector<std::vector<int>> mounts;  // kind, x, y, z
     int extraWord = 0;
 };
 
-inline void Frames(Bytes& out, const FrameSpec& f0) {
+inline void Frames(Bytes& out, const FrameDesc& f0) {
     out.i32(f0.width);
     out.i32(f0.height);
     out.u32(f0.pixels.empty() ? 0 : 1);
@@ -105,7 +105,7 @@ inline void Frames(Bytes& out, const FrameSpec& f0) {
     out.raw(f0.pixels);
 }
 
-inline std::vector<uint8_t> Build(const FileSpec& s) {
+inline std::vector<uint8_t> Build(const FileDesc& s) {
     Bytes out;
     const int slots = s.version < 262 ? 8 : 16;
     out.i16(s.facetCountOverride != -100000 ? s.facetCountOverride : int(s.facets.size()));
@@ -124,7 +124,7 @@ inline std::vector<uint8_t> Build(const FileSpec& s) {
     out.i16(0);
     out.zeros(240);
     for (int i = 0; i < slots; ++i) {
-        SlotSpec slot = i < int(s.slots.size()) ? s.slots[i] : SlotSpec{};
+        SlotDesc slot = i < int(s.slots.size()) ? s.slots[i] : SlotDesc{};
         out.i16(slot.slotId);
         out.i16(slot.second);
         out.i16(slot.width);
@@ -133,7 +133,7 @@ inline std::vector<uint8_t> Build(const FileSpec& s) {
         for (const Vec3& a : slot.axes) out.vec32(a);
     }
     for (const Vec3& f : s.families) out.vec16(f);
-    for (const FacetSpec& f : s.facets) {
+    for (const FacetDesc& f : s.facets) {
         out.i16(f.kind);
         for (int i = 0; i < 16; ++i) out.vec16(i < int(f.vertices.size()) ? f.vertices[i] : Vec3{});
         out.u8(f.vertexCountOverride >= 0 ? f.vertexCountOverride : int(f.vertices.size()));
@@ -162,7 +162,7 @@ inline std::vector<uint8_t> Build(const FileSpec& s) {
     for (int i = 0; i < slots && i < int(s.slots.size()); ++i) out.raw(s.slots[i].pixels);
     if (s.version >= 260) {
         out.i16(s.partCountOverride != -100000 ? s.partCountOverride : int(s.parts.size()));
-        for (const PartSpec& p : s.parts) {
+        for (const PartDesc& p : s.parts) {
             out.i32(p.ident);
             for (int i = 0; i < 9; ++i) out.i32(i % 4 == 0 ? 32767 : 0);  // base matrix
             out.zeros(36);                                                // current matrix
@@ -174,7 +174,7 @@ inline std::vector<uint8_t> Build(const FileSpec& s) {
     if (s.version >= 261) out.i16(s.extraWord);
     if (s.version >= 266) {
         for (int i = 0; i < 16; ++i)
-            Frames(out, i < int(s.slots.size()) ? s.slots[i].frame0 : FrameSpec{});
+            Frames(out, i < int(s.slots.size()) ? s.slots[i].frame0 : FrameDesc{});
     }
     return out.b;
 }
@@ -198,8 +198,8 @@ inline std::vector<uint8_t> TypeHeader(const std::string& name, const std::strin
 }
 
 // A square facet in the plane z = 0, listed counter-clockwise seen from +z.
-inline FacetSpec Square(int half, Vec3 normal = {0, 0, 128}) {
-    FacetSpec f;
+inline FacetDesc Square(int half, Vec3 normal = {0, 0, 128}) {
+    FacetDesc f;
     f.vertices = {{-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}};
     f.normal = normal;
     return f;

@@ -17,8 +17,8 @@ using foundation::Vec3;
 using render::Model3D;
 using render::ObjectFileStatus;
 using render::ObjectTypeHeader;
-using testfiles::FacetSpec;
-using testfiles::FileSpec;
+using testfiles::FacetDesc;
+using testfiles::FileDesc;
 
 ObjectFileStatus Read(const std::vector<uint8_t>& bytes, Model3D* m, std::string* why = nullptr,
                       size_t* consumed = nullptr) {
@@ -36,11 +36,11 @@ Model3D MustRead(const std::vector<uint8_t>& bytes) {
 
 // A file that uses every feature its version has: a part-carrying facet with normals,
 // repeats and a frame, a textured slot with a frame, two moving parts and the extra word.
-FileSpec RichFile(int version) {
-    FileSpec s;
+FileDesc RichFile(int version) {
+    FileDesc s;
     s.version = version;
     s.families = {{0, 0, 0}, {0, 90, 0}};
-    FacetSpec f = testfiles::Square(10);
+    FacetDesc f = testfiles::Square(10);
     f.partId = 3;
     f.family = 1;
     f.slotId = 2;
@@ -50,7 +50,7 @@ FileSpec RichFile(int version) {
     f.frame0 = {2, 1, {5, 6}};
     f.texAxes[1] = {8, 0, 0};
     s.facets = {f};
-    testfiles::SlotSpec slot{2,           9, 2, 2, {1, 2, 3, 4}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+    testfiles::SlotDesc slot{2,           9, 2, 2, {1, 2, 3, 4}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
                              {1, 1, {77}}};
     s.slots = {{}, slot};
     s.parts = {{3, {1, 2, 3}, 100}, {213, {0, 0, -4}, 0}};
@@ -96,13 +96,13 @@ TEST(ObjectReaderTest, EachVersionReadsItsOwnLayout) {
 }
 
 TEST(ObjectReaderTest, SixteenSlotsFrom262EightBefore) {
-    FileSpec s;
+    FileDesc s;
     s.slots.resize(16);
     for (int i = 0; i < 16; ++i) s.slots[i] = {i + 1, 0, 1, 1, {uint8_t(100 + i)}, {}, {}};
     for (int version : {261, 262}) {
         SCOPED_TRACE(version);
         s.version = version;
-        FileSpec written = s;
+        FileDesc written = s;
         if (version < 262) written.slots.resize(8);
         Model3D m = MustRead(testfiles::Build(written));
         int expected = version < 262 ? 8 : 16;
@@ -118,7 +118,7 @@ TEST(ObjectReaderTest, SixteenSlotsFrom262EightBefore) {
 }
 
 TEST(ObjectReaderTest, ZeroPartRecordIsDroppedAndNotCounted) {
-    FileSpec s;
+    FileDesc s;
     s.parts = {{5, {1, 1, 1}}, {0, {9, 9, 9}}, {7, {2, 2, 2}}};
     Model3D m = MustRead(testfiles::Build(s));
     ASSERT_EQ(m.partCount, 2);
@@ -133,18 +133,18 @@ TEST(ObjectReaderTest, ZeroPartRecordIsDroppedAndNotCounted) {
 }
 
 TEST(ObjectReaderTest, WindingFollowsTheStoredNormal) {
-    FacetSpec reversed = testfiles::Square(4, {0, 0, -128});  // listed against its normal
+    FacetDesc reversed = testfiles::Square(4, {0, 0, -128});  // listed against its normal
     reversed.normals = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {300, -1000, 255}};
-    FacetSpec agrees = testfiles::Square(4);
+    FacetDesc agrees = testfiles::Square(4);
     agrees.normals = reversed.normals;
     // The first three vertices lie on one line: the fourth decides.
-    FacetSpec collinear;
+    FacetDesc collinear;
     collinear.vertices = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, -3, 0}};
     collinear.normal = {0, 0, 128};
-    FacetSpec degenerate;  // two vertices: left alone
+    FacetDesc degenerate;  // two vertices: left alone
     degenerate.vertices = {{5, 0, 0}, {0, 5, 0}};
     degenerate.normal = {0, 0, -128};
-    FileSpec s;
+    FileDesc s;
     s.facets = {reversed, agrees, collinear, degenerate};
     Model3D m = MustRead(testfiles::Build(s));
 
@@ -168,15 +168,15 @@ TEST(ObjectReaderTest, WindingFollowsTheStoredNormal) {
 
 TEST(ObjectReaderTest, LargeFacetIsJudgedWithoutWrapping) {
     // 32-bit products of this facet wrap and would turn it over.
-    FacetSpec big = testfiles::Square(30000, {0, 0, 127});
-    FileSpec s;
+    FacetDesc big = testfiles::Square(30000, {0, 0, 127});
+    FileDesc s;
     s.facets = {big};
     Model3D m = MustRead(testfiles::Build(s));
     EXPECT_EQ(m.facets[0].vertices[0], (Vec3{-30000 * 16, -30000 * 16, 0}));
 }
 
 TEST(ObjectReaderTest, SphereMapIsTwiceAsWideAsHigh) {
-    FacetSpec sphere;
+    FacetDesc sphere;
     sphere.kind = 2;
     sphere.vertices = {{0, 0, 0}};
     sphere.texture = 0x10000;
@@ -184,7 +184,7 @@ TEST(ObjectReaderTest, SphereMapIsTwiceAsWideAsHigh) {
     sphere.size2 = 500;  // the radius, not a texture height
     sphere.pixels.assign(64 * 32, 0);
     sphere.pixels.back() = 99;
-    FileSpec s;
+    FileDesc s;
     s.facets = {sphere};
     Model3D m = MustRead(testfiles::Build(s));
     ASSERT_EQ(m.facets[0].ownPixels.size(), 64u * 32u);
@@ -193,7 +193,7 @@ TEST(ObjectReaderTest, SphereMapIsTwiceAsWideAsHigh) {
 }
 
 TEST(ObjectReaderTest, CoordinatesAreShiftedOnceAndOnlyCoordinates) {
-    FileSpec s = RichFile(266);
+    FileDesc s = RichFile(266);
     s.facets[0].centre = {3, 4, 5};
     s.facets[0].normal = {0, 0, 128};
     s.facets[0].flags = 0xC5;
@@ -220,7 +220,7 @@ TEST(ObjectReaderTest, CoordinatesAreShiftedOnceAndOnlyCoordinates) {
 }
 
 TEST(ObjectReaderTest, MountPointsAndHeaderBlockLength) {
-    FileSpec s;
+    FileDesc s;
     s.tableInUse = 2;
     s.mounts = {{0, 1, 2, 3}, {4, -5, 0, 60}};
     s.families = {{7, 8, 9}};
@@ -243,36 +243,36 @@ TEST(ObjectReaderTest, MountPointsAndHeaderBlockLength) {
 TEST(ObjectReaderTest, DamagedFilesAreRefusedWithAReason) {
     struct Case {
         const char* what;
-        FileSpec spec;
+        FileDesc spec;
         const char* reason;  // a word the message must hold
     };
     std::vector<Case> cases;
     auto add = [&](const char* what, auto change, const char* reason) {
-        FileSpec s = RichFile(266);
+        FileDesc s = RichFile(266);
         change(s);
         cases.push_back({what, s, reason});
     };
     add(
-        "negative facet count", [](FileSpec& s) { s.facetCountOverride = -1; }, "negative");
+        "negative facet count", [](FileDesc& s) { s.facetCountOverride = -1; }, "negative");
     add(
-        "16 families", [](FileSpec& s) { s.families.resize(16); }, "families");
+        "16 families", [](FileDesc& s) { s.families.resize(16); }, "families");
     add(
-        "negative families", [](FileSpec& s) { s.familyCountOverride = -2; }, "families");
+        "negative families", [](FileDesc& s) { s.familyCountOverride = -2; }, "families");
     add(
-        "17 vertices", [](FileSpec& s) { s.facets[0].vertexCountOverride = 17; }, "vertices");
+        "17 vertices", [](FileDesc& s) { s.facets[0].vertexCountOverride = 17; }, "vertices");
     add(
-        "17 parts", [](FileSpec& s) { s.parts.assign(17, {1}); }, "moving parts");
+        "17 parts", [](FileDesc& s) { s.parts.assign(17, {1}); }, "moving parts");
     add(
-        "negative part count", [](FileSpec& s) { s.partCountOverride = -3; }, "negative");
+        "negative part count", [](FileDesc& s) { s.partCountOverride = -3; }, "negative");
     add(
-        "parts beyond the file", [](FileSpec& s) { s.partCountOverride = 30000; }, "truncated");
+        "parts beyond the file", [](FileDesc& s) { s.partCountOverride = 30000; }, "truncated");
     add(
-        "facets beyond the file", [](FileSpec& s) { s.facetCountOverride = 32767; }, "truncated");
+        "facets beyond the file", [](FileDesc& s) { s.facetCountOverride = 32767; }, "truncated");
     add(
-        "negative block", [](FileSpec& s) { s.blockSizeOverride = -500; }, "outside");
+        "negative block", [](FileDesc& s) { s.blockSizeOverride = -500; }, "outside");
     add(
         "negative texture size",
-        [](FileSpec& s) {
+        [](FileDesc& s) {
             s.facets[0].texture = 0x20000;
             s.facets[0].size1 = -4;
             s.facets[0].size2 = 4;
@@ -280,7 +280,7 @@ TEST(ObjectReaderTest, DamagedFilesAreRefusedWithAReason) {
         "negative");
     add(
         "texture larger than the file",
-        [](FileSpec& s) {
+        [](FileDesc& s) {
             s.facets[0].texture = 0x20000;
             s.facets[0].size1 = 32767;
             s.facets[0].size2 = 32767;
@@ -288,12 +288,12 @@ TEST(ObjectReaderTest, DamagedFilesAreRefusedWithAReason) {
         "truncated");
     add(
         "negative frame",
-        [](FileSpec& s) {
+        [](FileDesc& s) {
             s.facets[0].frame0 = {-1, 5, {1}};
         },
         "negative");
     add(
-        "slot pixels beyond the file", [](FileSpec& s) { s.slots[1].width = 30000; }, "truncated");
+        "slot pixels beyond the file", [](FileDesc& s) { s.slots[1].width = 30000; }, "truncated");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Model3D m;
@@ -345,7 +345,7 @@ class ObjectByNameTest : public testing::Test {
 };
 
 TEST_F(ObjectByNameTest, VersionBelow259IsTheFatalError) {
-    FileSpec s;
+    FileDesc s;
     s.version = 258;
     std::vector<uint8_t> bytes = testfiles::Build(s);
     Model3D m;
@@ -394,8 +394,8 @@ TEST_F(ObjectByNameTest, TypeFilesMissingOrDamagedAreShown) {
 TEST(ObjectWriterTest, WhatIsWrittenReadsBackTheSame) {
     for (int version : {259, 262, 266}) {
         SCOPED_TRACE(version);
-        FileSpec s = RichFile(version);
-        FacetSpec sphere;
+        FileDesc s = RichFile(version);
+        FacetDesc sphere;
         sphere.kind = 2;
         sphere.vertices = {{0, 0, 0}};
         sphere.texture = 0x10000;
@@ -587,23 +587,23 @@ bool FakeImage(std::string_view name, std::vector<uint8_t>* bytes) {
 void Quiet(const std::string&) {}
 
 TEST(FacetTextureTest, OwnPixelsSlotsAndTableImages) {
-    FileSpec s = RichFile(266);
-    FacetSpec own = testfiles::Square(2);
+    FileDesc s = RichFile(266);
+    FacetDesc own = testfiles::Square(2);
     own.texture = 0x12345;
     own.size1 = 2;
     own.size2 = 2;
     own.pixels = {1, 1, 1, 1};
     own.frame0 = {1, 3, {9, 9, 9}};
-    FacetSpec plain = own;
+    FacetDesc plain = own;
     plain.frame0 = {};
-    FacetSpec slotted = testfiles::Square(2);
+    FacetDesc slotted = testfiles::Square(2);
     slotted.kind = 1;
     slotted.slotId = 4;
-    FacetSpec table = testfiles::Square(2);
+    FacetDesc table = testfiles::Square(2);
     table.texture = 0x0136;  // row 54 (mira.iab), kind 1
-    FacetSpec animated = testfiles::Square(2);
+    FacetDesc animated = testfiles::Square(2);
     animated.texture = 0x01FF;  // any explosion frame
-    FacetSpec missing = testfiles::Square(2);
+    FacetDesc missing = testfiles::Square(2);
     missing.slotId = 9;
     s.facets = {own, plain, slotted, table, animated, missing};
     s.slots = {{}, s.slots[1], {}, {4, 0, 3, 1, {4, 5, 6}, {}, {}}};
