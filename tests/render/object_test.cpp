@@ -243,7 +243,7 @@ TEST(ObjectReaderTest, MountPointsAndHeaderBlockLength) {
 TEST(ObjectReaderTest, DamagedFilesAreRefusedWithAReason) {
     struct Case {
         const char* what;
-        FileDesc spec;
+        FileDesc file;
         const char* reason;  // a word the message must hold
     };
     std::vector<Case> cases;
@@ -300,7 +300,7 @@ TEST(ObjectReaderTest, DamagedFilesAreRefusedWithAReason) {
         render::Model3DInit(&m);
         Model3D before = m;
         std::string why;
-        EXPECT_EQ(Read(testfiles::Build(c.spec), &m, &why), ObjectFileStatus::Damaged);
+        EXPECT_EQ(Read(testfiles::Build(c.file), &m, &why), ObjectFileStatus::Damaged);
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
         EXPECT_EQ(m, before) << "a refused file leaves the model as it was";
     }
