@@ -1,0 +1,542 @@
+#include "sim/master.h"
+
+#include <algorithm>
+
+#include "platform/display.h"
+#include "sim/seams.h"
+#include "foundation/settings.h"
+
+namespace sim {
+
+using foundation::Vec3;
+using foundation::Wrap32;
+
+namespace {
+
+int gOpenWindows = 0;
+SimWindow* gTimerWindow = nullptr;
+
+// What the create message needs: the window's title. A title "#path" asks for a film.
+struct CreateInfo {
+    std::string title;
+};
+
+constexpr int kMaxRecordsPerFilmTick = 1 << 16;  // a reader that never yields a frame ends
+
+platform::Rect ClientRect(platform::WindowHandle parent) {
+    if (parent == platform::kNoWindow) return {0, 0, platform::kScreenWidth, platform::kScreenHeight};
+    platform::Rect r = platform::WindowRect(parent);
+    return {0, 0, r.width, r.height};
+}
+
+void LayoutChildren(SimWindow& sw) {
+    platform::Rect r = platform::WindowRect(sw.window);
+    int viewHeight = std::max(0, r.height - kPanelHeight);
+    for (int i = 0; i < sw.viewWindowCount && i < kMaxViewWindows; ++i)
+        if (sw.viewWindows[i] != platform::kNoWindow)
+            platform::MoveWindow(sw.viewWindows[i], {0, 0, r.width, viewHeight});
+    if (sw.panelWindow != platform::kNoWindow)
+        platform::MoveWindow(sw.panelWindow, {0, viewHeight, r.width, std::min(r.height, kPanelHeight)});
+}
+
+void OnCreate(platform::WindowHandle window) {
+    auto* info = static_cast<CreateInfo*>(platform::WindowData(window));
+    std::string title = info ? info->title : std::string();
+
+    ++gOpenWindows;
+    gServiceSeams.releaseSubtitles();
+    auto* sw = new SimWindow;
+    sw->window = window;
+    platform::SetWindowData(window, sw);
+    sw->panelWindow = gServiceSeams.createPanel(*sw);
+    gServiceSeams.applyPlayerOptions();
+    sw->tick = LiveTick;
+    sw->busy = 0;
+    sw->filmReader = nullptr;
+    sw->paused = 0;
+    sw->viewWindowCount = 1;
+    sw->timerPeriod = kDefaultTimerPeriod;
+
+    sw->universe = std::make_unique<Universe>();
+    Universe& u = *sw->universe;
+    u.window = window;
+    InitUniverse(&u);
+    u.motionScale = foundation::ReadSettingInt("SKILL", "SPEED", 256);
+
+    sw->viewWindows[0] = gServiceSeams.createViewWindow(*sw);
+    sw->createdTime = Wrap32(int64_t{u.timeScale} * platform::TickCount()) >> 4;
+    u.playingFilm = 0;
+    platform::SetFocus(window);
+
+    if (!title.empty() && title[0] == '#') {
+        if (gServiceSeams.openFilm(*sw, std::string_view(title).substr(1))) {
+            u.playingFilm = 1;
+            sw->tick = FilmTick;
+            sw->filmScenery = std::make_unique<Scenery>();
+            u.scenery = sw->filmScenery.get();
+            LayoutChildren(*sw);
+            StartSimTimer(sw, kDefaultTimerPeriod);
+        }
+    }
+}
+
+void OnDestroy(platform::WindowHandle window) {
+    auto* sw = SimWindowOf(window);
+    if (!sw) return;
+    platform::ConfineCursor({});
+    // The view and panel windows are children: the platform has destroyed them already.
+    sw->viewWindows[0] = platform::kNoWindow;
+    sw->panelWindow = platform::kNoWindow;
+    StopSimTimer(sw);
+    if (gTimerWindow == sw) gTimerWindow = nullptr;
+    if (sw->universe) DestroyUniverse(sw->universe.get());
+    sw->universe.reset();
+    sw->window = platform::kNoWindow;
+    platform::SetWindowData(window, nullptr);
+    if (sw->filmReader) gServiceSeams.closeFilm(*sw);
+    sw->filmReader = nullptr;
+    --gOpenWindows;
+    delete sw;
+}
+
+SimObject* PlayerSlotZeroShip(Universe& u) {
+    Scenery* s = u.scenery;
+    if (!s || s->playerSlotCount < 1) return nullptr;
+    int g = s->playerSlotGroup[0], i = s->playerSlotShip[0];
+    if (g < 0 || g >= std::min(s->groupCount, kMaxGroups) || i < 0 || i >= kMaxShipsPerGroup) return nullptr;
+    return s->groups[g].ships[i];
+}
+
+// Film-driven for the length of a film write or read: off once its destruction is handled.
+int32_t MarkFilmDriven(SimObject* ship) {
+    int32_t saved = ship->controller;
+    ship->controller = ship->command == kCommandDestructionHandled ? kControlOff : kControlFilm;
+    return saved;
+}
+
+bool IsObserver(const SimObject& o) { return ObjectClass(o) == kClassOther && o.params[0] == 1; }
+
+void UpdateSweepPoints(SimObject& o, Vec3 before) {
+    o.prevPos = before;
+    auto along = [&](int32_t from, int32_t to, int num, int shift) {
+        int64_t d = int64_t{to} - from;
+        return Wrap32(from + ((d * num) >> shift));
+    };
+    o.midPos = {along(before.x, o.pos.x, 1, 1), along(before.y, o.pos.y, 1, 1), along(before.z, o.pos.z, 1, 1)};
+    o.quarterPos = {along(before.x, o.pos.x, 1, 2), along(before.y, o.pos.y, 1, 2), along(before.z, o.pos.z, 1, 2)};
+    o.threeQuarterPos = {along(before.x, o.pos.x, 3, 2), along(before.y, o.pos.y, 3, 2),
+                         along(before.z, o.pos.z, 3, 2)};
+}
+
+void RecordFilm(Universe& u, int32_t dt) {
+    const StepSeams& s = gStepSeams;
+    if (Scenery* scenery = u.scenery) {
+        for (int p = 0; p < std::min(scenery->playerSlotCount, kMaxPlayerSlots); ++p) {
+            int g = scenery->playerSlotGroup[p], i = scenery->playerSlotShip[p];
+            if (g < 0 || g >= std::min(scenery->groupCount, kMaxGroups) || i < 0 || i >= kMaxShipsPerGroup)
+                continue;
+            SimObject* ship = scenery->groups[g].ships[i];
+            if (ship && ship->targetChanged) {
+                s.recordTargetChange(u, *ship);
+                ship->targetChanged = 0;
+            }
+        }
+        for (int g = 0; g < std::min(scenery->groupCount, kMaxGroups); ++g)
+            for (SimObject* ship : scenery->groups[g].ships) {
+                if (!ship) continue;
+                for (int k = 0; k < std::min(ship->radioCount, 4); ++k)
+                    s.recordOrder(u, *ship, ship->radioQueue[k]);
+            }
+    }
+    SimObject* first = PlayerSlotZeroShip(u);
+    int32_t saved = first ? MarkFilmDriven(first) : 0;
+    std::vector<uint8_t> controls;
+    EncodeFilmControls(u, &controls);
+    s.recordFrame(u, dt, controls);
+    if (first) first->controller = saved;
+}
+
+void PutInt32(std::vector<uint8_t>* out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+}  // namespace
+
+// --- Window ------------------------------------------------------------------------------
+
+void RegisterSimWindowClass() {}
+
+SimWindow* SimWindowOf(platform::WindowHandle window) {
+    if (!platform::IsWindow(window) || platform::WindowClass(window) != "MASTER") return nullptr;
+    auto* sw = static_cast<SimWindow*>(platform::WindowData(window));
+    return sw && sw->window == window ? sw : nullptr;
+}
+
+int OpenSimWindowCount() { return gOpenWindows; }
+
+SimWindow* TimerSimWindow() { return gTimerWindow; }
+
+intptr_t SimWindowProc(platform::WindowHandle window, uint32_t message, intptr_t wParam,
+                       intptr_t lParam) {
+    (void)lParam;
+    switch (message) {
+        case platform::kMsgCreate: OnCreate(window); return 0;
+        case platform::kMsgDestroy: OnDestroy(window); return 0;
+        case platform::kMsgClose: platform::DestroyWindow(window); return 0;
+        case platform::kMsgSize:
+            if (SimWindow* sw = SimWindowOf(window)) LayoutChildren(*sw);
+            return 0;
+        case platform::kMsgTimer:
+            if (wParam == kSimTimerId) SimTimerCallback();
+            return 0;
+        case kMsgMissionOver:
+        case kMsgAbandon:
+            platform::SendMessage(platform::WindowParent(window), message, window);
+            return 0;
+        case kMsgTogglePause:
+            if (SimWindow* sw = SimWindowOf(window)) TogglePause(sw);
+            return 0;
+        case kMsgStopTimer:
+            if (SimWindow* sw = SimWindowOf(window)) StopSimTimer(sw);
+            return 0;
+        case kMsgStartTimer:
+            if (SimWindow* sw = SimWindowOf(window)) StartSimTimer(sw, kDefaultTimerPeriod);
+            return 0;
+        case kMsgKeyReference:
+            if (SimWindow* sw = SimWindowOf(window)) gServiceSeams.showKeyReference(*sw);
+            return 0;
+        default: return 0;
+    }
+}
+
+platform::WindowHandle OpenMissionWindow(platform::WindowHandle parent, Scenery* scenery) {
+    CreateInfo info{gServiceSeams.localText(1105)};
+    platform::WindowHandle window =
+        platform::CreateWindow("MASTER", parent, ClientRect(parent), SimWindowProc, &info);
+    SimWindow* sw = SimWindowOf(window);
+    if (!sw) {
+        if (window != platform::kNoWindow) platform::DestroyWindow(window);
+        gServiceSeams.showError(gServiceSeams.localText(1100));
+        return platform::kNoWindow;
+    }
+    sw->isMission = 1;
+    sw->tick = LiveTick;
+    StartUniverse(sw->universe.get(), scenery);
+    return window;
+}
+
+platform::WindowHandle OpenFilmWindow(platform::WindowHandle parent, std::string_view path) {
+    CreateInfo info{gServiceSeams.localText(1110)};
+    platform::WindowHandle window =
+        platform::CreateWindow("MASTER", parent, ClientRect(parent), SimWindowProc, &info);
+    SimWindow* sw = SimWindowOf(window);
+    if (!sw) {
+        if (window != platform::kNoWindow) platform::DestroyWindow(window);
+        FatalError("Master", __LINE__);
+        return platform::kNoWindow;
+    }
+    sw->isMission = 0;
+    sw->tick = FilmTick;
+    sw->filmScenery = std::make_unique<Scenery>();
+    Universe& u = *sw->universe;
+    u.scenery = sw->filmScenery.get();
+    u.playingFilm = 1;
+    // The film's scenery record starts the universe when the first tick reads it; a film
+    // that cannot be opened ends at once.
+    if (!gServiceSeams.openFilm(*sw, path)) EndMission(&u);
+    return window;
+}
+
+void StartSimTimer(SimWindow* sw, int32_t period) {
+    if (!sw || !sw->universe) return;
+    sw->universe->lastTickCount = 0;
+    sw->timerPeriod = period == 0 ? kDefaultTimerPeriod : period;
+    gTimerWindow = sw;
+    platform::SetTimer(sw->window, kSimTimerId, static_cast<uint32_t>(sw->timerPeriod));
+    gServiceSeams.soundOn(*sw->universe);
+}
+
+void StopSimTimer(SimWindow* sw) {
+    if (!sw) return;
+    if (sw->window != platform::kNoWindow) platform::KillTimer(sw->window, kSimTimerId);
+    sw->timerPeriod = 0;
+    if (sw->universe) gServiceSeams.soundOff(*sw->universe);
+}
+
+void SimTimerCallback() {
+    SimWindow* sw = gTimerWindow;
+    if (!sw || sw->busy || sw->window == platform::kNoWindow || !sw->universe) return;
+    sw->busy = 1;
+    Universe& u = *sw->universe;
+    if (sw->tick(u, *sw)) {
+        gServiceSeams.repaintViews(*sw);
+        if (u.engineVoice) {
+            const View& v0 = u.views[0];
+            const SimObject* followed = v0.followed;
+            if ((v0.cameraMode == 5 || v0.cameraMode == 6) && followed && followed->typeId >= 0 &&
+                followed->typeId < kObjectTypeCount)
+                gServiceSeams.engineVoice(u, ObjectTypeTable[followed->typeId].engineSound, true);
+            else
+                gServiceSeams.engineVoice(u, 0, false);
+        }
+        gServiceSeams.advanceMixer(u, static_cast<int32_t>(std::min<int64_t>(int64_t{100} * u.frameTime, 65000)));
+    }
+    sw->busy = 0;
+    sw->lastCallbackTime = platform::TickCount();
+}
+
+void EndMission(Universe* u) { platform::PostMessage(u->window, kMsgMissionOver); }
+
+void RequestPause(Universe* u) { platform::PostMessage(u->window, kMsgTogglePause); }
+
+void TogglePause(SimWindow* sw) {
+    if (!sw->universe) return;
+    Universe& u = *sw->universe;
+    if (u.playingFilm) return;
+    sw->pauseToggled = 1;
+    sw->paused = !sw->paused;
+    if (sw->paused)
+        gServiceSeams.soundOff(u);
+    else
+        gServiceSeams.soundOn(u);
+    if (sw->paused && !u.bigMessageShown) {
+        u.bigMessage = gServiceSeams.localText(755);
+        u.bigMessageShown = 1;
+        return;
+    }
+    // Resuming, or pausing over a message already shown: the notice goes, and the film is
+    // re-synchronised with the player's state.
+    u.bigMessageShown = 0;
+    if (u.player) gServiceSeams.recordObjectState(u, *u.player);
+}
+
+// --- Ticks -------------------------------------------------------------------------------
+
+uint32_t FrameClockBegin(Universe* u, uint32_t t) {
+    if (t == u->lastTickCount) t = u->lastTickCount + 27;
+    u->scaledTime = Wrap32((int64_t{t} * u->timeScale) >> 4);
+    int32_t sample = Wrap32(int64_t{u->scaledTime} - u->prevScaledTime);
+    // A suspension (or a clock that went back) must not make the world jump.
+    if (sample > 1000 || sample < 0) sample = 55;
+    u->frameSamples[u->sampleIndex] = sample;
+    u->sampleIndex = (u->sampleIndex + 1) % 8;
+    int64_t sum = 0;
+    for (int32_t s : u->frameSamples) sum += s;
+    u->frameTime = static_cast<int32_t>(sum / 8);
+    return t;
+}
+
+void FrameClockEnd(Universe* u, uint32_t t) {
+    u->lastTickCount = t;
+    u->prevScaledTime = u->scaledTime;
+}
+
+void SwapKeySnapshots(Universe* u) {
+    u->currentSnapshot ^= 1;
+    const uint8_t* keys = platform::KeyStates();
+    std::copy(keys, keys + 256, u->keySnapshots[u->currentSnapshot]);
+}
+
+int32_t LiveTick(Universe& u, SimWindow& sw) {
+    const StepSeams& s = gStepSeams;
+    uint32_t start = platform::TickCount();
+    uint32_t t = FrameClockBegin(&u, start);                 // 1
+    SwapKeySnapshots(&u);                                    // 2
+    s.viewKeys(u);                                           // 3
+    u.playingFilm = 0;                                       // 4
+    ++u.frameNumber;
+    uint32_t controlStart = platform::TickCount();
+    s.runControllers(u);                                     // 5
+    u.controlTime += static_cast<int32_t>(platform::TickCount() - controlStart);
+    sw.lastTickCost = static_cast<int32_t>(platform::TickCount() - start);  // 6
+    if (!sw.paused)                                          // 7
+        WorldStep(u, u.frameTime);
+    else if (u.player && u.player->state == kSlotLive && IsObserver(*u.player))
+        s.moveObserver(u, *u.player);
+    FrameClockEnd(&u, t);                                    // 8
+    s.updateCameras(u);                                      // 9
+    s.clearHardwareButtons(u);                               // 10
+    return 1;
+}
+
+int32_t FilmTick(Universe& u, SimWindow& sw) {
+    const StepSeams& s = gStepSeams;
+    u.playingFilm = 1;
+    SwapKeySnapshots(&u);
+    s.viewKeys(u);
+    int32_t played = 0;
+    bool ended = false;
+    if (!sw.paused) {
+        for (int records = 0;; ++records) {
+            if (SimObject* first = PlayerSlotZeroShip(u)) MarkFilmDriven(first);
+            FilmFrame frame;
+            FilmRead read = records < kMaxRecordsPerFilmTick ? s.readFilmRecord(u, sw, &frame) : FilmRead::End;
+            if (read == FilmRead::Other) continue;
+            if (read == FilmRead::Frame && DecodeFilmControls(u, frame.controls)) {
+                u.frameTime = frame.frameTime;
+                s.runControllers(u);
+                WorldStep(u, frame.frameTime);
+                int32_t ahead = Wrap32(int64_t{u.startTick} + u.missionTime - platform::TickCount());
+                if (ahead > 0) platform::Sleep(static_cast<uint32_t>(ahead));
+                played = frame.frameTime;
+                break;
+            }
+            EndMission(&u);
+            ended = true;
+            break;
+        }
+    }
+    s.updateCameras(u);
+    s.clearHardwareButtons(u);
+    return ended ? 0 : played;
+}
+
+void WorldStep(Universe& u, int32_t dt) {
+    const StepSeams& s = gStepSeams;
+    s.advanceAmbientEffect(u, dt);                           // 1
+    u.frameTime = dt;                                        // 2
+    u.missionTime = Wrap32(int64_t{u.missionTime} + dt);
+    RecordFilm(u, dt);                                       // 3
+    uint32_t collisionStart = platform::TickCount();
+    s.collisions(u);                                         // 4
+    u.collisionTime += static_cast<int32_t>(platform::TickCount() - collisionStart);
+    s.radioOrders(u);                                        // 5
+
+    // Positions before this step's motion: the start of each object's sweep.
+    Vec3 before[kMaxObjects];
+    bool wasPresent[kMaxObjects];
+    for (int i = 0; i < kMaxObjects; ++i) {
+        before[i] = u.objects[i].pos;
+        wasPresent[i] = u.objects[i].state != kSlotFree;
+    }
+
+    uint32_t stepStart = platform::TickCount();
+    if (Scenery* scenery = u.scenery) {                      // 6
+        for (int g = 0; g < std::min(scenery->groupCount, kMaxGroups); ++g)
+            for (SimObject* ship : scenery->groups[g].ships) {
+                if (!ship || ship->state != kSlotLive) continue;
+                if (ship->jumpState != 0) {
+                    s.advanceJump(u, *ship);
+                    continue;
+                }
+                switch (ObjectClass(*ship)) {
+                    case kClassFighter:
+                        s.fighterStep(u, *ship);
+                        s.regenerateShields(u, *ship);
+                        break;
+                    case kClassCapital: s.capitalStep(u, *ship); break;
+                    case kClassPlanet: s.planetStep(u, *ship); break;
+                    default: break;
+                }
+            }
+    }
+
+    for (int i = 0; i < kMaxObjects; ++i) {                  // 7
+        SimObject& o = u.objects[i];
+        Vec3 start = wasPresent[i] ? before[i] : o.pos;
+        if (o.state == kSlotLive) {
+            s.reorthonormalise(u, o);
+            s.debrisEffect(u, o);
+            int32_t objectClass = ObjectClass(o);
+            if (objectClass == kClassMissile)
+                s.missileStep(u, o);
+            else if (objectClass == kClassOther)
+                s.otherObjectStep(u, o);
+            if (o.state == kSlotLive && s.advanceDestruction(u, o)) {
+                RemoveObject(&u, &o);
+                continue;
+            }
+        } else if (o.state == kSlotBolt) {
+            s.boltStep(u, o);
+        }
+        if (o.state == kSlotLive || o.state == kSlotBolt) UpdateSweepPoints(o, start);
+    }
+    u.stepTime += static_cast<int32_t>(platform::TickCount() - stepStart);
+
+    for (int v = 0; v < u.viewCount && v < kMaxViews; ++v)  // 8
+        if (u.objectCount <= kMaxObjects)
+            DrawListSort(&u.views[v], std::min(u.objectCount, u.views[v].drawCount));
+
+    uint32_t eventStart = platform::TickCount();
+    s.missionEvents(u);                                      // 9
+    u.collisionTime += static_cast<int32_t>(platform::TickCount() - eventStart);
+}
+
+// --- Film control record -----------------------------------------------------------------
+
+void EncodeFilmControls(const Universe& u, std::vector<uint8_t>* out) {
+    out->clear();
+    for (const SimObject& o : u.objects) {
+        if (o.state != kSlotLive || o.controller != kControlFilm) continue;
+        int32_t objectClass = ObjectClass(o);
+        if (objectClass == kClassFighter || objectClass == kClassMissile ||
+            (objectClass == kClassOther && o.params[0] == 1)) {
+            out->push_back(static_cast<uint8_t>(o.rollInput));
+            out->push_back(static_cast<uint8_t>(o.pitchInput));
+            out->push_back(static_cast<uint8_t>(o.yawInput));
+            out->push_back(static_cast<uint8_t>(std::clamp(o.throttle, 0, 255)));
+            out->push_back(static_cast<uint8_t>(o.command * 4 + (o.selectAhead ? 2 : 0) +
+                                                (o.fireLaser ? 1 : 0)));
+        } else if (objectClass == kClassCapital) {
+            out->push_back(static_cast<uint8_t>(o.command));
+            if (o.command == 1) {
+                PutInt32(out, static_cast<uint32_t>(o.rollInput));
+                PutInt32(out, static_cast<uint32_t>(o.pitchInput));
+                PutInt32(out, static_cast<uint32_t>(o.yawInput));
+            } else if (o.command == 5) {
+                PutInt32(out, o.target ? o.target->groupRef : 0xFFFFFFFFu);
+            }
+        }
+    }
+}
+
+bool DecodeFilmControls(Universe& u, const std::vector<uint8_t>& bytes) {
+    size_t at = 0;
+    auto take = [&](size_t n) { return at + n <= bytes.size(); };
+    auto int32At = [&]() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= uint32_t{bytes[at + i]} << (8 * i);
+        at += 4;
+        return v;
+    };
+    for (SimObject& o : u.objects) {
+        if (o.state != kSlotLive || o.controller != kControlFilm) continue;
+        int32_t objectClass = ObjectClass(o);
+        if (objectClass == kClassFighter || objectClass == kClassMissile ||
+            (objectClass == kClassOther && o.params[0] == 1)) {
+            if (!take(5)) return false;
+            o.rollInput = static_cast<int8_t>(bytes[at]);
+            o.pitchInput = static_cast<int8_t>(bytes[at + 1]);
+            o.yawInput = static_cast<int8_t>(bytes[at + 2]);
+            o.throttle = bytes[at + 3];
+            uint8_t flags = bytes[at + 4];
+            o.command = flags >> 2;
+            o.selectAhead = (flags >> 1) & 1;
+            o.fireLaser = flags & 1;
+            at += 5;
+        } else if (objectClass == kClassCapital) {
+            if (!take(1)) return false;
+            o.rollInput = o.pitchInput = o.yawInput = o.throttle = 0;
+            o.fireLaser = o.selectAhead = 0;
+            o.command = bytes[at++];
+            if (o.command == 1) {
+                if (!take(12)) return false;
+                o.rollInput = static_cast<int32_t>(int32At());
+                o.pitchInput = static_cast<int32_t>(int32At());
+                o.yawInput = static_cast<int32_t>(int32At());
+            } else if (o.command == 5) {
+                if (!take(4)) return false;
+                uint32_t ref = int32At();
+                o.target = nullptr;
+                for (SimObject& other : u.objects)
+                    if (other.state == kSlotLive && other.groupRef == ref) {
+                        o.target = &other;
+                        break;
+                    }
+            }
+        }
+    }
+    return at == bytes.size();
+}
+
+}  // namespace sim

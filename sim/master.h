@@ -1,0 +1,125 @@
+// The simulation window ("MASTER"): the SimWindow record, its timer, the frame clock, and the
+// two tick functions that drive a universe: the live tick of a mission and the film tick of
+// a replay. Both end in WorldStep, the one step of the world for a frame time.
+//
+// Where to look:
+//   LiveTick   - the ten steps of a tick of live play, in order
+//   FilmTick   - a tick of film playback: records are read until one frame has been stepped
+//   WorldStep  - the nine steps of the world, shared by both ticks
+//   sim/seams.h - what each step hands to motion, weapons, damage, orders, events, films
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/windows.h"
+#include "sim/mission_record.h"
+#include "sim/universe.h"
+
+namespace missions {
+struct RecordStream;
+}
+
+namespace sim {
+
+struct SimWindow;
+
+// Messages of the "MASTER" window (the system's own numbers).
+enum : uint32_t {
+    kMsgMissionOver = 2050,   // forwarded to the main window with this window's handle
+    kMsgAbandon = 2051,       // the player abandons: forwarded the same way
+    kMsgTogglePause = 2052,   // live play only
+    kMsgStopTimer = 3356,
+    kMsgStartTimer = 3357,    // 70 ms
+    kMsgKeyReference = 3358,  // the key reference dialog, modal
+};
+
+constexpr uint32_t kSimTimerId = 100;
+constexpr int32_t kDefaultTimerPeriod = 70;
+constexpr int kPanelHeight = 100;
+constexpr int kMaxViewWindows = 4;
+
+// A tick: steps the universe once; non-zero when the views should be repainted.
+using TickFunction = int32_t (*)(Universe& universe, SimWindow& window);
+
+// One per simulation window, kept as its window data.
+struct SimWindow {
+    platform::WindowHandle window = platform::kNoWindow;  // 0 once destruction has begun
+    int32_t viewWindowCount = 1;
+    platform::WindowHandle viewWindows[kMaxViewWindows] = {};  // the "PAINTPLANE" windows
+    platform::WindowHandle panelWindow = platform::kNoWindow;  // "PANEL", control id 100
+    TickFunction tick = nullptr;
+    std::unique_ptr<Universe> universe;       // owned
+    int32_t timerPeriod = kDefaultTimerPeriod; // ms; 0 while stopped
+    int32_t createdTime = 0;                  // scaled clock at creation
+    int32_t lastTickCost = 0;                 // ms of the controller phase of the last tick
+    int32_t paused = 0;
+    int32_t isMission = 0;                    // 1 mission (debriefing follows), 0 film player
+    int32_t busy = 0;                         // 1 while a tick runs
+    int32_t pauseToggled = 0;
+    missions::RecordStream* filmReader = nullptr;  // owned through the film seams
+    std::unique_ptr<Scenery> filmScenery;     // the scenery a film's first record fills
+    uint32_t lastCallbackTime = 0;            // system time of the last timer callback
+};
+
+// Registers "MASTER"; once at start-up. The platform layer takes the procedure with each
+// window, so nothing needs recording: the call keeps the start-up sequence readable.
+void RegisterSimWindowClass();
+// The "MASTER" window procedure.
+intptr_t SimWindowProc(platform::WindowHandle window, uint32_t message, intptr_t wParam,
+                       intptr_t lParam);
+// A mission window over the parent's client area, its universe started from `scenery`
+// (not owned). Shows string 1100 and returns kNoWindow when the window cannot be made.
+// The caller then starts the timer with 70 ms.
+platform::WindowHandle OpenMissionWindow(platform::WindowHandle parent, Scenery* scenery);
+// A film player window over the parent's client area playing the film at `path`.
+platform::WindowHandle OpenFilmWindow(platform::WindowHandle parent, std::string_view path);
+// The record of a "MASTER" window, or none.
+SimWindow* SimWindowOf(platform::WindowHandle window);
+// Number of simulation windows open.
+int OpenSimWindowCount();
+// The window whose timer runs, or none.
+SimWindow* TimerSimWindow();
+
+// Starts timer 100 with `period` ms (0 means 70); this window becomes the timer window.
+void StartSimTimer(SimWindow* window, int32_t period);
+// Stops timer 100 and the sound.
+void StopSimTimer(SimWindow* window);
+// The timer message: one tick of the timer window unless a tick is running already.
+void SimTimerCallback();
+
+// Posts the mission-over message to the universe's window.
+void EndMission(Universe* universe);
+// Posts the pause toggle to the universe's window (the P key).
+void RequestPause(Universe* universe);
+// The pause toggle itself (message 2052); ignored while a film plays.
+void TogglePause(SimWindow* window);
+
+// --- Ticks -------------------------------------------------------------------------------
+
+// Frame clock, first half: measures the sample and sets frameTime. Returns the tick
+// count to hand to FrameClockEnd.
+uint32_t FrameClockBegin(Universe* universe, uint32_t now);
+// Frame clock, second half, at the end of the tick.
+void FrameClockEnd(Universe* universe, uint32_t tickCount);
+// Toggles the current key snapshot and copies the key-state table into it.
+void SwapKeySnapshots(Universe* universe);
+
+// The live tick; returns 1.
+int32_t LiveTick(Universe& universe, SimWindow& window);
+// The film tick; returns the frame time played, 0 at the end of the film.
+int32_t FilmTick(Universe& universe, SimWindow& window);
+// One step of the world by `dt` ms.
+void WorldStep(Universe& universe, int32_t dt);
+
+// --- Film control record -----------------------------------------------------------------
+
+// The inputs of every live film-driven object (controller 5), in slot order.
+void EncodeFilmControls(const Universe& universe, std::vector<uint8_t>* out);
+// Reads the bytes back into the same objects; false when they run short or are left over.
+bool DecodeFilmControls(Universe& universe, const std::vector<uint8_t>& bytes);
+
+}  // namespace sim

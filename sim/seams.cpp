@@ -1,0 +1,146 @@
+#include "sim/seams.h"
+
+#include "foundation/errors.h"
+#include "foundation/strings.h"
+#include "sim/master.h"
+#include "sim/universe.h"
+
+namespace sim {
+
+namespace {
+
+void NoUniverse(Universe&) {}
+void NoObject(Universe&, SimObject&) {}
+void NoWindow(SimWindow&) {}
+
+void ClampOnly(Universe& u) {
+    for (SimObject& o : u.objects)
+        if (o.state == kSlotLive && o.command < kCommandDestroyed) ClampInputs(&o);
+}
+
+void EmptyRadioQueues(Universe& u) {
+    for (SimObject& o : u.objects) o.radioCount = 0;
+}
+
+// Without the damage module a destroyed object is taken away at once.
+bool RemoveWhenDestroyed(Universe&, SimObject& o) {
+    if (o.command == kCommandDestroyed) {
+        o.command = kCommandDestructionHandled;
+        o.deathPhase = 6;
+    }
+    return o.deathPhase == 6;
+}
+
+FilmRead NoFilm(Universe&, SimWindow&, FilmFrame*) { return FilmRead::End; }
+
+std::string TableText(int32_t spanishId) { return foundation::LanguageText(spanishId); }
+
+void ErrorBox(const std::string& text) { foundation::ShowError(text); }
+
+// The universe's and the window's checks report the general internal-error text.
+void StopProgram(const char* source, int line) {
+    foundation::FatalError(foundation::kStringInternalError, source, line);
+}
+
+// Lines the missing ships up behind the group position, each a computer pilot with the
+// group's parameters: enough for a universe to be flown before formations are connected.
+void LineUpGroup(Universe& u, Group& group) {
+    if (group.objectType < 0) return;
+    --group.reserveLeft;
+    int32_t spacing = group.spacing < 1 ? 200 : group.spacing;
+    for (int i = 0; i < std::min(group.shipCount, kMaxShipsPerGroup); ++i) {
+        SimObject* existing = group.ships[i];
+        if (existing && existing->state == kSlotLive) continue;
+        int64_t z = int64_t{group.position.z} - int64_t{spacing / 2} * i;
+        SimObject* ship = CreateObject(&u, group.position.x, group.position.y,
+                                       foundation::Wrap32(z), group.objectType);
+        if (!ship) continue;
+        ship->prevPos = ship->midPos = ship->quarterPos = ship->threeQuarterPos = ship->pos;
+        ship->controller = kControlPilot;
+        ship->groupRef = static_cast<uint32_t>(group.groupIndex) | (static_cast<uint32_t>(i) << 16);
+        ship->wave = group.reserveLeft;
+        for (int p = 0; p < kParamCount; ++p) ship->params[p] = group.parameters[p];
+        group.shipOutcome[i] = kShipAlive;
+        group.ships[i] = ship;
+        group.leader = 0;
+    }
+}
+
+void NoEffects(SimObject& o, bool) { o.effect = nullptr; }
+bool NoFilmOpen(SimWindow&, std::string_view) { return false; }
+void NoAmount(Universe&, int32_t) {}
+void NoVoice(Universe&, int32_t, bool) {}
+void NoFrame(Universe&, int32_t, const std::vector<uint8_t>&) {}
+void NoOrder(Universe&, SimObject&, const RadioOrder&) {}
+platform::WindowHandle NoChild(SimWindow&) { return platform::kNoWindow; }
+void Nothing() {}
+
+}  // namespace
+
+StepSeams DefaultStepSeams() {
+    StepSeams s;
+    s.viewKeys = NoUniverse;
+    s.runControllers = ClampOnly;
+    s.moveObserver = NoObject;
+    s.advanceAmbientEffect = NoAmount;
+    s.recordTargetChange = NoObject;
+    s.recordOrder = NoOrder;
+    s.recordFrame = NoFrame;
+    s.collisions = NoUniverse;
+    s.radioOrders = EmptyRadioQueues;
+    s.advanceJump = NoObject;
+    s.fighterStep = NoObject;
+    s.capitalStep = NoObject;
+    s.planetStep = NoObject;
+    s.regenerateShields = NoObject;
+    s.reorthonormalise = NoObject;
+    s.debrisEffect = NoObject;
+    s.missileStep = NoObject;
+    s.otherObjectStep = NoObject;
+    s.advanceDestruction = RemoveWhenDestroyed;
+    s.boltStep = NoObject;
+    s.missionEvents = NoUniverse;
+    s.updateCameras = NoUniverse;
+    s.clearHardwareButtons = NoUniverse;
+    s.readFilmRecord = NoFilm;
+    return s;
+}
+
+ServiceSeams DefaultServiceSeams() {
+    ServiceSeams s;
+    s.localText = TableText;
+    s.showError = ErrorBox;
+    s.fatalError = StopProgram;
+    s.activateGroup = LineUpGroup;
+    s.resetMissionState = NoUniverse;
+    s.createRecorder = NoUniverse;
+    s.rewindRecorder = NoUniverse;
+    s.recordStart = NoUniverse;
+    s.recordPlayerAndCamera = NoUniverse;
+    s.recordObjectState = NoObject;
+    s.saveAndCloseRecorder = NoUniverse;
+    s.openFilm = NoFilmOpen;
+    s.closeFilm = NoWindow;
+    s.releaseSubtitles = Nothing;
+    s.createSky = NoUniverse;
+    s.releaseSky = NoUniverse;
+    s.releaseEffects = NoEffects;
+    s.soundOn = NoUniverse;
+    s.soundOff = NoUniverse;
+    s.engineVoice = NoVoice;
+    s.advanceMixer = NoAmount;
+    s.queueVoiceMessage = [](Universe&, int32_t) {};
+    s.createViewWindow = NoChild;
+    s.createPanel = NoChild;
+    s.repaintViews = NoWindow;
+    s.showKeyReference = NoWindow;
+    s.applyPlayerOptions = Nothing;
+    return s;
+}
+
+StepSeams gStepSeams = DefaultStepSeams();
+ServiceSeams gServiceSeams = DefaultServiceSeams();
+
+void FatalError(const char* source, int line) { gServiceSeams.fatalError(source, line); }
+
+}  // namespace sim

@@ -1,0 +1,62 @@
+// A view onto the universe: the camera fields the simulation keeps for its camera modes and
+// the camera, basis and depth-ordered draw list that the renderer reads. The universe keeps
+// the draw lists in step with the object table: every created object is inserted, every
+// removed one taken out, and each world step re-sorts them farthest first.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/math.h"
+
+namespace sim {
+
+struct SimObject;
+struct Universe;
+
+constexpr int kMaxObjects = 200;
+
+struct View {
+    // Simulation camera fields.
+    foundation::Vec3 orbit;             // Fixed15: camera direction relative to the followed object
+    foundation::Vec3 smoothedOrbit;     // orbit as followed smoothly
+    int32_t snapCamera = 1;         // always 1
+    int32_t inCockpit = 0;          // 1 while the cockpit is shown (modes 5 and 6)
+    int32_t cameraMode = 0;         // 1 ... 8
+    // Camera.
+    int32_t zoom = 320;             // 1/256 units
+    foundation::Vec3 cameraPos;         // world position of the eye
+    SimObject* followed = nullptr;  // the object the camera belongs to or follows
+    SimObject* lookTarget = nullptr;  // second object: kept in sight in modes 4 and 6
+    int32_t drawOrder[kMaxObjects] = {};  // slot indices, farthest first
+    int32_t drawCount = 0;          // entries in drawOrder: the universe's objectCount
+    foundation::Vec3 cameraSpacePos[kMaxObjects];  // per slot, of the last frame (full scale)
+    int32_t angleSum[3] = {};
+    foundation::Vec3 forward{32767, 0, 0}, up{0, 32767, 0}, right{0, 0, -32767};  // Fixed15 basis
+    foundation::Mat3 worldToCamera;     // rows right, up, forward
+    foundation::Mat3 cameraToWorld;     // its transpose
+    int32_t sunTint = 0;            // red low byte, then green, then blue
+    foundation::Vec3 headingHistory[4];
+    int32_t historyCount = 0;
+    // Camera-mode fields of the simulation.
+    int32_t lookAngles[3] = {};     // head-look pitch and heading (Angle), third unused
+    int32_t chaseDistance = 128;    // 64 ... 1000
+    foundation::Vec3 mountCamPos;       // model coordinates
+    foundation::Vec3 mountCamLook;
+};
+
+// The initial camera: forward +x, up +y, right -z, zoom 320, empty draw list.
+void ViewInit(View* view);
+// Rebuilds worldToCamera and cameraToWorld from the basis.
+void ViewDeriveMatrices(View* view);
+// The camera-space position of a world point for an object of class `objectClass`
+// (fighters and missiles are placed nearer by the "ZOOMCAZA" shift, as they are drawn).
+foundation::Vec3 CameraSpacePosition(const View& view, foundation::Vec3 pos, int32_t objectClass);
+
+// Inserts a slot into the draw list at its depth (farthest first) and stores its position.
+void DrawListInsert(View* view, int32_t slot, foundation::Vec3 cameraSpace);
+// Takes a slot out of the draw list; false when it was not in it.
+bool DrawListRemove(View* view, int32_t slot);
+// Sorts the first `count` entries by decreasing |z| of cameraSpacePos; nothing for more than 200.
+void DrawListSort(View* view, int32_t count);
+
+}  // namespace sim

@@ -1,0 +1,503 @@
+#include <string>
+
+#include "foundation/strings.h"
+#include "platform/random.h"
+#include "sim_fixture.h"
+
+namespace sim::test {
+namespace {
+
+// --- Frame clock ---------------------------------------------------------------------------
+
+struct ClockStep {
+    uint32_t now;        // system tick count at the tick
+    int32_t sample;      // the sample stored
+    int32_t frameTime;
+};
+
+class FrameClockTest : public SimTest {
+protected:
+    // Runs ticks at the given times, as the live tick does.
+    void Run(std::initializer_list<ClockStep> steps) {
+        int n = 0;
+        for (const ClockStep& s : steps) {
+            SCOPED_TRACE(n++);
+            int index = universe->sampleIndex;
+            uint32_t t = FrameClockBegin(universe.get(), s.now);
+            EXPECT_EQ(universe->frameSamples[index], s.sample);
+            EXPECT_EQ(universe->frameTime, s.frameTime);
+            FrameClockEnd(universe.get(), t);
+        }
+    }
+};
+
+TEST_F(FrameClockTest, SettlesFrom55To70OverEightTicks) {
+    universe->lastTickCount = 10000;
+    universe->prevScaledTime = 10000;
+    Run({{10070, 70, 56}, {10140, 70, 58}, {10210, 70, 60}, {10280, 70, 62},
+         {10350, 70, 64}, {10420, 70, 66}, {10490, 70, 68}, {10560, 70, 70}, {10630, 70, 70}});
+}
+
+TEST_F(FrameClockTest, SameMillisecondCountsAs27) {
+    universe->lastTickCount = 5000;
+    universe->prevScaledTime = 5000;
+    Run({{5000, 27, (27 + 7 * 55) / 8}, {5027, 27, (2 * 27 + 6 * 55) / 8}});
+    EXPECT_EQ(universe->lastTickCount, 5054u);  // the second tick also met its predecessor
+}
+
+TEST_F(FrameClockTest, SuspensionGivesOneOrdinarySample) {
+    universe->lastTickCount = 1000;
+    universe->prevScaledTime = 1000;
+    Run({{1070, 70, (70 + 7 * 55) / 8}, {6070, 55, (70 + 7 * 55) / 8}, {6140, 70, (2 * 70 + 6 * 55) / 8}});
+}
+
+TEST_F(FrameClockTest, ClockWrapIsAnOrdinarySample) {
+    universe->lastTickCount = 0xFFFFFFF0u;
+    universe->prevScaledTime = static_cast<int32_t>(0xFFFFFFF0u);
+    Run({{0x00000030u, 64, (64 + 7 * 55) / 8}});
+}
+
+TEST_F(FrameClockTest, TimeScaleSlowsTheClock) {
+    universe->timeScale = 8;  // half speed
+    universe->lastTickCount = 2000;
+    universe->prevScaledTime = 1000;
+    Run({{2100, 50, (50 + 7 * 55) / 8}});
+}
+
+// --- The tick and the world step ------------------------------------------------------------
+
+std::vector<std::string> gTrace;
+
+void TraceSeams() {
+    gTrace.clear();
+    StepSeams& s = gStepSeams;
+    s.viewKeys = [](Universe&) { gTrace.push_back("viewKeys"); };
+    s.runControllers = [](Universe&) { gTrace.push_back("controllers"); };
+    s.moveObserver = [](Universe&, SimObject&) { gTrace.push_back("observer"); };
+    s.advanceAmbientEffect = [](Universe&, int32_t) { gTrace.push_back("ambient"); };
+    s.recordTargetChange = [](Universe&, SimObject&) { gTrace.push_back("filmTarget"); };
+    s.recordOrder = [](Universe&, SimObject&, const RadioOrder&) { gTrace.push_back("filmOrder"); };
+    s.recordFrame = [](Universe&, int32_t, const std::vector<uint8_t>&) { gTrace.push_back("filmFrame"); };
+    s.collisions = [](Universe&) { gTrace.push_back("collisions"); };
+    s.radioOrders = [](Universe&) { gTrace.push_back("radio"); };
+    s.advanceJump = [](Universe&, SimObject&) { gTrace.push_back("jump"); };
+    s.fighterStep = [](Universe&, SimObject&) { gTrace.push_back("fighter"); };
+    s.capitalStep = [](Universe&, SimObject&) { gTrace.push_back("capital"); };
+    s.planetStep = [](Universe&, SimObject&) { gTrace.push_back("planet"); };
+    s.regenerateShields = [](Universe&, SimObject&) { gTrace.push_back("shields"); };
+    s.reorthonormalise = [](Universe&, SimObject&) { gTrace.push_back("ortho"); };
+    s.debrisEffect = [](Universe&, SimObject&) {};
+    s.missileStep = [](Universe&, SimObject&) { gTrace.push_back("missile"); };
+    s.otherObjectStep = [](Universe&, SimObject&) { gTrace.push_back("other"); };
+    s.advanceDestruction = [](Universe&, SimObject&) { return false; };
+    s.boltStep = [](Universe&, SimObject&) { gTrace.push_back("bolt"); };
+    s.missionEvents = [](Universe&) { gTrace.push_back("events"); };
+    s.updateCameras = [](Universe&) { gTrace.push_back("cameras"); };
+    s.clearHardwareButtons = [](Universe&) { gTrace.push_back("buttons"); };
+}
+
+class TickTest : public SimTest {
+protected:
+    SimWindow window;  // a record without a system window: the tick needs none
+};
+
+TEST_F(TickTest, LiveTickRunsItsStepsInOrder) {
+    Scenery* scenery = MakeScenery({{10, 1}, {15, 1}, {31, 1}});
+    StartUniverse(universe.get(), scenery);
+    CreateObject(universe.get(), 0, 0, 0, 1);              // a missile, no group
+    CreateObject(universe.get(), 0, 0, 0, -1)->state = kSlotBolt;
+    scenery->groups[1].ships[0]->jumpState = 1;
+    scenery->groups[0].ships[0]->targetChanged = 1;
+    scenery->playerSlotCount = 1;
+    scenery->groups[0].ships[0]->radioCount = 1;
+    TraceSeams();
+    EXPECT_EQ(LiveTick(*universe, window), 1);
+    const std::vector<std::string> expected = {
+        "viewKeys", "controllers", "ambient", "filmTarget", "filmOrder", "filmFrame",
+        "collisions", "radio", "fighter", "shields", "jump", "planet",
+        "ortho", "ortho", "ortho", "ortho", "missile", "bolt", "events", "cameras", "buttons"};
+    EXPECT_EQ(gTrace, expected);
+    EXPECT_EQ(scenery->groups[0].ships[0]->targetChanged, 0);
+    EXPECT_EQ(universe->frameNumber, 1);
+    EXPECT_EQ(universe->playingFilm, 0);
+}
+
+TEST_F(TickTest, PausedTickStepsNothingButStillReadsInput) {
+    Scenery* scenery = MakeScenery({{38, 1}});
+    scenery->playerSlotCount = 1;
+    scenery->playerSlotValue[0] = kControlKeyboard;
+    StartUniverse(universe.get(), scenery);
+    window.paused = 1;
+    TraceSeams();
+    LiveTick(*universe, window);
+    EXPECT_EQ(gTrace, (std::vector<std::string>{"viewKeys", "controllers", "cameras", "buttons"}));
+    EXPECT_EQ(universe->missionTime, 0);
+    universe->player->params[0] = 1;  // an observer still moves while paused
+    gTrace.clear();
+    LiveTick(*universe, window);
+    EXPECT_EQ(gTrace, (std::vector<std::string>{"viewKeys", "controllers", "observer", "cameras", "buttons"}));
+}
+
+TEST_F(TickTest, KeySnapshotsAlternate) {
+    platform::headless::PressKey('A');
+    SwapKeySnapshots(universe.get());
+    EXPECT_EQ(universe->currentSnapshot, 1);
+    EXPECT_EQ(universe->keySnapshots[1]['A'], 128);
+    platform::headless::ReleaseKey('A');
+    SwapKeySnapshots(universe.get());
+    EXPECT_EQ(universe->currentSnapshot, 0);
+    EXPECT_EQ(universe->keySnapshots[0]['A'], 0);
+    EXPECT_EQ(universe->keySnapshots[1]['A'], 128);  // the previous tick's keys stay readable
+}
+
+TEST_F(TickTest, WorldStepSweepsAndRemovesTheDestroyed) {
+    Scenery* scenery = MakeScenery({{10, 2}});
+    StartUniverse(universe.get(), scenery);
+    gStepSeams.fighterStep = [](Universe&, SimObject& o) { o.pos.x += 400; };
+    SimObject* a = scenery->groups[0].ships[0];
+    SimObject* b = scenery->groups[0].ships[1];
+    foundation::Vec3 start = a->pos;
+    b->command = kCommandDestroyed;
+    WorldStep(*universe, 50);
+    EXPECT_EQ(universe->missionTime, 50);
+    EXPECT_EQ(universe->frameTime, 50);
+    EXPECT_EQ(a->prevPos, start);
+    EXPECT_EQ(a->pos.x, start.x + 400);
+    EXPECT_EQ(a->midPos.x, start.x + 200);
+    EXPECT_EQ(a->quarterPos.x, start.x + 100);
+    EXPECT_EQ(a->threeQuarterPos.x, start.x + 300);
+    EXPECT_EQ(b->state, kSlotFree);
+    EXPECT_EQ(scenery->groups[0].ships[1], nullptr);
+    EXPECT_EQ(universe->objectCount, 1);
+}
+
+TEST_F(TickTest, DrawOrderIsResortedEachStep) {
+    Universe* u = universe.get();
+    SimObject* near = CreateObject(u, 100, 0, 0, 36);
+    SimObject* far = CreateObject(u, 9000, 0, 0, 36);
+    for (int i = 0; i < 10; ++i) CreateObject(u, 3000 + i, 0, 0, 36);
+    View& v = u->views[0];
+    EXPECT_EQ(v.drawOrder[0], ObjectIndex(*u, far));
+    // The renderer's last frame saw the two swap places.
+    v.cameraSpacePos[ObjectIndex(*u, near)].z = 90000;
+    v.cameraSpacePos[ObjectIndex(*u, far)].z = -10;  // depth counts by magnitude
+    WorldStep(*u, 55);
+    EXPECT_EQ(v.drawOrder[0], ObjectIndex(*u, near));
+    EXPECT_EQ(v.drawOrder[11], ObjectIndex(*u, far));
+    for (int i = 0; i + 1 < v.drawCount; ++i)
+        EXPECT_GE(std::abs(v.cameraSpacePos[v.drawOrder[i]].z), std::abs(v.cameraSpacePos[v.drawOrder[i + 1]].z));
+}
+
+// --- Film control record -----------------------------------------------------------------
+
+TEST_F(TickTest, FilmControlsRoundTrip) {
+    Universe* u = universe.get();
+    SimObject* fighter = CreateObject(u, 0, 0, 0, 10);
+    SimObject* capital = CreateObject(u, 0, 0, 0, 15);
+    SimObject* steering = CreateObject(u, 0, 0, 0, 16);
+    SimObject* observer = CreateObject(u, 0, 0, 0, 38);
+    SimObject* buoy = CreateObject(u, 0, 0, 0, 39);
+    SimObject* pilot = CreateObject(u, 0, 0, 0, 11);  // not film-driven
+    for (SimObject* o : {fighter, capital, steering, observer, buoy}) o->controller = kControlFilm;
+    observer->params[0] = 1;
+    buoy->params[0] = 0;
+    fighter->rollInput = -127;
+    fighter->pitchInput = 5;
+    fighter->yawInput = 100;
+    fighter->throttle = 300;  // clamped to 255
+    fighter->command = 13;
+    fighter->selectAhead = 7;
+    fighter->fireLaser = 1;
+    capital->command = 5;
+    capital->target = pilot;
+    pilot->groupRef = 0x20003;
+    steering->command = 1;
+    steering->rollInput = 70000;
+    steering->yawInput = -3;
+    observer->throttle = 9;
+    pilot->rollInput = 55;
+
+    std::vector<uint8_t> bytes;
+    EncodeFilmControls(*u, &bytes);
+    const std::vector<uint8_t> expected = {
+        0x81, 5, 100, 255, 13 * 4 + 2 + 1,               // fighter
+        5, 0x03, 0x00, 0x02, 0x00,                      // capital: command 5 and its target
+        1, 0x70, 0x11, 0x01, 0x00, 0, 0, 0, 0, 0xFD, 0xFF, 0xFF, 0xFF,  // steering capital
+        0, 0, 0, 9, 0,                                  // observer
+    };
+    EXPECT_EQ(bytes, expected);
+
+    for (SimObject* o : {fighter, capital, steering, observer}) {
+        o->rollInput = o->pitchInput = o->yawInput = 1;
+        o->throttle = o->command = o->selectAhead = o->fireLaser = 1;
+        o->target = nullptr;
+    }
+    ASSERT_TRUE(DecodeFilmControls(*u, bytes));
+    EXPECT_EQ(fighter->rollInput, -127);
+    EXPECT_EQ(fighter->yawInput, 100);
+    EXPECT_EQ(fighter->throttle, 255);
+    EXPECT_EQ(fighter->command, 13);
+    EXPECT_EQ(fighter->selectAhead, 1);
+    EXPECT_EQ(fighter->fireLaser, 1);
+    EXPECT_EQ(capital->command, 5);
+    EXPECT_EQ(capital->target, pilot);
+    EXPECT_EQ(capital->throttle, 0);  // a capital ship's controls are cleared first
+    EXPECT_EQ(steering->rollInput, 70000);
+    EXPECT_EQ(steering->yawInput, -3);
+    EXPECT_EQ(observer->throttle, 9);
+    EXPECT_EQ(pilot->rollInput, 55);
+
+    std::vector<uint8_t> shortBytes(bytes.begin(), bytes.end() - 1);
+    EXPECT_FALSE(DecodeFilmControls(*u, shortBytes));
+    bytes.push_back(0);
+    EXPECT_FALSE(DecodeFilmControls(*u, bytes));
+}
+
+// --- The window, the timer and headless play ------------------------------------------------
+
+class WindowTest : public SimTest {
+protected:
+    void SetUp() override {
+        SimTest::SetUp();
+        universe.reset();  // the window owns its universe
+        gForwarded.clear();
+        parent = platform::CreateWindow("MAIN", platform::kNoWindow, {0, 0, 240, 320}, MainProc, nullptr);
+    }
+    void TearDown() override {
+        if (platform::IsWindow(parent)) platform::DestroyWindow(parent);
+        EXPECT_EQ(OpenSimWindowCount(), 0);
+        SimTest::TearDown();
+    }
+    static intptr_t MainProc(platform::WindowHandle, uint32_t message, intptr_t wParam, intptr_t) {
+        if (message == kMsgMissionOver || message == kMsgAbandon)
+            gForwarded.push_back({message, static_cast<platform::WindowHandle>(wParam)});
+        return 0;
+    }
+    SimWindow* OpenMission(Scenery* scenery) {
+        platform::WindowHandle w = OpenMissionWindow(parent, scenery);
+        return SimWindowOf(w);
+    }
+
+    static inline std::vector<std::pair<uint32_t, platform::WindowHandle>> gForwarded;
+    platform::WindowHandle parent = platform::kNoWindow;
+};
+
+TEST_F(WindowTest, MissionWindowLayoutAndTimer) {
+    static platform::WindowHandle view, panel;
+    gServiceSeams.createViewWindow = [](SimWindow& sw) {
+        return view = platform::CreateWindow("PAINTPLANE", sw.window, {}, [](platform::WindowHandle, uint32_t, intptr_t, intptr_t) -> intptr_t { return 0; }, nullptr);
+    };
+    gServiceSeams.createPanel = [](SimWindow& sw) {
+        return panel = platform::CreateWindow("PANEL", sw.window, {}, [](platform::WindowHandle, uint32_t, intptr_t, intptr_t) -> intptr_t { return 0; }, nullptr);
+    };
+    SimWindow* sw = OpenMission(MakeScenery({{10, 1}}));
+    ASSERT_NE(sw, nullptr);
+    EXPECT_EQ(OpenSimWindowCount(), 1);
+    EXPECT_EQ(sw->isMission, 1);
+    EXPECT_EQ(sw->tick, &LiveTick);
+    EXPECT_EQ(sw->timerPeriod, 70);
+    platform::SendMessage(sw->window, platform::kMsgSize);
+    EXPECT_EQ(platform::WindowRect(view).height, 220);
+    EXPECT_EQ(platform::WindowRect(panel).y, 220);
+    EXPECT_EQ(platform::WindowRect(panel).height, 100);
+
+    StartSimTimer(sw, 0);
+    EXPECT_EQ(TimerSimWindow(), sw);
+    platform::headless::AdvanceTime(700);
+    EXPECT_EQ(sw->universe->frameNumber, 10);
+    platform::PostMessage(sw->window, kMsgStopTimer);
+    platform::headless::AdvanceTime(700);
+    EXPECT_EQ(sw->universe->frameNumber, 10);
+    EXPECT_EQ(sw->timerPeriod, 0);
+    platform::PostMessage(sw->window, kMsgStartTimer);
+    platform::headless::AdvanceTime(70);
+    EXPECT_EQ(sw->universe->frameNumber, 11);
+    platform::DestroyWindow(sw->window);
+    EXPECT_EQ(TimerSimWindow(), nullptr);
+}
+
+TEST_F(WindowTest, ManyTicksHeadlessAreDeterministic) {
+    // A stand-in fighter step that draws from the generator, as the pilots will.
+    gStepSeams.fighterStep = [](Universe& u, SimObject& o) {
+        o.pos.x += (platform::Rand() % 64) * u.frameTime / 16;
+        o.pos.y -= u.frameTime;
+    };
+    auto run = [&]() {
+        Scenery* scenery = MakeScenery({{10, 3}, {11, 2}, {15, 1}});
+        SimWindow* sw = OpenMission(scenery);
+        EXPECT_NE(sw, nullptr);
+        StartSimTimer(sw, 70);
+        platform::headless::AdvanceTime(70 * 300);
+        Universe& u = *sw->universe;
+        EXPECT_EQ(u.frameNumber, 300);
+        EXPECT_EQ(u.frameTime, 70);
+        std::vector<int32_t> state{u.missionTime};
+        for (const SimObject& o : u.objects)
+            if (o.state == kSlotLive) state.insert(state.end(), {o.pos.x, o.pos.y, o.pos.z, o.prevPos.x});
+        platform::DestroyWindow(sw->window);
+        return state;
+    };
+    std::vector<int32_t> first = run();
+    std::vector<int32_t> second = run();
+    EXPECT_EQ(first, second);
+    // The first sample spans the whole clock since zero, so it counts as 55; then it settles.
+    EXPECT_EQ(first[0], 55 + 56 + 58 + 60 + 62 + 64 + 66 + 68 + 70 * 292);
+    EXPECT_EQ(first.size(), 1u + 4 * 6);
+}
+
+TEST_F(WindowTest, NestedTimerMessageReturnsAtOnce) {
+    SimWindow* sw = OpenMission(MakeScenery({{10, 1}}));
+    StartSimTimer(sw, 70);
+    gStepSeams.missionEvents = [](Universe&) { SimTimerCallback(); };  // as a modal box would
+    platform::headless::AdvanceTime(70);
+    EXPECT_EQ(sw->universe->frameNumber, 1);
+    EXPECT_EQ(sw->busy, 0);
+    platform::DestroyWindow(sw->window);
+}
+
+TEST_F(WindowTest, RepaintEngineVoiceAndMixerAfterATick) {
+    static int repaints;
+    static std::vector<std::pair<int, bool>> voices;
+    static std::vector<int> mixer;
+    repaints = 0;
+    voices.clear();
+    mixer.clear();
+    gServiceSeams.repaintViews = [](SimWindow&) { ++repaints; };
+    gServiceSeams.engineVoice = [](Universe&, int32_t sound, bool on) { voices.push_back({sound, on}); };
+    gServiceSeams.advanceMixer = [](Universe&, int32_t amount) { mixer.push_back(amount); };
+    gServiceSeams.soundOn = [](Universe& u) { u.engineVoice = 1; };
+    SimWindow* sw = OpenMission(MakeScenery({{10, 1}}));
+    StartSimTimer(sw, 70);
+    platform::headless::AdvanceTime(70);
+    sw->universe->views[0].cameraMode = 2;
+    platform::headless::AdvanceTime(70);
+    sw->universe->frameSamples[0] = 1000 * 8;  // a long frame: the mixer step is capped
+    platform::headless::AdvanceTime(70);
+    EXPECT_EQ(repaints, 3);
+    ASSERT_EQ(voices.size(), 3u);
+    EXPECT_EQ(voices[0], (std::pair<int, bool>{8, true}));  // row 10's engine sound, view in cockpit
+    EXPECT_EQ(voices[1].second, false);
+    EXPECT_EQ(mixer[0], 100 * 55);
+    EXPECT_EQ(mixer[2], 65000);
+    platform::DestroyWindow(sw->window);
+}
+
+TEST_F(WindowTest, PauseTwiceShowsTheNoticeOnlyWhilePaused) {
+    static std::vector<int> statesFilmed;
+    static int soundOffs;
+    statesFilmed.clear();
+    soundOffs = 0;
+    gServiceSeams.recordObjectState = [](Universe& u, SimObject& o) { statesFilmed.push_back(ObjectIndex(u, &o)); };
+    gServiceSeams.soundOff = [](Universe&) { ++soundOffs; };
+    Scenery* scenery = MakeScenery({{10, 1}});
+    scenery->playerSlotCount = 1;
+    scenery->playerSlotValue[0] = kControlKeyboard;
+    SimWindow* sw = OpenMission(scenery);
+    StartSimTimer(sw, 70);
+    Universe& u = *sw->universe;
+    platform::headless::AdvanceTime(140);
+    int32_t before = u.missionTime;
+
+    RequestPause(&u);
+    platform::DeliverMessages();
+    EXPECT_EQ(sw->paused, 1);
+    EXPECT_EQ(sw->pauseToggled, 1);
+    EXPECT_EQ(u.bigMessageShown, 1);
+    EXPECT_EQ(u.bigMessage, foundation::LanguageText(755));
+    EXPECT_EQ(soundOffs, 1);
+    platform::headless::AdvanceTime(700);
+    EXPECT_EQ(u.missionTime, before);   // the world does not move
+    EXPECT_EQ(u.frameNumber, 12);       // but the ticks go on
+    EXPECT_TRUE(statesFilmed.empty());
+
+    RequestPause(&u);
+    platform::DeliverMessages();
+    EXPECT_EQ(sw->paused, 0);
+    EXPECT_EQ(u.bigMessageShown, 0);
+    EXPECT_EQ(statesFilmed, (std::vector<int>{ObjectIndex(u, u.player)}));
+    platform::headless::AdvanceTime(70);
+    EXPECT_GT(u.missionTime, before);
+    platform::DestroyWindow(sw->window);
+}
+
+TEST_F(WindowTest, PausingOverAShownMessageHidesIt) {
+    SimWindow* sw = OpenMission(MakeScenery({{10, 1}}));
+    sw->universe->bigMessage = "MISION CUMPLIDA";
+    sw->universe->bigMessageShown = 1;
+    TogglePause(sw);
+    EXPECT_EQ(sw->paused, 1);
+    EXPECT_EQ(sw->universe->bigMessageShown, 0);
+    EXPECT_EQ(sw->universe->bigMessage, "MISION CUMPLIDA");
+    platform::DestroyWindow(sw->window);
+}
+
+TEST_F(WindowTest, EndAndAbandonAreForwardedToTheMainWindow) {
+    SimWindow* sw = OpenMission(MakeScenery({{10, 1}}));
+    platform::WindowHandle w = sw->window;
+    EndMission(sw->universe.get());
+    EXPECT_TRUE(gForwarded.empty());  // posted, not sent
+    platform::DeliverMessages();
+    platform::PostMessage(w, kMsgAbandon);
+    platform::DeliverMessages();
+    EXPECT_EQ(gForwarded, (std::vector<std::pair<uint32_t, platform::WindowHandle>>{{kMsgMissionOver, w}, {kMsgAbandon, w}}));
+    platform::DestroyWindow(w);
+}
+
+// --- Film playback ---------------------------------------------------------------------------
+
+struct ScriptedFilm {
+    std::vector<FilmRead> reads;
+    std::vector<int32_t> times;
+    size_t next = 0, nextTime = 0;
+};
+ScriptedFilm gFilm;
+
+TEST_F(WindowTest, FilmTickPlaysFramesInRealTimeAndEnds) {
+    gFilm = {{FilmRead::Other, FilmRead::Frame, FilmRead::Frame, FilmRead::Other, FilmRead::Frame, FilmRead::End},
+             {60, 500, 40}};
+    gServiceSeams.openFilm = [](SimWindow&, std::string_view path) { return path == "flis\\help.fli"; };
+    gStepSeams.readFilmRecord = [](Universe& u, SimWindow&, FilmFrame* frame) {
+        FilmRead r = gFilm.reads[gFilm.next++];
+        if (r == FilmRead::Other && gFilm.next == 1) StartUniverse(&u, u.scenery);  // the scenery record
+        if (r == FilmRead::Frame) frame->frameTime = gFilm.times[gFilm.nextTime++];
+        return r;
+    };
+    platform::WindowHandle w = OpenFilmWindow(parent, "flis\\help.fli");
+    SimWindow* sw = SimWindowOf(w);
+    ASSERT_NE(sw, nullptr);
+    EXPECT_EQ(sw->isMission, 0);
+    Universe& u = *sw->universe;
+
+    TogglePause(sw);  // P does nothing during playback
+    EXPECT_EQ(sw->paused, 0);
+
+    uint32_t start = platform::TickCount();
+    EXPECT_EQ(FilmTick(u, *sw), 60);
+    EXPECT_EQ(u.playingFilm, 1);
+    EXPECT_EQ(u.missionTime, 60);
+    EXPECT_EQ(platform::TickCount() - start, 60u);  // slept until real time caught up
+    EXPECT_EQ(FilmTick(u, *sw), 500);
+    EXPECT_EQ(platform::TickCount() - start, 560u);
+    platform::headless::AdvanceTime(1000);         // behind real time: no sleep
+    uint32_t late = platform::TickCount();
+    EXPECT_EQ(FilmTick(u, *sw), 40);
+    EXPECT_EQ(platform::TickCount(), late);
+    EXPECT_EQ(FilmTick(u, *sw), 0);
+    EXPECT_TRUE(gForwarded.empty());
+    platform::DeliverMessages();
+    ASSERT_EQ(gForwarded.size(), 1u);
+    EXPECT_EQ(gForwarded[0].first, kMsgMissionOver);
+    platform::DestroyWindow(w);
+}
+
+TEST_F(WindowTest, UnreadableFilmEndsAtOnce) {
+    platform::WindowHandle w = OpenFilmWindow(parent, "missing.fli");
+    ASSERT_NE(w, platform::kNoWindow);
+    platform::DeliverMessages();
+    ASSERT_EQ(gForwarded.size(), 1u);
+    EXPECT_EQ(gForwarded[0].first, kMsgMissionOver);
+    platform::DestroyWindow(w);
+}
+
+}  // namespace
+}  // namespace sim::test
