@@ -10,7 +10,6 @@ using foundation::Vec3;
 
 int32_t FocalRatioX = 0;
 int32_t FocalRatioY = 0;
-int32_t CoordShift = 4;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "foundation/math.h"
+#include "render/object.h"  // CoordShift: set here per placed object
 
 namespace render {
 
@@ -34,10 +35,6 @@ struct View {
 // Projection of the frame being drawn, set with Focal by SetProjection.
 extern int32_t FocalRatioX;  // (Focal << 8) / width
 extern int32_t FocalRatioY;  // (Focal << 8) / height
-
-// Left shift between model coordinates (vertices are stored x 16) and the current
-// object's placement; 4 except while an object is drawn.
-extern int32_t CoordShift;
 
 // The focal length for a buffer width and a zoom: 80 % of the width at zoom 256.
 int32_t FocalFor(int32_t width, int32_t zoom);
