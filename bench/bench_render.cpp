@@ -1,18 +1,23 @@
 // Renderer costs beside a memset of the same bytes in the same run: each filler on its
-// own over a full 240 x 294 frame, and (below) a busy scene of textured, shaded ships.
+// own over a full 240 x 294 frame, and a busy scene of textured, shaded ships. Every
+// figure is bytes of frame per second, so each reads directly against BM_Memset.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "foundation/math.h"
+#include "foundation/engine.h"
 #include "render/camera.h"
+#include "render/draw_object.h"
 #include "render/edges.h"
 #include "render/framebuffer.h"
 #include "render/palette.h"
 #include "render/raster.h"
 #include "render/texfill.h"
+#include "tests/render/test_models.h"
 
 namespace {
 
@@ -126,5 +131,48 @@ void BM_CoveredFlatFrame(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kFrameBytes);
 }
 BENCHMARK(BM_CoveredFlatFrame);
+
+// The busy scene: 30 textured, shaded box ships at mixed distances and attitudes, drawn
+// nearest first with the mask on, then the empty sky: one whole frame.
+void BM_BusySceneFrame(benchmark::State& state) {
+    auto fb = Frame();
+    BuildPalette(1.0, 15);
+    foundation::EngineVars saved = foundation::gEngine;
+    foundation::gEngine.detailDistance1 = 1000000;
+    foundation::gEngine.detailDistance2 = 2000000;
+    foundation::gEngine.detailDistance3 = 50000000;
+    View view;
+    ViewInit(view);
+    LightVec = {-64, -64, 90};
+    std::vector<Model3D> ships;
+    for (int i = 0; i < 30; ++i) ships.push_back(render_test::BoxShip(30 + i % 5 * 4, 10, 20));
+    struct Placed {
+        foundation::Vec3 position;
+        foundation::Mat3 rows;
+    } placed[30];
+    for (int i = 0; i < 30; ++i) {
+        int distance = 40 + (i * 97) % 400;  // nearest first below
+        placed[i].position = {distance, (i % 7 - 3) * distance / 6, (i % 5 - 2) * distance / 5};
+        placed[i].rows = foundation::MatFromAngles(i * 1111, i * 2222, i * 3333);
+    }
+    std::sort(std::begin(placed), std::end(placed),
+              [](const Placed& a, const Placed& b) { return a.position.x < b.position.x; });
+    for (auto _ : state) {
+        FrameBufferBegin(*fb, view.zoom);
+        fb->coverOn = 1;
+        for (int i = 0; i < 30; ++i) {
+            foundation::Vec3 t = PlaceObject(view, {placed[i].position, 5, 0, -1});
+            DrawObject(*fb, ships[i], ObjectToCamera(view, placed[i].rows), t, SceneFacetFilter, nullptr);
+            CoordShift = 4;
+        }
+        ClearToIndex(*fb, 10);
+        fb->coverOn = 0;
+        FrameBufferEnd(*fb);
+        benchmark::ClobberMemory();
+    }
+    foundation::gEngine = saved;
+    state.SetBytesProcessed(state.iterations() * kFrameBytes);
+}
+BENCHMARK(BM_BusySceneFrame);
 
 }  // namespace
