@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,5 +82,70 @@ protected:
     }
     testing_support::TempFolder temp;
 };
+
+inline std::unique_ptr<missions::Scenery> NewScenery() {
+    auto s = std::make_unique<missions::Scenery>();
+    missions::sceneryInit(*s);
+    return s;
+}
+
+// A scenery that uses every stored field.
+inline std::unique_ptr<missions::Scenery> SampleScenery() {
+    auto s = NewScenery();
+    s->gameMode = 1;
+    s->setting = -7;
+    s->reserved[3] = 99;  // never saved
+    s->groupCount = 2;
+    for (int i = 0; i < 2; ++i) {
+        missions::Group& g = s->groups[i];
+        g.shipCount = 2 + i;
+        g.side = i;
+        g.formation = 5;
+        g.extraB = -3;
+        g.spacing = 250;
+        g.leader = 1;
+        g.position = {1000 * i, -70000, 123456789};
+        g.facingPoint = {0, 0, -1};
+        g.objectType = i;
+        std::strcpy(g.name, i ? "Bravo" : "Alfa");
+        g.waypointCount = 2;
+        g.waypointOrder[0] = 11;
+        g.waypointOrder[1] = 12;
+        g.waypoints[0] = {{1, 2, 3}, 1, -1};
+        g.waypoints[1] = {{4, 5, 6}, 0, 1};
+        g.extraD = -1;
+        g.activeAtStart = 1 - i;
+        g.reserve = 3;
+        g.text = "Escolta|Escort";
+        for (int p = 0; p < missions::kGroupParameters; ++p) g.parameters[p] = p * 100000 - 7;
+        g.navPointCount = 1;
+        g.navPoints[0] = {5, 6, 7};
+        g.hasPlayer = i == 0;
+    }
+    s->playerSlotCount = 1;
+    s->playerSlotValue[0] = 1;
+    s->eventCount = 1;
+    s->events[0] = {6, static_cast<int32_t>(0xFFFF0001), 2, 10, 1, 3, 55, 1};
+    s->goalCount = 2;
+    s->goals[0] = {0, 0x00010001};
+    s->goals[1] = {4, 0x00050002};
+    std::strcpy(s->title, "Patrulla|Patrol");
+    s->description = "Una descripcion larga";
+    s->briefing.emplace();
+    s->briefing->markers.push_back({2, 48, -100, 0, "Base"});
+    s->briefing->markers.push_back({3, 240, 47, 1, ""});
+    missions::BriefingPage page;
+    page.text = "Pagina uno";
+    page.highlightCount = 2;
+    page.highlights[0] = 0;
+    page.highlights[1] = 1;
+    s->briefing->pages.push_back(page);
+    s->briefing->pages.push_back(missions::BriefingPage{});
+    s->messageCount = 2;
+    std::strcpy(s->messages[0].soundName, "3,15");
+    std::strcpy(s->messages[0].text, "Hola|Hello");
+    std::strcpy(s->messages[1].text, "Sin sonido");
+    return s;
+}
 
 }  // namespace missions_test

@@ -12,6 +12,8 @@ namespace {
 
 using missions_test::Bytes;
 using missions_test::MissionsTest;
+using missions_test::NewScenery;
+using missions_test::SampleScenery;
 
 // A hand-made scenery record of one group in the layout of a given version.
 struct Handmade {
@@ -73,12 +75,6 @@ struct Handmade {
         return b.data;
     }
 };
-
-std::unique_ptr<Scenery> NewScenery() {
-    auto s = std::make_unique<Scenery>();
-    sceneryInit(*s);
-    return s;
-}
 
 SceneryLoad Read(const std::vector<uint8_t>& bytes, Scenery& s, std::string* why = nullptr) {
     return sceneryFromBytes(bytes.data(), bytes.size(), s, why);
@@ -287,64 +283,6 @@ TEST_F(MissionsTest, EveryTruncationIsRefusedWithoutHarm) {
     EXPECT_EQ(Read(full, *s), SceneryLoad::Loaded);  // the trailer itself is the caller's
 }
 
-std::unique_ptr<Scenery> SampleScenery() {
-    auto s = NewScenery();
-    s->gameMode = 1;
-    s->setting = -7;
-    s->reserved[3] = 99;  // never saved
-    s->groupCount = 2;
-    for (int i = 0; i < 2; ++i) {
-        Group& g = s->groups[i];
-        g.shipCount = 2 + i;
-        g.side = i;
-        g.formation = 5;
-        g.extraB = -3;
-        g.spacing = 250;
-        g.leader = 1;
-        g.position = {1000 * i, -70000, 123456789};
-        g.facingPoint = {0, 0, -1};
-        g.objectType = i;
-        std::strcpy(g.name, i ? "Bravo" : "Alfa");
-        g.waypointCount = 2;
-        g.waypointOrder[0] = 11;
-        g.waypointOrder[1] = 12;
-        g.waypoints[0] = {{1, 2, 3}, 1, -1};
-        g.waypoints[1] = {{4, 5, 6}, 0, 1};
-        g.extraD = -1;
-        g.activeAtStart = 1 - i;
-        g.reserve = 3;
-        g.text = "Escolta|Escort";
-        for (int p = 0; p < kGroupParameters; ++p) g.parameters[p] = p * 100000 - 7;
-        g.navPointCount = 1;
-        g.navPoints[0] = {5, 6, 7};
-        g.hasPlayer = i == 0;
-    }
-    s->playerSlotCount = 1;
-    s->playerSlotValue[0] = 1;
-    s->eventCount = 1;
-    s->events[0] = {6, 0x0001FFFF, 2, 10, 1, 3, 55, 1};
-    s->goalCount = 2;
-    s->goals[0] = {0, 0x00010001};
-    s->goals[1] = {4, 0x00050002};
-    std::strcpy(s->title, "Patrulla|Patrol");
-    s->description = "Una descripcion larga";
-    s->briefing.emplace();
-    s->briefing->markers.push_back({2, 48, -100, 0, "Base"});
-    s->briefing->markers.push_back({3, 240, 47, 1, ""});
-    BriefingPage page;
-    page.text = "Pagina uno";
-    page.highlightCount = 2;
-    page.highlights[0] = 0;
-    page.highlights[1] = 1;
-    s->briefing->pages.push_back(page);
-    s->briefing->pages.push_back(BriefingPage{});
-    s->messageCount = 2;
-    std::strcpy(s->messages[0].soundName, "3,15");
-    std::strcpy(s->messages[0].text, "Hola|Hello");
-    std::strcpy(s->messages[1].text, "Sin sonido");
-    return s;
-}
-
 TEST_F(MissionsTest, SaveThenLoadKeepsTheSceneryAndScalesMarkers) {
     auto original = SampleScenery();
     original->version = 3;
@@ -385,7 +323,7 @@ TEST_F(MissionsTest, SaveThenLoadKeepsTheSceneryAndScalesMarkers) {
     EXPECT_EQ(s->playerSlotValue[0], 1);
     const SceneryEvent& e = s->events[0];
     EXPECT_EQ(e.triggerKind, 6);
-    EXPECT_EQ(e.triggerRef, 0x0001FFFF);
+    EXPECT_EQ(e.triggerRef, static_cast<int32_t>(0xFFFF0001));
     EXPECT_EQ(e.actionValue, 3);
     EXPECT_EQ(e.scriptValue, 0);  // saved with an empty expression
     EXPECT_EQ(e.fired, 0);
