@@ -18,6 +18,7 @@ const ObjectTypeNames* gTypeNames = nullptr;
 constexpr int kMarkerBytes = 272;
 constexpr int kPageBytes = 76;
 constexpr int kMessageBytes = 164;
+static_assert(sizeof(SceneryMessage) == kMessageBytes && sizeof(BriefingMarker) == 272, "stored as raw records");
 constexpr int32_t kTypeNameMarker = -1;  // u16 0xFFFF: the object type follows by name
 constexpr int32_t kNoTypeIndex = -2;     // written for a group without an object
 constexpr int32_t kMaxStoredLength = 0x7FFF;  // a u16 length above this reads negative

@@ -581,6 +581,33 @@ struct SyntaxCheck : nlohmann::json_sax<Json> {
     }
 };
 
+// Puts every list of plain numbers on one line: points read as [x, y, z].
+std::string CompactNumberLists(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '[') {
+            size_t end = text.find_first_of("[]{}\"", i + 1);
+            if (end != std::string::npos && text[end] == ']') {
+                out += '[';
+                bool pendingSpace = false;
+                for (size_t k = i + 1; k < end; ++k) {
+                    char c = text[k];
+                    if (c == ' ' || c == '\n') continue;
+                    if (pendingSpace) out += ' ';
+                    pendingSpace = c == ',';
+                    out += c;
+                }
+                out += ']';
+                i = end;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 }  // namespace
 
 const char* OrderKindName(int kind) { return NameOf(kOrderNames, kind); }
@@ -662,7 +689,7 @@ std::string SceneryToJson(const Scenery& s) {
         messages.push_back({{"sound", FieldText(m.soundName, sizeof m.soundName)}, {"text", FieldText(m.text, sizeof m.text)}});
     }
     j["messages"] = messages;
-    return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    return CompactNumberLists(j.dump(2, ' ', false, Json::error_handler_t::replace)) + "\n";
 }
 
 bool SceneryFromJson(std::string_view text, Scenery* scenery, std::string* why) {

@@ -1,5 +1,6 @@
 // orvex-tool roster: shows a pilot roster (pilots.spt).
 #include <cstdio>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
