@@ -245,8 +245,9 @@ platform::FileHandle OpenDataFile(std::string_view name, int mode) {
     return file;
 }
 
-bool ReadDataFile(std::string_view name, std::vector<uint8_t>* bytes) {
-    platform::FileHandle file = OpenDataFile(name, kModeRead);
+namespace {
+
+bool ReadAndClose(platform::FileHandle file, std::vector<uint8_t>* bytes) {
     if (file == platform::kInvalidFile) return false;
     int64_t size = platform::FileSize(file);
     std::vector<uint8_t> data(size > 0 ? static_cast<size_t>(size) : 0);
@@ -254,6 +255,16 @@ bool ReadDataFile(std::string_view name, std::vector<uint8_t>* bytes) {
     CloseDataFile(file);
     if (ok) *bytes = std::move(data);
     return ok;
+}
+
+}  // namespace
+
+bool ReadDataFile(std::string_view name, std::vector<uint8_t>* bytes) {
+    return ReadAndClose(OpenDataFile(name, kModeRead), bytes);
+}
+
+bool ReadDataFileWithWarning(std::string_view name, std::vector<uint8_t>* bytes) {
+    return ReadAndClose(OpenDataFileWithWarning(name, kModeRead), bytes);
 }
 
 void CloseDataFile(platform::FileHandle file) {

@@ -52,6 +52,8 @@ platform::FileHandle OpenDataFile(std::string_view name, int mode);
 // Reads a whole data file as OpenDataFile finds it (kModeRead) and closes it; false, with
 // `bytes` untouched, when it cannot be opened or read. The loaders of every format use it.
 bool ReadDataFile(std::string_view name, std::vector<uint8_t>* bytes);
+// The same through OpenDataFileWithWarning: a missing file is reported in its box.
+bool ReadDataFileWithWarning(std::string_view name, std::vector<uint8_t>* bytes);
 
 // Closes a handle of OpenDataFile, then deletes the most recently unpacked copy, if any.
 void CloseDataFile(platform::FileHandle file);

@@ -1,6 +1,6 @@
 // Where the image module meets the data-file layer and the error layer: one function
-// pointer per need, connected here in one place and replaceable by tests. The defaults
-// work without those layers: files are read by their plain name, problems go to stderr.
+// pointer per need, connected here in one place and replaceable by tests. The defaults are
+// the foundation's ReadDataFileWithWarning and ShowError.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/data_files.h"
+#include "foundation/errors.h"
 #include "missions/image_seams.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -51,14 +53,10 @@ struct TableBuilder {
 };
 
 bool DefaultReadImageFile(std::string_view name, std::vector<uint8_t>* bytes) {
-    if (platform::ReadWholeFile(name, bytes)) return true;
-    std::fprintf(stderr, "orvex: File <%.*s> not found\n", int(name.size()), name.data());
-    return false;
+    return foundation::ReadDataFileWithWarning(name, bytes);
 }
 
-void DefaultShowImageError(const std::string& message) {
-    std::fprintf(stderr, "orvex: %s\n", message.c_str());
-}
+void DefaultShowImageError(const std::string& message) { foundation::ShowError(message); }
 
 void SetWhy(std::string* why, std::string text) {
     if (why) *why = std::move(text);

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <utility>
 
+#include "foundation/data_files.h"
+#include "foundation/errors.h"
+#include "foundation/language.h"
 #include "missions/images.h"
 #include "platform/files.h"
 #include "render/object_seams.h"
@@ -546,16 +549,14 @@ void WriteModelBody(Writer& w, const Model3D& m) {
 // --- Seam defaults ----------------------------------------------------------------------
 
 bool DefaultReadDataFile(std::string_view name, std::vector<uint8_t>* bytes) {
-    return platform::ReadWholeFile(name, bytes);
+    return foundation::ReadDataFile(name, bytes);
 }
-void DefaultShowError(const std::string& message) {
-    std::fprintf(stderr, "orvex: %s\n", message.c_str());
-}
+void DefaultShowError(const std::string& message) { foundation::ShowError(message); }
 void DefaultFatalError(const std::string& message, const char* source, int line) {
-    std::fprintf(stderr, "orvex: fatal (%s %d): %s\n", source, line, message.c_str());
+    foundation::FatalError(message.c_str(), source, line);
 }
 std::string DefaultPickLanguageText(std::string_view text) {
-    return std::string(text);
+    return foundation::PickLanguageText(text);
 }
 
 bool ReadNamed(std::string_view name, std::vector<uint8_t>* bytes) {

@@ -1,7 +1,7 @@
 // Where the object reader meets the data-file layer and the error and language layer.
 // Each need is one function pointer, so the whole connection is made here in one place and
-// tests can replace any of them. The defaults work without those layers: files are read by
-// their plain name, errors go to stderr and the program carries on, text is not split.
+// tests can replace any of them. The defaults are the data-file layer, ShowError,
+// FatalError and PickLanguageText of the foundation.
 #pragma once
 
 #include <cstdint>

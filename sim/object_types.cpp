@@ -1,7 +1,11 @@
 #include "sim/object_types.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+
+#include "missions/scenery.h"
+#include "sim/object_files.h"
 
 namespace sim {
 
@@ -120,8 +124,31 @@ ObjectTypeRow BuildRow(int i) {
     return row;
 }
 
+const char* RowFileName(int row) { return ObjectTypeTable[row].fileName; }
+int RowClass(int row) { return ObjectTypeTable[row].objectClass; }
+bool RowParameters(int row, int32_t parameters[missions::kGroupParameters]) {
+    ObjectType* type = LoadObjectType(row);
+    if (!type) return false;
+    std::copy(type->params, type->params + kParamCount, parameters);
+    ReleaseObjectType(row);
+    return true;
+}
+
+// What the scenery files need of the table: names, classes and default parameters by row.
+const missions::ObjectTypeNames kTableNames{kObjectTypeCount, RowFileName, RowClass, RowParameters};
+
+}  // namespace
+
+void RegisterObjectTypeNames() { missions::SetObjectTypeNames(&kTableNames); }
+
+namespace {
+
+// Builds the table before main and hands it to the scenery reader.
 struct TableHolder {
-    TableHolder() { Restore(); }
+    TableHolder() {
+        Restore();
+        RegisterObjectTypeNames();
+    }
     void Restore() {
         for (int i = 0; i < kObjectTypeCount; ++i) ObjectTypeTable[i] = BuildRow(i);
         ObjectTypeTable[kObjectTypeCount] = ObjectTypeRow{};
@@ -129,8 +156,8 @@ struct TableHolder {
     }
 };
 
-ObjectFileLoader gLoad = nullptr;
-ObjectFileRelease gRelease = nullptr;
+ObjectFileLoader gLoad = LoadTypeFromObjectFile;
+ObjectFileRelease gRelease = ReleaseTypeModel;
 std::unique_ptr<ObjectType> gLoaded[kObjectTypeCount];
 
 bool ValidRow(int32_t typeId) { return typeId >= 0 && typeId < kObjectTypeCount; }
@@ -176,6 +203,11 @@ ObjectType* LoadObjectType(int32_t typeId) {
     type->typeId = typeId;
     type->refCount = 1;
     row.objectClass = type->objectClass;
+    if (!type->displayName.empty()) {
+        std::memset(row.displayName, 0, sizeof row.displayName);
+        std::memcpy(row.displayName, type->displayName.data(),
+                    std::min(type->displayName.size(), sizeof row.displayName - 1));
+    }
     // A fighter's per-index factors are 1.0 for 0 ... 37 and 0.0 for 38 ... 49: its run-time
     // weapon and shield state starts from nothing whatever the file holds.
     if (type->objectClass == kClassFighter)

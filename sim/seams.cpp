@@ -46,7 +46,7 @@ void StopProgram(const char* source, int line) {
 // group's parameters: enough for a universe to be flown before formations are connected.
 void LineUpGroup(Universe& u, Group& group) {
     if (group.objectType < 0) return;
-    --group.reserveLeft;
+    --group.wavesLeft;
     int32_t spacing = group.spacing < 1 ? 200 : group.spacing;
     for (int i = 0; i < std::min(group.shipCount, kMaxShipsPerGroup); ++i) {
         SimObject* existing = group.ships[i];
@@ -58,7 +58,7 @@ void LineUpGroup(Universe& u, Group& group) {
         ship->prevPos = ship->midPos = ship->quarterPos = ship->threeQuarterPos = ship->pos;
         ship->controller = kControlPilot;
         ship->groupRef = static_cast<uint32_t>(group.groupIndex) | (static_cast<uint32_t>(i) << 16);
-        ship->wave = group.reserveLeft;
+        ship->wave = group.wavesLeft;
         for (int p = 0; p < kParamCount; ++p) ship->params[p] = group.parameters[p];
         group.shipOutcome[i] = kShipAlive;
         group.ships[i] = ship;
