@@ -20,8 +20,9 @@ struct View {
     int32_t cameraMode = 0;        // set by the simulation
     int32_t zoom = 320;            // 1/256 units
     foundation::Vec3 cameraPos;    // world position of the eye
-    int32_t followed = -1;         // object slot the camera belongs to or follows, -1 none
+    int32_t followedSlot = -1;     // object slot the camera belongs to or follows, -1 none
     int32_t drawOrder[kViewObjects] = {};  // slots by decreasing distance (kept by the simulation)
+    int32_t drawCount = 0;         // entries in drawOrder
     foundation::Vec3 cameraSpacePos[kViewObjects];  // per slot, last frame's camera-space position
     int32_t angleSum[3] = {};      // sums of the angles passed to ViewRotate
     foundation::Vec3 forward, up, right;  // Fixed15 basis in world coordinates

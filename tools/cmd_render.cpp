@@ -1,5 +1,5 @@
-// orvex-tool render: pictures of models and images through the game's own renderer and
-// palette, so that data can be looked at.
+// Pictures of models and images through the game's own renderer and palette, so that data
+// can be looked at: the verbs "obj render" and "img png" of orvex-tool.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -23,20 +23,28 @@
 
 namespace {
 
-constexpr const char* kName = "render";
 
-void Usage() {
+
+}  // namespace
+
+namespace tool {
+
+void PrintRenderUsage() {
     std::printf(
-        "Usage: orvex-tool render obj FILE OUT.png [--angles A B C] [--distance D]\n"
+        "       orvex-tool obj render FILE OUT.png [--angles A B C] [--distance D]\n"
         "                             [--size WxH] [--bare] [--light L]\n"
-        "       orvex-tool render img FILE OUT.png [--kind N]\n"
-        "obj draws an object file (.SPO, or a bare model: .ob3 or --bare) with the game's\n"
+        "       orvex-tool img png FILE OUT.png [--kind N]\n"
+        "render draws an object file (.SPO, or a bare model: .ob3 or --bare) with the game's\n"
         "renderer: turned by the angles (32768 to a turn; default 0 2000 6000), D world\n"
         "units in front of the eye (default: fitted to the frame), into a frame of WxH\n"
         "(default 240x294), lit with the light setting L (default 15), on the empty-sky\n"
-        "colour. img writes an .IAB image through the palette (kind 14 reads renderer\n"
+        "colour. png writes an .IAB image through the palette (kind 14 reads renderer\n"
         "colours; without --kind, the image table's kind of that name, or 0).\n");
 }
+
+}  // namespace tool
+
+namespace {
 
 bool ParseInt(const std::string& text, long low, long high, int* out) {
     char* end = nullptr;
@@ -62,7 +70,7 @@ void DefaultEngine() {
     e.detailDistance3 = 50000000;
 }
 
-int RenderObject(tool::Args args) {
+int RenderObject(const char* kName, tool::Args args) {
     int a = 0, b = 2000, c = 6000, distance = 0, width = 240, height = 294, light = 15;
     bool bare = tool::TakeFlag(args, "--bare");
     for (size_t i = 0; i < args.size();) {
@@ -156,7 +164,7 @@ int RenderObject(tool::Args args) {
     return 0;
 }
 
-int RenderImage(tool::Args args) {
+int RenderImage(const char* kName, tool::Args args) {
     int kind = -1;
     for (size_t i = 0; i < args.size();) {
         if (args[i] == "--kind" && i + 1 < args.size()) {
@@ -201,20 +209,11 @@ int RenderImage(tool::Args args) {
     return 0;
 }
 
-int Run(const tool::Args& input) {
-    tool::Args args = input;
-    if (tool::WantsHelp(args)) {
-        Usage();
-        return 0;
-    }
-    if (args.empty()) return tool::UsageError(kName, "expected obj or img (try --help)");
-    std::string verb = args[0];
-    args.erase(args.begin());
-    if (verb == "obj") return RenderObject(args);
-    if (verb == "img") return RenderImage(args);
-    return tool::UsageError(kName, "unknown verb '" + verb + "' (try --help)");
-}
-
 }  // namespace
 
-ORVEX_TOOL_COMMAND(kName, "draw an object file or an image to PNG", Run);
+namespace tool {
+
+int RenderObjectToPng(const char* command, const Args& args) { return RenderObject(command, args); }
+int RenderImageToPng(const char* command, const Args& args) { return RenderImage(command, args); }
+
+}  // namespace tool
