@@ -3,6 +3,7 @@
 #include "foundation/errors.h"
 #include "foundation/strings.h"
 #include "sim/master.h"
+#include "sim/sound.h"
 #include "sim/universe.h"
 
 namespace sim {
@@ -69,7 +70,6 @@ void LineUpGroup(Universe& u, Group& group) {
 void NoEffects(SimObject& o, bool) { o.effect = nullptr; }
 bool NoFilmOpen(SimWindow&, std::string_view) { return false; }
 void NoAmount(Universe&, int32_t) {}
-void NoVoice(Universe&, int32_t, bool) {}
 void NoFrame(Universe&, int32_t, const std::vector<uint8_t>&) {}
 void NoOrder(Universe&, SimObject&, const RadioOrder&) {}
 platform::WindowHandle NoChild(SimWindow&) { return platform::kNoWindow; }
@@ -125,11 +125,11 @@ ServiceSeams DefaultServiceSeams() {
     s.createSky = NoUniverse;
     s.releaseSky = NoUniverse;
     s.releaseEffects = NoEffects;
-    s.soundOn = NoUniverse;
-    s.soundOff = NoUniverse;
-    s.engineVoice = NoVoice;
-    s.advanceMixer = NoAmount;
-    s.queueVoiceMessage = [](Universe&, int32_t) {};
+    s.soundOn = SoundOn;
+    s.soundOff = SoundOff;
+    s.engineVoice = EngineVoice;
+    s.advanceMixer = AdvanceMixer;
+    s.queueVoiceMessage = QueueVoice;
     s.createViewWindow = NoChild;
     s.createPanel = NoChild;
     s.repaintViews = NoWindow;
