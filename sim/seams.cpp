@@ -2,7 +2,10 @@
 
 #include "foundation/errors.h"
 #include "foundation/strings.h"
+#include "sim/events.h"
+#include "sim/groups.h"
 #include "sim/master.h"
+#include "sim/pilots.h"
 #include "sim/sound.h"
 #include "sim/universe.h"
 
@@ -13,15 +16,6 @@ namespace {
 void NoUniverse(Universe&) {}
 void NoObject(Universe&, SimObject&) {}
 void NoWindow(SimWindow&) {}
-
-void ClampOnly(Universe& u) {
-    for (SimObject& o : u.objects)
-        if (o.state == kSlotLive && o.command < kCommandDestroyed) ClampInputs(&o);
-}
-
-void EmptyRadioQueues(Universe& u) {
-    for (SimObject& o : u.objects) o.radioCount = 0;
-}
 
 // Without the damage module a destroyed object is taken away at once.
 bool RemoveWhenDestroyed(Universe&, SimObject& o) {
@@ -43,29 +37,7 @@ void StopProgram(const char* source, int line) {
     foundation::FatalError(foundation::kStringInternalError, source, line);
 }
 
-// Lines the missing ships up behind the group position, each a computer pilot with the
-// group's parameters: enough for a universe to be flown before formations are connected.
-void LineUpGroup(Universe& u, Group& group) {
-    if (group.objectType < 0) return;
-    --group.wavesLeft;
-    int32_t spacing = group.spacing < 1 ? 200 : group.spacing;
-    for (int i = 0; i < std::min(group.shipCount, kMaxShipsPerGroup); ++i) {
-        SimObject* existing = group.ships[i];
-        if (existing && existing->state == kSlotLive) continue;
-        int64_t z = int64_t{group.position.z} - int64_t{spacing / 2} * i;
-        SimObject* ship = CreateObject(&u, group.position.x, group.position.y,
-                                       foundation::Wrap32(z), group.objectType);
-        if (!ship) continue;
-        ship->prevPos = ship->midPos = ship->quarterPos = ship->threeQuarterPos = ship->pos;
-        ship->controller = kControlPilot;
-        ship->groupRef = static_cast<uint32_t>(group.groupIndex) | (static_cast<uint32_t>(i) << 16);
-        ship->wave = group.wavesLeft;
-        for (int p = 0; p < kParamCount; ++p) ship->params[p] = group.parameters[p];
-        group.shipOutcome[i] = kShipAlive;
-        group.ships[i] = ship;
-        group.leader = 0;
-    }
-}
+void ActivateGroupSeam(Universe& u, Group& group) { ActivateGroup(group, u); }
 
 void NoEffects(SimObject& o, bool) { o.effect = nullptr; }
 bool NoFilmOpen(SimWindow&, std::string_view) { return false; }
@@ -80,14 +52,14 @@ void Nothing() {}
 StepSeams DefaultStepSeams() {
     StepSeams s;
     s.viewKeys = NoUniverse;
-    s.runControllers = ClampOnly;
+    s.runControllers = PilotControllers;
     s.moveObserver = NoObject;
     s.advanceAmbientEffect = NoAmount;
     s.recordTargetChange = NoObject;
     s.recordOrder = NoOrder;
     s.recordFrame = NoFrame;
     s.collisions = NoUniverse;
-    s.radioOrders = EmptyRadioQueues;
+    s.radioOrders = DispatchRadio;
     s.advanceJump = NoObject;
     s.fighterStep = NoObject;
     s.capitalStep = NoObject;
@@ -99,7 +71,7 @@ StepSeams DefaultStepSeams() {
     s.otherObjectStep = NoObject;
     s.advanceDestruction = RemoveWhenDestroyed;
     s.boltStep = NoObject;
-    s.missionEvents = NoUniverse;
+    s.missionEvents = PollEvents;
     s.updateCameras = NoUniverse;
     s.clearHardwareButtons = NoUniverse;
     s.readFilmRecord = NoFilm;
@@ -111,8 +83,8 @@ ServiceSeams DefaultServiceSeams() {
     s.localText = TableText;
     s.showError = ErrorBox;
     s.fatalError = StopProgram;
-    s.activateGroup = LineUpGroup;
-    s.resetMissionState = NoUniverse;
+    s.activateGroup = ActivateGroupSeam;
+    s.resetMissionState = ResetMissionState;
     s.createRecorder = NoUniverse;
     s.rewindRecorder = NoUniverse;
     s.recordStart = NoUniverse;

@@ -46,7 +46,7 @@ struct StepSeams {
     void (*viewKeys)(Universe& universe) = nullptr;
     // Live tick 5, film frames. Controllers: every live object whose command is below 15
     // gets its inputs (keyboard, stylus, computer pilot, film), then ClampInputs.
-    // The default only clamps.
+    // The default runs the computer pilots (PilotControllers) until player input connects.
     void (*runControllers)(Universe& universe) = nullptr;
     // Live tick 7 while paused: the player's observer still moves (motion).
     void (*moveObserver)(Universe& universe, SimObject& observer) = nullptr;
@@ -59,8 +59,7 @@ struct StepSeams {
     void (*recordFrame)(Universe& universe, int32_t dt, const std::vector<uint8_t>& controls) = nullptr;
     // World step 4. Collisions of every live object with those near it (damage).
     void (*collisions)(Universe& universe) = nullptr;
-    // World step 5. Every ship executes its radioQueue and empties it (orders).
-    // The default empties the queues.
+    // World step 5. Every ship executes its radioQueue and empties it (DispatchRadio).
     void (*radioOrders)(Universe& universe) = nullptr;
     // World step 6, per live group ship: a hyperspace jump in progress (motion) ...
     void (*advanceJump)(Universe& universe, SimObject& ship) = nullptr;
@@ -80,7 +79,7 @@ struct StepSeams {
     void (*otherObjectStep)(Universe& universe, SimObject& object) = nullptr;
     bool (*advanceDestruction)(Universe& universe, SimObject& object) = nullptr;
     void (*boltStep)(Universe& universe, SimObject& bolt) = nullptr;
-    // World step 9. Mission events and goals.
+    // World step 9. Mission events: the timer and proximity triggers (PollEvents).
     void (*missionEvents)(Universe& universe) = nullptr;
     // Live tick 9, film tick 3. Cameras follow their objects (camera modes).
     void (*updateCameras)(Universe& universe) = nullptr;
@@ -100,9 +99,9 @@ struct ServiceSeams {
     // When a test replaces it and it returns, the caller carries on safely.
     void (*fatalError)(const char* source, int line) = nullptr;
     // Missions: a group comes into action: its missing ships are created in formation
-    // (groups and formations). The default lines the ships up behind the group position.
+    // (ActivateGroup).
     void (*activateGroup)(Universe& universe, Group& group) = nullptr;
-    // Missions: the scenery's run-time mission state is reset (events and goals).
+    // Missions: the scenery's run-time mission state is reset (ResetMissionState).
     void (*resetMissionState)(Universe& universe) = nullptr;
     // Films: the recorder is created, rewound, written with the film's first records
     // (scenery and view settings), the player and camera state, an object state; saved as

@@ -178,6 +178,8 @@ struct Universe {
     int32_t missionTime = 0;                    // ms of simulated time
     std::string bigMessage;                     // the centred message
     int32_t bigMessageShown = 0;
+    int32_t bigMessageHideTimer = 0;            // ms until the centre message hides; <= 0 never
+    int32_t bigMessageActionTimer = 0;          // ms until the mission ends; <= 0 never
     int32_t playingFilm = 0;
     HudMessage messageQueue[kMessageRingSize];
     int32_t messageRead = 0, messageWrite = 0;
