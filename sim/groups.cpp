@@ -247,6 +247,7 @@ void ActivateGroup(Group& group, Universe& u) {
         RebuildDerived(ship);
         ship->heading = {ship->orient.m[0], ship->orient.m[1], ship->orient.m[2]};
         ship->wave = group.wavesLeft;
+        ship->orderTarget = -1;  // no order names a group yet (0 would be group 0)
         group.shipOutcome[i] = kShipAlive;
         group.ships[i] = ship;
         group.leader = 0;
