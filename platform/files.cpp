@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/files_native.h"
 #include "platform/text.h"
@@ -17,6 +18,13 @@ namespace platform {
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// 0666 less the process's umask, as open() would give a new file.
+mode_t DefaultFileMode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
 
 bool IsDirectory(const std::string& native) {
     struct stat st {};
@@ -120,7 +128,10 @@ bool ReplaceAtomically(const std::string& target, const void* data, size_t size,
     std::string temp = target + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
-    ::fchmod(fd, 0600);
+    // The new file keeps the rights of the one it replaces; a first file gets the usual ones.
+    struct stat old {};
+    mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : DefaultFileMode();
+    ::fchmod(fd, mode);
     bool ok = WriteFile(fd, data, static_cast<int64_t>(size)) == static_cast<int64_t>(size);
     ok = ok && ::fsync(fd) == 0;
     ::close(fd);
@@ -237,6 +248,24 @@ bool FolderExists(std::string_view path) { return IsDirectory(NativePath(path));
 bool CreateFolders(std::string_view path, bool ownerOnly) {
     return native::CreateFolders(NativePath(path), ownerOnly);
 }
+
+std::string CreateTemporaryFolder(std::string_view prefix) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = base && *base ? base : "/tmp";
+    if (pattern.back() != '/') pattern += '/';
+    pattern += std::string(prefix) + "-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return {};
+    ::chmod(pattern.c_str(), 0700);
+    std::string text = Utf8ToCp1252(pattern);
+    if (Cp1252ToUtf8(text) != pattern) {
+        // The folder's name cannot be written in the code page, so it could not be reached.
+        ::rmdir(pattern.c_str());
+        return {};
+    }
+    return text + "/";
+}
+
+bool DeleteFolder(std::string_view path) { return ::rmdir(NativePath(path).c_str()) == 0; }
 
 std::vector<std::string> ListFolder(std::string_view folder, std::string_view pattern) {
     std::vector<std::string> names;

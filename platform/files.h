@@ -59,6 +59,14 @@ bool FolderExists(std::string_view path);
 // Creates the folder and its parents; ownerOnly gives mode 0700 to what it creates.
 bool CreateFolders(std::string_view path, bool ownerOnly = false);
 
+// Creates a new, empty folder that only this user may enter (mode 0700), with a unique name
+// under $TMPDIR (or /tmp), for the program's private working copies. Returns its path in
+// this layer's form (Windows-1252, '/' separators, trailing '/'), or "" when it cannot be made.
+std::string CreateTemporaryFolder(std::string_view prefix);
+
+// Removes an empty folder; false when it is not empty or cannot be removed.
+bool DeleteFolder(std::string_view path);
+
 // Names (no folder) of the plain files in a folder that match a pattern such as "*.scn",
 // without regard to case, sorted by name. Empty when the folder cannot be read.
 std::vector<std::string> ListFolder(std::string_view folder, std::string_view pattern);

@@ -1,7 +1,10 @@
 #include "sim/object_types.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+
+#include "sim/object_files.h"
 
 namespace sim {
 
@@ -129,8 +132,8 @@ struct TableHolder {
     }
 };
 
-ObjectFileLoader gLoad = nullptr;
-ObjectFileRelease gRelease = nullptr;
+ObjectFileLoader gLoad = LoadTypeFromObjectFile;
+ObjectFileRelease gRelease = ReleaseTypeModel;
 std::unique_ptr<ObjectType> gLoaded[kObjectTypeCount];
 
 bool ValidRow(int32_t typeId) { return typeId >= 0 && typeId < kObjectTypeCount; }
@@ -176,6 +179,11 @@ ObjectType* LoadObjectType(int32_t typeId) {
     type->typeId = typeId;
     type->refCount = 1;
     row.objectClass = type->objectClass;
+    if (!type->displayName.empty()) {
+        std::memset(row.displayName, 0, sizeof row.displayName);
+        std::memcpy(row.displayName, type->displayName.data(),
+                    std::min(type->displayName.size(), sizeof row.displayName - 1));
+    }
     // A fighter's per-index factors are 1.0 for 0 ... 37 and 0.0 for 38 ... 49: its run-time
     // weapon and shield state starts from nothing whatever the file holds.
     if (type->objectClass == kClassFighter)

@@ -2,9 +2,9 @@
 //
 // Every object in space has a type: a row of ObjectTypeTable, whose object file supplies the
 // shape, the object class and fifty parameters. The row index is the type id used by group
-// records, SimObject::typeId and films. Loading a row's file belongs to the object-model
-// module; until it is connected, the loader is a hook that tests fill from records built in
-// code (SetObjectFileLoader).
+// records, SimObject::typeId and films. A row's file is read by the object file loader
+// (sim/object_files.h); tests put in their own loader with records built in code
+// (SetObjectFileLoader).
 #pragma once
 
 #include <cstdint>
@@ -89,7 +89,7 @@ using ObjectFileLoader = bool (*)(const ObjectTypeRow& row, ObjectType* type);
 // Releases what the loader put into `type` (the model). May be null.
 using ObjectFileRelease = void (*)(ObjectType* type);
 
-// Connects the object file reader; nullptr loaders make every load fail.
+// Replaces the object file reader (tests); nullptr loaders make every load fail.
 void SetObjectFileLoader(ObjectFileLoader load, ObjectFileRelease release);
 
 // The loaded type of a row, raising its count; none for a "*" row, a bad id or a file

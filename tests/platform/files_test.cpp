@@ -106,3 +106,19 @@ TEST(Text, CodePageRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Files, AtomicReplaceKeepsTheContentOrTheRights) {
+    testing_support::TempFolder dir;
+    std::string path = dir / "roster.spt";
+    ASSERT_TRUE(platform::ReplaceFileAtomically(path, "one", 3));
+    std::filesystem::permissions(path, std::filesystem::perms(0640));
+    ASSERT_TRUE(platform::ReplaceFileAtomically(path, "two!", 4));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(path, &bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "two!");
+    EXPECT_EQ(static_cast<int>(std::filesystem::status(path).permissions()) & 0777, 0640);
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+#include "foundation/data_files.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "foundation/errors.h"
+#include "foundation/settings.h"
+#include "foundation/strings.h"
+#include "platform/dialogs.h"
+#include "platform/log.h"
+#include "platform/text.h"
+
+namespace foundation {
+namespace {
+
+// Longest resolved path accepted; the operating system's own limit.
+constexpr size_t kMaxPath = 4095;
+
+struct DataFiles {
+    std::string mainFolder;
+    std::string filmsFolder;
+    std::string altFolder;
+    int altFolderCount = 0;
+
+    platform::FileHandle store = platform::kInvalidFile;
+    std::vector<StoreDirectoryEntry> directory;
+    std::unique_ptr<StoreDecoder> decoder;
+
+    std::string pending;       // the most recently unpacked copy
+    std::string tempFolder;    // private folder of this run's copies, with a trailing '/'
+    bool tempFolderFailed = false;
+    bool cleanupRegistered = false;
+};
+
+DataFiles& D() {
+    static DataFiles state;
+    return state;
+}
+
+void RemoveTemporaryFolder() {
+    DataFiles& d = D();
+    if (d.tempFolder.empty()) return;
+    for (const std::string& name : platform::ListFolder(d.tempFolder, "*")) {
+        platform::DeleteFile(d.tempFolder + name);
+    }
+    platform::DeleteFolder(d.tempFolder);
+    d.tempFolder.clear();
+}
+
+void RemoveAtExit() { RemoveTemporaryFolder(); }
+
+bool EnsureTemporaryFolder() {
+    DataFiles& d = D();
+    if (!d.tempFolder.empty()) return true;
+    if (d.tempFolderFailed) return false;
+    d.tempFolder = platform::CreateTemporaryFolder("orvex-data");
+    if (d.tempFolder.empty()) {
+        // Said once; every store file then comes from the folders instead.
+        d.tempFolderFailed = true;
+        platform::LogWarning("cannot create a private folder for unpacked store files; "
+                             "using the loose files only");
+        return false;
+    }
+    if (!d.cleanupRegistered) {
+        d.cleanupRegistered = true;
+        std::atexit(RemoveAtExit);
+    }
+    return true;
+}
+
+bool IsAbsolute(std::string_view name) {
+    return (!name.empty() && (name[0] == '\\' || name[0] == '/')) ||
+           name.find(':') != std::string_view::npos;
+}
+
+std::string_view FilePart(std::string_view path) {
+    size_t cut = path.find_last_of("\\/");
+    return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+// Index of the first entry named `name` without regard to case, or -1.
+int FindIndex(std::string_view name) {
+    const auto& directory = D().directory;
+    for (size_t i = 0; i < directory.size(); ++i) {
+        if (platform::EqualNoCase(directory[i].name, name)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// `format` with each "%s" replaced by the next of `args` (the table's texts are trusted, but
+// a stray conversion must still not read arguments that are not there).
+std::string FormatTexts(std::string_view format, std::initializer_list<std::string_view> args) {
+    std::string out;
+    auto next = args.begin();
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
+            if (next != args.end()) out += *next++;
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+platform::FileHandle OpenPath(std::string_view path, int mode) {
+    if (path.empty() || path.size() > kMaxPath) return platform::kInvalidFile;
+    return platform::OpenFile(path, mode == kModeRead ? platform::FileMode::Read
+                                                      : platform::FileMode::ReadWriteCreate);
+}
+
+}  // namespace
+
+const std::string& MainFolder() { return D().mainFolder; }
+const std::string& FilmsFolder() { return D().filmsFolder; }
+const std::string& AltFolder() { return D().altFolder; }
+int AltFolderCount() { return D().altFolderCount; }
+const std::string& PendingTemporary() { return D().pending; }
+const std::string& TemporaryFolder() { return D().tempFolder; }
+const std::vector<StoreDirectoryEntry>& StoreDirectory() { return D().directory; }
+
+void InitFolders() {
+    DataFiles& d = D();
+    std::string folder = ReadSetting("PATH", "MAIN-PATH", "", kSettingPathBuffer);
+    if (folder.empty()) {
+        folder = platform::ProgramFolder();
+    } else if (folder.back() != '\\' && folder.back() != '/') {
+        folder += '\\';
+    }
+    d.mainFolder = folder;
+    d.filmsFolder = folder + "flis\\";
+}
+
+void SetAltFolder(std::string_view path) {
+    D().altFolder = std::string(path);
+    D().altFolderCount = 1;
+}
+
+int OpenPackedStore(std::string_view path) {
+    ClosePackedStore();
+    DataFiles& d = D();
+    platform::FileHandle file = platform::OpenFile(path, platform::FileMode::Read);
+    if (file == platform::kInvalidFile) return 0;
+    std::string problem;
+    std::vector<StoreDirectoryEntry> entries;
+    if (!ReadStoreDirectory(FileStoreReader(file), &entries, &problem)) {
+        platform::CloseFile(file);
+        platform::LogWarning("%s: %s; using the loose files only",
+                             platform::Cp1252ToUtf8(path).c_str(), problem.c_str());
+        return 0;
+    }
+    if (!problem.empty()) {
+        platform::LogWarning("%s: %s; %zu entries usable", platform::Cp1252ToUtf8(path).c_str(),
+                             problem.c_str(), entries.size());
+    }
+    d.store = file;
+    d.directory = std::move(entries);
+    return 1;
+}
+
+void ClosePackedStore() {
+    DataFiles& d = D();
+    platform::CloseFile(d.store);
+    d.store = platform::kInvalidFile;
+    d.directory.clear();
+}
+
+uint32_t FindInStore(std::string_view name) {
+    DataFiles& d = D();
+    int index = FindIndex(name);
+    if (index < 0 || d.store == platform::kInvalidFile) return 0;
+    uint32_t offset = d.directory[static_cast<size_t>(index)].offset;
+    platform::SeekFile(d.store, offset, platform::SeekFrom::Start);
+    return offset;
+}
+
+int UnpackEntry(std::string_view name, platform::FileHandle output) {
+    DataFiles& d = D();
+    uint32_t offset = FindInStore(name);
+    if (offset == 0) return 0;
+    if (!d.decoder) d.decoder = std::make_unique<StoreDecoder>();
+    EntryReport report = DecodeStoreEntry(
+        *d.decoder, FileStoreReader(d.store), offset, [output](const uint8_t* data, int size) {
+            return platform::WriteFile(output, data, size) == size;
+        });
+    switch (report.status) {
+        case EntryStatus::Ok:
+            return 1;
+        case EntryStatus::BadSignature:
+            platform::LogWarning("store entry %s: %s; it reads as an empty file",
+                                 platform::Cp1252ToUtf8(name).c_str(), report.problem.c_str());
+            return 1;
+        case EntryStatus::Damaged:
+            platform::LogWarning("store entry %s is damaged: %s",
+                                 platform::Cp1252ToUtf8(name).c_str(), report.problem.c_str());
+            return 0;
+        case EntryStatus::WriteFailed:
+            platform::LogWarning("store entry %s: cannot write the unpacked copy",
+                                 platform::Cp1252ToUtf8(name).c_str());
+            return 0;
+    }
+    return 0;
+}
+
+int FetchFromStore(std::string_view fullPath) {
+    DataFiles& d = D();
+    std::string_view name = FilePart(fullPath);
+    int index = FindIndex(name);
+    if (index < 0 || d.store == platform::kInvalidFile) return 0;
+    if (!EnsureTemporaryFolder()) return 0;
+    // Named by the entry's place in the directory, not by its name, so a name from the store
+    // can never point outside the private folder.
+    std::string copy = d.tempFolder + "entry-" + std::to_string(index);
+    platform::FileHandle out = platform::OpenFile(copy, platform::FileMode::WriteTruncate);
+    if (out == platform::kInvalidFile) {
+        platform::LogWarning("cannot create the unpacked copy of %s",
+                             platform::Cp1252ToUtf8(name).c_str());
+        return 0;
+    }
+    int result = UnpackEntry(name, out);
+    platform::CloseFile(out);
+    if (result == 0) {
+        platform::DeleteFile(copy);
+        return 0;
+    }
+    d.pending = copy;
+    return result;
+}
+
+platform::FileHandle OpenDataFile(std::string_view name, int mode) {
+    DataFiles& d = D();
+    std::string resolved = IsAbsolute(name) ? std::string(name) : d.mainFolder + std::string(name);
+    if (resolved.size() > kMaxPath) return platform::kInvalidFile;
+    platform::FileHandle file = platform::kInvalidFile;
+    if (mode == kModeRead && FetchFromStore(resolved) == 1) {
+        file = OpenPath(d.pending, kModeRead);
+    }
+    if (file == platform::kInvalidFile) file = OpenPath(resolved, mode);
+    if (file == platform::kInvalidFile && d.altFolderCount > 0) {
+        file = OpenPath(d.altFolder + std::string(name), mode);
+        if (file == platform::kInvalidFile) {
+            file = OpenPath(d.mainFolder + d.altFolder + std::string(name), mode);
+        }
+    }
+    return file;
+}
+
+namespace {
+
+bool ReadAndClose(platform::FileHandle file, std::vector<uint8_t>* bytes) {
+    if (file == platform::kInvalidFile) return false;
+    int64_t size = platform::FileSize(file);
+    std::vector<uint8_t> data(size > 0 ? static_cast<size_t>(size) : 0);
+    bool ok = size >= 0 && platform::ReadFile(file, data.data(), size) == size;
+    CloseDataFile(file);
+    if (ok) *bytes = std::move(data);
+    return ok;
+}
+
+}  // namespace
+
+bool ReadDataFile(std::string_view name, std::vector<uint8_t>* bytes) {
+    return ReadAndClose(OpenDataFile(name, kModeRead), bytes);
+}
+
+bool ReadDataFileWithWarning(std::string_view name, std::vector<uint8_t>* bytes) {
+    return ReadAndClose(OpenDataFileWithWarning(name, kModeRead), bytes);
+}
+
+void CloseDataFile(platform::FileHandle file) {
+    DataFiles& d = D();
+    platform::CloseFile(file);
+    if (!d.pending.empty()) {
+        platform::DeleteFile(d.pending);
+        d.pending.clear();
+    }
+}
+
+platform::FileHandle OpenDataFileWithWarning(std::string_view name, int mode) {
+    platform::FileHandle file = OpenDataFile(name, mode);
+    if (file == platform::kInvalidFile) {
+        std::string text = FormatTexts(LanguageText(kStringFileNotFound), {D().mainFolder, name});
+        platform::MessageBox(ErrorOwnerWindow(), text, "Error fatal",
+                             platform::kBoxOk | platform::kBoxIconStop);
+    }
+    return file;
+}
+
+void ResetDataFiles() {
+    ClosePackedStore();
+    DataFiles& d = D();
+    if (!d.pending.empty()) platform::DeleteFile(d.pending);
+    RemoveTemporaryFolder();
+    d.pending.clear();
+    d.mainFolder.clear();
+    d.filmsFolder.clear();
+    d.altFolder.clear();
+    d.altFolderCount = 0;
+    d.tempFolderFailed = false;
+    d.decoder.reset();
+}
+
+}  // namespace foundation

@@ -1,0 +1,239 @@
+#include "foundation/data_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/settings.h"
+#include "foundation/store_writer.h"
+#include "platform/dialogs.h"
+#include "platform/headless.h"
+#include "platform/log.h"
+#include "platform/text.h"
+#include "test_folder.h"
+
+namespace foundation {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+Bytes FromText(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+void QuietLog(const char*) {}
+
+std::string ReadAll(platform::FileHandle file) {
+    std::string out;
+    char buffer[4096];
+    int64_t n;
+    while ((n = platform::ReadFile(file, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+    return out;
+}
+
+void WriteText(const std::string& native, const std::string& text) {
+    fs::create_directories(fs::path(native).parent_path());
+    ASSERT_TRUE(platform::WriteWholeFile(platform::Utf8ToCp1252(native), text.data(), text.size()));
+}
+
+// A main folder of its own (through MAIN-PATH) with a store of `files` in it.
+class DataFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetLogSink(QuietLog);
+        platform::headless::Reset();
+        ResetDataFiles();
+        ASSERT_TRUE(WriteSetting("PATH", "MAIN-PATH", platform::Utf8ToCp1252(main_.path())));
+        InitFolders();
+    }
+    void TearDown() override {
+        ResetDataFiles();
+        platform::SetLogSink(nullptr);
+    }
+    void OpenStore(const std::vector<StoreFile>& files, bool duplicates = false) {
+        StoreWriteOptions options;
+        options.allowDuplicates = duplicates;
+        Bytes store;
+        std::string error;
+        ASSERT_TRUE(BuildStore(files, &store, &error, options)) << error;
+        WriteStoreBytes(store);
+    }
+    void WriteStoreBytes(const Bytes& store) {
+        ASSERT_TRUE(platform::WriteWholeFile(platform::Utf8ToCp1252(main_ / "orvex.sto"), store.data(), store.size()));
+        ASSERT_EQ(OpenPackedStore(MainFolder() + "orvex.sto"), 1);
+    }
+    // Opens, reads whole and closes; "<none>" when it does not open.
+    std::string Fetch(std::string_view name, int mode = kModeRead) {
+        platform::FileHandle file = OpenDataFile(name, mode);
+        if (file == platform::kInvalidFile) return "<none>";
+        std::string text = ReadAll(file);
+        CloseDataFile(file);
+        return text;
+    }
+
+    SettingsFolder settings_;
+    TestFolder main_;
+};
+
+TEST_F(DataFiles, FoldersComeFromTheSettingOrTheProgram) {
+    EXPECT_EQ(MainFolder(), platform::Utf8ToCp1252(main_.path()) + "\\");
+    EXPECT_EQ(FilmsFolder(), MainFolder() + "flis\\");
+    ASSERT_TRUE(WriteSetting("PATH", "MAIN-PATH", "/data/orvex/"));
+    InitFolders();
+    EXPECT_EQ(MainFolder(), "/data/orvex/");
+    ASSERT_TRUE(WriteSetting("PATH", "MAIN-PATH", ""));
+    InitFolders();
+    EXPECT_EQ(MainFolder(), platform::ProgramFolder());
+    EXPECT_EQ(MainFolder().back(), '\\');
+}
+
+TEST_F(DataFiles, StoreLookupIgnoresCaseAndTheFirstEntryWins) {
+    OpenStore({{"ship.spo", FromText("first")}, {"SHIP.SPO", FromText("second")},
+               {"other.bin", FromText("x")}}, true);
+    ASSERT_EQ(StoreDirectory().size(), 3u);
+    EXPECT_EQ(FindInStore("Ship.Spo"), StoreDirectory()[0].offset);
+    EXPECT_EQ(FindInStore("missing"), 0u);
+    EXPECT_EQ(Fetch("SHIP.SPO"), "first");
+    EXPECT_EQ(Fetch("objects\\ship.SPO"), "first");  // only the file part is looked up
+}
+
+TEST_F(DataFiles, StoreCopiesNeverTouchTheRequestedPath) {
+    OpenStore({{"A.TXT", FromText("from the store")}});
+    WriteText(main_ / "A.TXT", "the user's own file");
+    EXPECT_EQ(Fetch("A.TXT"), "from the store");
+    std::vector<uint8_t> mine;
+    ASSERT_TRUE(platform::ReadWholeFile(platform::Utf8ToCp1252(main_ / "A.TXT"), &mine));
+    EXPECT_EQ(std::string(mine.begin(), mine.end()), "the user's own file");
+    // The copy lives in a folder of this run's own, which only this user may enter.
+    ASSERT_FALSE(TemporaryFolder().empty());
+    fs::perms perms = fs::status(platform::Cp1252ToUtf8(TemporaryFolder())).permissions();
+    EXPECT_EQ(perms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    // Read-write opens never ask the store.
+    EXPECT_EQ(Fetch("A.TXT", kModeReadWrite), "the user's own file");
+}
+
+TEST_F(DataFiles, NamesWithAFolderOfTheirOwnAreUsedAsTheyStand) {
+    OpenStore({{"A.TXT", FromText("packed")}});
+    WriteText(main_ / "sub/loose.txt", "loose");
+    std::string absolute = platform::Utf8ToCp1252(main_ / "sub/loose.txt");
+    EXPECT_EQ(Fetch(absolute), "loose");
+    // Not prefixed with the main folder, but the store is still asked for the file part.
+    EXPECT_EQ(Fetch("\\nowhere\\A.TXT"), "packed");
+    EXPECT_EQ(Fetch("X:\\A.TXT"), "packed");
+}
+
+TEST_F(DataFiles, OnlyTheLastCopyIsRemembered) {
+    OpenStore({{"A.TXT", FromText("aaa")}, {"B.TXT", FromText("bbb")}});
+    platform::FileHandle a = OpenDataFile("A.TXT", kModeRead);
+    ASSERT_NE(a, platform::kInvalidFile);
+    std::string copyA = PendingTemporary();
+    platform::FileHandle b = OpenDataFile("B.TXT", kModeRead);
+    ASSERT_NE(b, platform::kInvalidFile);
+    std::string copyB = PendingTemporary();
+    ASSERT_NE(copyA, copyB);
+    EXPECT_TRUE(platform::FileExists(copyA));
+    EXPECT_TRUE(platform::FileExists(copyB));
+
+    CloseDataFile(a);  // deletes B's copy, though B is still open
+    EXPECT_TRUE(PendingTemporary().empty());
+    EXPECT_FALSE(platform::FileExists(copyB));
+    EXPECT_TRUE(platform::FileExists(copyA));
+    EXPECT_EQ(ReadAll(b), "bbb");  // the open handle still reads its content
+    CloseDataFile(b);
+    EXPECT_TRUE(platform::FileExists(copyA));
+
+    EXPECT_EQ(Fetch("A.TXT"), "aaa");  // fetched and closed again: now it goes
+    EXPECT_FALSE(platform::FileExists(copyA));
+
+    std::string folder = TemporaryFolder();
+    ResetDataFiles();  // as at exit: the folder and anything left in it disappear
+    EXPECT_FALSE(platform::FolderExists(folder));
+}
+
+TEST_F(DataFiles, AlternativeFolderIsTriedTwice) {
+    WriteText(main_ / "camp1/x.scn", "relative to the main folder");
+    EXPECT_EQ(Fetch("x.scn"), "<none>");
+    SetAltFolder("camp1\\");
+    EXPECT_EQ(AltFolderCount(), 1);
+    EXPECT_EQ(Fetch("x.scn"), "relative to the main folder");
+
+    TestFolder other;
+    WriteText(other / "x.scn", "absolute");
+    SetAltFolder(platform::Utf8ToCp1252(other.path()) + "\\");
+    EXPECT_EQ(Fetch("x.scn"), "absolute");
+    WriteText(main_ / "x.scn", "main");
+    EXPECT_EQ(Fetch("x.scn"), "main");  // the main folder comes first
+}
+
+TEST_F(DataFiles, MissingFilesAndTheWarningBox) {
+    EXPECT_EQ(OpenDataFile("nothing.dat", kModeRead), platform::kInvalidFile);
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
+    EXPECT_EQ(OpenDataFileWithWarning("nothing.dat", kModeRead), platform::kInvalidFile);
+    const auto& boxes = platform::headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "File <" + main_.path() + "\\nothing.dat> not found");
+    EXPECT_EQ(boxes[0].caption, "Error fatal");
+    EXPECT_EQ(boxes[0].flags, platform::kBoxOk | platform::kBoxIconStop);
+}
+
+TEST_F(DataFiles, StoreThatCannotBeOpenedLeavesTheLooseFiles) {
+    WriteText(main_ / "A.TXT", "loose");
+    EXPECT_EQ(OpenPackedStore(MainFolder() + "orvex.sto"), 0);  // missing
+    WriteText(main_ / "orvex.sto", "not a store at all");
+    EXPECT_EQ(OpenPackedStore(MainFolder() + "orvex.sto"), 0);
+    EXPECT_TRUE(StoreDirectory().empty());
+    EXPECT_EQ(Fetch("A.TXT"), "loose");
+}
+
+TEST_F(DataFiles, CopyThatCannotBeCreatedFallsBackToTheFolders) {
+    OpenStore({{"A.TXT", FromText("packed")}, {"B.TXT", FromText("packed")}});
+    const char* saved = std::getenv("TMPDIR");
+    std::string savedText = saved ? saved : "";
+    setenv("TMPDIR", (main_ / "no/such/folder").c_str(), 1);
+    WriteText(main_ / "A.TXT", "loose");
+    EXPECT_EQ(Fetch("A.TXT"), "loose");
+    EXPECT_EQ(Fetch("B.TXT"), "<none>");
+    EXPECT_TRUE(TemporaryFolder().empty());
+    if (saved) {
+        setenv("TMPDIR", savedText.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+}
+
+TEST_F(DataFiles, DamagedEntriesFallBackAndTheRestStaysUsable) {
+    Bytes good = EncodeStoreEntry(FromText("good"));
+    Bytes badSignature = good;
+    badSignature[0] = 0x00;
+    Bytes cutTree = {0x23, 0x37, 0x03, 0, 0, 0, 0x01, 0x00};
+    Bytes store = {0x63, 0x72, 0, 0, 0, 0};
+    std::vector<std::pair<std::string, Bytes>> entries = {
+        {"GOOD1", good}, {"SIG.TXT", badSignature}, {"TREE.TXT", cutTree}, {"GOOD2", good}};
+    std::vector<uint32_t> offsets;
+    for (const auto& e : entries) {
+        offsets.push_back(static_cast<uint32_t>(store.size()));
+        store.insert(store.end(), e.second.begin(), e.second.end());
+    }
+    uint32_t dir = static_cast<uint32_t>(store.size());
+    for (int i = 0; i < 4; ++i) store[2 + i] = static_cast<uint8_t>(dir >> (8 * i));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        store.push_back(static_cast<uint8_t>(entries[i].first.size()));
+        store.insert(store.end(), entries[i].first.begin(), entries[i].first.end());
+        for (int b = 0; b < 4; ++b) store.push_back(static_cast<uint8_t>(offsets[i] >> (8 * b)));
+    }
+    store.push_back(0);
+    WriteStoreBytes(store);
+
+    EXPECT_EQ(Fetch("SIG.TXT"), "");         // a wrong signature: an empty file
+    EXPECT_EQ(Fetch("TREE.TXT"), "<none>");  // damaged, and no loose file
+    WriteText(main_ / "TREE.TXT", "loose copy");
+    EXPECT_EQ(Fetch("TREE.TXT"), "loose copy");
+    EXPECT_EQ(Fetch("GOOD1"), "good");
+    EXPECT_EQ(Fetch("GOOD2"), "good");
+    EXPECT_TRUE(PendingTemporary().empty());
+}
+
+}  // namespace
+}  // namespace foundation

@@ -1,0 +1,187 @@
+// orvex-tool store: build, list, extract from and check packed stores ("orvex.sto").
+#include <cstdio>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/store_format.h"
+#include "foundation/store_writer.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "tools/tool.h"
+
+namespace {
+
+constexpr const char* kName = "store";
+
+void Usage() {
+    std::printf(
+        "Usage: orvex-tool store create OUT FILE... [--stored] [--no-runs]\n"
+        "       orvex-tool store list STORE [--json]\n"
+        "       orvex-tool store extract STORE NAME [OUT]\n"
+        "       orvex-tool store check STORE\n"
+        "create packs the files under their own names (1 to 127 bytes, compared without\n"
+        "regard to case); --stored writes every block uncompressed, --no-runs escapes zero\n"
+        "bytes without repeated runs. list shows name, offset, size and packed size.\n"
+        "extract writes the first entry of that name (any case) to OUT (default: the entry's\n"
+        "name). check decodes every entry and names each damaged one (exit 1).\n");
+}
+
+std::string FileName(const std::string& path) {
+    size_t cut = path.find_last_of('/');
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The store file opened with its directory; an error line and false when it is unusable.
+struct OpenStore {
+    platform::FileHandle file = platform::kInvalidFile;
+    std::vector<foundation::StoreDirectoryEntry> entries;
+    std::string problem;  // damage of the directory itself
+    ~OpenStore() { platform::CloseFile(file); }
+};
+
+bool Open(const std::string& path, OpenStore* store, std::string* error) {
+    store->file = platform::OpenFile(platform::Utf8ToCp1252(path), platform::FileMode::Read);
+    if (store->file == platform::kInvalidFile) {
+        *error = "cannot open " + path;
+        return false;
+    }
+    std::string problem;
+    if (!foundation::ReadStoreDirectory(foundation::FileStoreReader(store->file), &store->entries,
+                                        &problem)) {
+        *error = path + ": " + problem;
+        return false;
+    }
+    store->problem = problem;
+    return true;
+}
+
+int Create(const tool::Args& args, const foundation::StoreWriteOptions& options) {
+    if (args.size() < 2) return tool::UsageError(kName, "create needs OUT and at least one FILE");
+    std::vector<foundation::StoreFile> files;
+    for (size_t i = 1; i < args.size(); ++i) {
+        foundation::StoreFile file;
+        file.name = platform::Utf8ToCp1252(FileName(args[i]));
+        std::string why;
+        if (!foundation::ValidStoreName(file.name, &why)) {
+            return tool::UsageError(kName, args[i] + ": " + why);
+        }
+        if (!platform::ReadWholeFile(platform::Utf8ToCp1252(args[i]), &file.data)) {
+            return tool::UsageError(kName, "cannot read " + args[i]);
+        }
+        files.push_back(std::move(file));
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!foundation::BuildStore(files, &bytes, &error, options)) return tool::UsageError(kName, error);
+    if (!platform::ReplaceFileAtomically(platform::Utf8ToCp1252(args[0]), bytes.data(), bytes.size())) {
+        return tool::Failure(kName, "cannot write " + args[0]);
+    }
+    return 0;
+}
+
+int List(const tool::Args& args, bool json) {
+    if (args.size() != 1) return tool::UsageError(kName, "list needs one STORE");
+    OpenStore store;
+    std::string error;
+    if (!Open(args[0], &store, &error)) return tool::UsageError(kName, error);
+    auto decoder = std::make_unique<foundation::StoreDecoder>();
+    auto read = foundation::FileStoreReader(store.file);
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    if (!json) std::printf("%-32s %10s %10s %10s\n", "name", "offset", "size", "packed");
+    for (const auto& entry : store.entries) {
+        foundation::EntryReport r = foundation::DecodeStoreEntry(*decoder, read, entry.offset, {});
+        bool ok = r.status == foundation::EntryStatus::Ok;
+        std::string name = platform::Cp1252ToUtf8(entry.name);
+        if (json) {
+            nlohmann::ordered_json e = {{"name", name}, {"offset", entry.offset}, {"size", r.size}};
+            e["packed"] = ok ? nlohmann::ordered_json(r.end - entry.offset) : nlohmann::ordered_json();
+            if (!ok) e["damage"] = r.problem;
+            out.push_back(e);
+        } else if (ok) {
+            std::printf("%-32s %10u %10d %10llu\n", name.c_str(), entry.offset, r.size,
+                        static_cast<unsigned long long>(r.end - entry.offset));
+        } else {
+            std::printf("%-32s %10u %10d %10s  (%s)\n", name.c_str(), entry.offset, r.size, "?",
+                        r.problem.c_str());
+        }
+    }
+    if (json) std::printf("%s\n", out.dump(2).c_str());
+    if (!store.problem.empty()) std::fprintf(stderr, "orvex-tool store: %s: %s\n", args[0].c_str(), store.problem.c_str());
+    return 0;
+}
+
+int Extract(const tool::Args& args) {
+    if (args.size() != 2 && args.size() != 3) return tool::UsageError(kName, "extract needs STORE NAME [OUT]");
+    OpenStore store;
+    std::string error;
+    if (!Open(args[0], &store, &error)) return tool::UsageError(kName, error);
+    std::string wanted = platform::Utf8ToCp1252(args[1]);
+    for (const auto& entry : store.entries) {
+        if (!platform::EqualNoCase(entry.name, wanted)) continue;
+        std::vector<uint8_t> bytes;
+        auto decoder = std::make_unique<foundation::StoreDecoder>();
+        foundation::EntryReport r = foundation::DecodeStoreEntry(
+            *decoder, foundation::FileStoreReader(store.file), entry.offset,
+            [&](const uint8_t* data, int size) {
+                bytes.insert(bytes.end(), data, data + size);
+                return true;
+            });
+        if (r.status == foundation::EntryStatus::Damaged) {
+            return tool::Failure(kName, args[1] + " is damaged: " + r.problem);
+        }
+        std::string out = args.size() == 3 ? args[2] : platform::Cp1252ToUtf8(entry.name);
+        if (!platform::ReplaceFileAtomically(platform::Utf8ToCp1252(out), bytes.data(), bytes.size())) {
+            return tool::Failure(kName, "cannot write " + out);
+        }
+        return 0;
+    }
+    return tool::Failure(kName, "no entry named " + args[1] + " in " + args[0]);
+}
+
+int Check(const tool::Args& args) {
+    if (args.size() != 1) return tool::UsageError(kName, "check needs one STORE");
+    OpenStore store;
+    std::string error;
+    if (!Open(args[0], &store, &error)) return tool::UsageError(kName, error);
+    auto decoder = std::make_unique<foundation::StoreDecoder>();
+    auto read = foundation::FileStoreReader(store.file);
+    int damaged = 0;
+    for (const auto& entry : store.entries) {
+        foundation::EntryReport r = foundation::DecodeStoreEntry(*decoder, read, entry.offset, {});
+        if (r.status != foundation::EntryStatus::Ok) {
+            ++damaged;
+            std::printf("%s: %s\n", platform::Cp1252ToUtf8(entry.name).c_str(), r.problem.c_str());
+        }
+    }
+    if (!store.problem.empty()) {
+        ++damaged;
+        std::printf("directory: %s\n", store.problem.c_str());
+    }
+    std::printf("%zu entries, %d damaged\n", store.entries.size(), damaged);
+    return damaged > 0 ? 1 : 0;
+}
+
+int Run(const tool::Args& input) {
+    tool::Args args = input;
+    if (tool::WantsHelp(args)) {
+        Usage();
+        return 0;
+    }
+    bool json = tool::TakeFlag(args, "--json");
+    foundation::StoreWriteOptions options;
+    options.compress = !tool::TakeFlag(args, "--stored");
+    options.useRuns = !tool::TakeFlag(args, "--no-runs");
+    if (args.empty()) return tool::UsageError(kName, "expected create, list, extract or check (try --help)");
+    std::string verb = args[0];
+    args.erase(args.begin());
+    if (verb == "create") return Create(args, options);
+    if (verb == "list") return List(args, json);
+    if (verb == "extract") return Extract(args);
+    if (verb == "check") return Check(args);
+    return tool::UsageError(kName, "unknown action '" + verb + "' (try --help)");
+}
+
+}  // namespace
+
+ORVEX_TOOL_COMMAND(kName, "build, list, extract from and check packed stores", Run);
