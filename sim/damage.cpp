@@ -131,30 +131,109 @@ void PlaySoundAt(Universe* u, const SimObject* o, int32_t sound, int32_t priorit
 
 // --- The pass ------------------------------------------------------------------------------
 
+namespace {
+
+// What the pass reads of every slot, gathered once: the table's records are large and the
+// pass looks at each of them from every live object.
+struct PassSlot {
+    int32_t state = kSlotFree;
+    int32_t objectClass = 0;
+    int64_t margin = 32;
+    int32_t radius = kObjectRadius;
+    int32_t deathPhase = 0;
+    const SimObject* shooter = nullptr;
+    Vec3 pos, points[3];
+};
+
+void GatherSlots(const SimObject* table, PassSlot* slots) {
+    for (int j = 0; j < kMaxObjects; ++j) {
+        const SimObject& b = table[j];
+        PassSlot& s = slots[j];
+        s.state = b.state;
+        if (b.state == kSlotFree) continue;
+        s.objectClass = ObjectClass(b);
+        s.margin = s.objectClass == kClassCapital ? 1024 : 32;
+        s.radius = kObjectRadius;
+        if (b.state == kSlotBolt)
+            s.radius = kBoltRadius;
+        else if (s.objectClass == kClassMissile)
+            s.radius = b.params[7] == 0 ? 500 : b.params[7];
+        s.shooter = b.shooter;
+        s.deathPhase = b.deathPhase;
+        s.pos = b.pos;
+        s.points[0] = b.prevPos;
+        s.points[1] = b.midPos;
+        s.points[2] = b.quarterPos;
+    }
+}
+
+// Near(a, point, range) with a's margin already known.
+bool Within(Vec3 centre, Vec3 point, int64_t limit) {
+    auto in = [limit](int32_t p, int32_t c) {
+        int64_t d = int64_t{p} - c;
+        return d < limit && d > -limit;
+    };
+    return in(point.x, centre.x) && in(point.y, centre.y) && in(point.z, centre.z);
+}
+
+// Whether the proximity reaction of a (class, turrets, controller) to b can do anything;
+// the reaction itself decides the rest.
+bool MayReact(const SimObject& a, int32_t classA, bool turrets, const PassSlot& b, const SimObject* bObject,
+              bool* breaksAway) {
+    bool groupShipKind = b.state == kSlotLive;  // bolts are never turret targets
+    *breaksAway = false;
+    switch (classA) {
+        case kClassFighter:
+            if (b.objectClass == kClassCapital) return false;
+            *breaksAway = a.controller == kControlPilot && b.objectClass == kClassFighter &&
+                          Within(a.pos, b.pos, 80 + 32);
+            return *breaksAway || (turrets && groupShipKind);
+        case kClassCapital:
+        case kClassOther: return turrets && groupShipKind;
+        case kClassMissile: return a.target == bObject;
+        default: return false;
+    }
+}
+
+}  // namespace
+
 void CollisionPass(Universe* u) {
     if (u->objects.size() != static_cast<size_t>(kMaxObjects)) return;
     SimObject* table = u->objects.data();
+    PassSlot slots[kMaxObjects];
+    GatherSlots(table, slots);
     for (int i = 0; i < kMaxObjects; ++i) {
         SimObject* a = &table[i];
         if (a->state != kSlotLive) continue;
+        int32_t classA = ObjectClass(*a);
+        bool turrets = TurretCount(*a) > 0;
+        const int64_t margin = classA == kClassCapital ? 1024 : 32;
         for (int j = 0; j < kMaxObjects; ++j) {
-            SimObject* b = &table[j];
-            if (j == i || b->state == kSlotFree) continue;
-            if (b->state == kSlotBolt && b->shooter == a) continue;
-            if (!Near(a, b->pos, kProximityRange)) continue;
-            ProximityReaction(u, a, b);
-            int32_t radius = kObjectRadius;
-            if (b->state == kSlotBolt)
-                radius = kBoltRadius;
-            else if (ObjectClass(*b) == kClassMissile)
-                radius = b->params[7] == 0 ? 500 : b->params[7];
-            for (Vec3 point : {b->prevPos, b->midPos, b->quarterPos}) {
-                if (!Near(a, point, kSweepRange)) continue;
-                if (PointInside(*a, LocalPoint(*a, point), radius)) {
-                    HitObject(u, a, b);
+            const PassSlot& b = slots[j];
+            if (j == i || b.state == kSlotFree) continue;
+            if (b.state == kSlotBolt && b.shooter == a) continue;
+            if (!Within(a->pos, b.pos, kProximityRange + margin)) continue;
+            SimObject* bObject = &table[j];
+            // Turret targets and alarms touch nothing gathered; a break-away steers a
+            // computer pilot, which belongs to another module.
+            bool changed = false;
+            if (MayReact(*a, classA, turrets, b, bObject, &changed)) ProximityReaction(u, a, bObject);
+            // The hit handler ignores anything already exploding or sparking: no need to look.
+            if (a->deathPhase != 0 || b.deathPhase != 0) {
+                if (changed) GatherSlots(table, slots);
+                continue;
+            }
+            for (const Vec3& point : b.points) {
+                if (!Within(a->pos, point, kSweepRange + margin)) continue;
+                if (PointInside(*a, LocalPoint(*a, point), b.radius)) {
+                    HitObject(u, a, bObject);
+                    changed = true;
                     break;
                 }
             }
+            // A hit may reach other modules (pilots, events): read the table again.
+            if (changed) GatherSlots(table, slots);
+            if (a->state != kSlotLive) break;
         }
     }
 }
