@@ -3,6 +3,8 @@
 //   WorldStep: 189 live objects (80 fighters firing and turning, 8 capital ships with six
 //   turrets each, the rest laser bolts in flight), one step of 70 ms from the same state
 //   every iteration; "x_realtime" is the 70 ms budget of a tick over the step's cost.
+//   WorldStepSpread: the same forces with the groups 12000 apart, so that the collision pass
+//   rejects the pairs of different groups by its box test, as in most of a mission.
 //   CopyTable: the 200-slot table and the views copied back, the restore WorldStep also pays.
 #include <benchmark/benchmark.h>
 
@@ -69,7 +71,7 @@ struct World {
     std::unique_ptr<Universe> saved = std::make_unique<Universe>();
     uint32_t savedRandom = 0;
 
-    World() {
+    explicit World(int32_t apart) {
         platform::headless::Reset();
         gStepSeams = DefaultStepSeams();
         gServiceSeams = DefaultServiceSeams();
@@ -83,7 +85,7 @@ struct World {
             group.activeAtStart = 1;
             group.side = g % 2;
             group.spacing = capital ? 3000 : 300;
-            group.position = {(g % 4) * 1500 - 2000, (g / 4) * 1200 - 1200, 4000 - (g % 2) * 2500};
+            group.position = {(g % 4) * apart - 2000, (g / 4) * apart - 1200, 4000 - (g % 2) * 2500};
             if (capital) CapitalParameters(group.parameters); else FighterParameters(group.parameters);
         }
         scenery.groupCount = 12;
@@ -112,11 +114,7 @@ struct World {
         for (int i = 0; i < 40; ++i) WorldStep(u, kTick);
         Save();
     }
-    ~World() {
-        DestroyUniverse(universe.get());
-        ReleaseAllObjectTypes();
-        SetObjectFileLoader(nullptr, nullptr);
-    }
+    ~World() { DestroyUniverse(universe.get()); }
     void Save() {
         *saved = *universe;
         savedRandom = platform::RandState();
@@ -127,13 +125,13 @@ struct World {
     }
 };
 
-World& TheWorld() {
-    static World world;
-    return world;
+World& TheWorld(bool spread = false) {
+    static World close(1500);
+    static World apart(12000);
+    return spread ? apart : close;
 }
 
-void WorldStep(benchmark::State& state) {
-    World& w = TheWorld();
+void Step(benchmark::State& state, World& w) {
     for (auto _ : state) {
         w.Restore();
         sim::WorldStep(*w.universe, kTick);
@@ -149,7 +147,10 @@ void WorldStep(benchmark::State& state) {
     state.counters["x_realtime"] =
         benchmark::Counter(kTick / 1000.0, benchmark::Counter::kIsIterationInvariantRate);
 }
+void WorldStep(benchmark::State& state) { Step(state, TheWorld()); }
 BENCHMARK(WorldStep)->Unit(benchmark::kMicrosecond);
+void WorldStepSpread(benchmark::State& state) { Step(state, TheWorld(true)); }
+BENCHMARK(WorldStepSpread)->Unit(benchmark::kMicrosecond);
 
 void CopyTable(benchmark::State& state) {
     World& w = TheWorld();

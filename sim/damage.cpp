@@ -145,11 +145,26 @@ struct PassSlot {
     Vec3 pos, points[3];
 };
 
-void GatherSlots(const SimObject* table, PassSlot* slots) {
+// The positions again, one array per axis, for the box test of every pair; `small` when
+// every coordinate lies within +-2^30, so that 32-bit differences cannot wrap.
+struct PassPositions {
+    int32_t x[kMaxObjects], y[kMaxObjects], z[kMaxObjects];
+    uint32_t occupied[kMaxObjects];
+    bool small = true;
+};
+
+void GatherSlots(const SimObject* table, PassSlot* slots, PassPositions* positions) {
+    positions->small = true;
     for (int j = 0; j < kMaxObjects; ++j) {
         const SimObject& b = table[j];
         PassSlot& s = slots[j];
         s.state = b.state;
+        positions->occupied[j] = b.state != kSlotFree ? 0xFFFFFFFFu : 0;
+        positions->x[j] = b.pos.x;
+        positions->y[j] = b.pos.y;
+        positions->z[j] = b.pos.z;
+        auto small = [](int32_t c) { return c > -(1 << 30) && c < (1 << 30); };
+        positions->small = positions->small && small(b.pos.x) && small(b.pos.y) && small(b.pos.z);
         if (b.state == kSlotFree) continue;
         s.objectClass = ObjectClass(b);
         s.margin = s.objectClass == kClassCapital ? 1024 : 32;
@@ -167,13 +182,14 @@ void GatherSlots(const SimObject* table, PassSlot* slots) {
     }
 }
 
-// Near(a, point, range) with a's margin already known.
+// Near(a, point, range) with a's margin already known; |d| < limit as one unsigned
+// compare per axis, without branches (the pass runs it for every pair).
 bool Within(Vec3 centre, Vec3 point, int64_t limit) {
-    auto in = [limit](int32_t p, int32_t c) {
-        int64_t d = int64_t{p} - c;
-        return d < limit && d > -limit;
+    uint64_t span = static_cast<uint64_t>(2 * limit - 1);
+    auto in = [limit, span](int32_t p, int32_t c) {
+        return static_cast<uint64_t>(int64_t{p} - c + limit - 1) < span;
     };
-    return in(point.x, centre.x) && in(point.y, centre.y) && in(point.z, centre.z);
+    return in(point.x, centre.x) & in(point.y, centre.y) & in(point.z, centre.z);
 }
 
 // Whether the proximity reaction of a (class, turrets, controller) to b can do anything;
@@ -197,43 +213,84 @@ bool MayReact(const SimObject& a, int32_t classA, bool turrets, const PassSlot& 
 
 }  // namespace
 
+namespace {
+
+// The slots from `from` on whose position lies in a's box, in slot order, without branches:
+// the pass rejects most pairs here.
+int Candidates(const PassSlot* slots, const PassPositions& p, Vec3 centre, int64_t limit, int from, int* out) {
+    uint32_t keep[kMaxObjects];
+    if (p.small && (centre.x > -(1 << 30) && centre.x < (1 << 30)) && (centre.y > -(1 << 30) && centre.y < (1 << 30)) &&
+        (centre.z > -(1 << 30) && centre.z < (1 << 30))) {
+        // Differences below 2^31 in magnitude: the 32-bit form of the same test.
+        const uint32_t offset = static_cast<uint32_t>(limit - 1), span = static_cast<uint32_t>(2 * limit - 1);
+        const uint32_t cx = static_cast<uint32_t>(centre.x), cy = static_cast<uint32_t>(centre.y),
+                       cz = static_cast<uint32_t>(centre.z);
+        for (int j = 0; j < kMaxObjects; ++j) {
+            uint32_t ix = static_cast<uint32_t>(p.x[j]) - cx + offset < span;
+            uint32_t iy = static_cast<uint32_t>(p.y[j]) - cy + offset < span;
+            uint32_t iz = static_cast<uint32_t>(p.z[j]) - cz + offset < span;
+            keep[j] = (ix & iy & iz) & p.occupied[j];
+        }
+    } else {
+        for (int j = 0; j < kMaxObjects; ++j)
+            keep[j] = (slots[j].state != kSlotFree) & Within(centre, slots[j].pos, limit);
+    }
+    int n = 0;
+    for (int j = from; j < kMaxObjects; ++j) {
+        out[n] = j;
+        n += static_cast<int>(keep[j] & 1);
+    }
+    return n;
+}
+
+}  // namespace
+
 void CollisionPass(Universe* u) {
     if (u->objects.size() != static_cast<size_t>(kMaxObjects)) return;
     SimObject* table = u->objects.data();
     PassSlot slots[kMaxObjects];
-    GatherSlots(table, slots);
+    PassPositions positions;
+    int candidates[kMaxObjects];
+    GatherSlots(table, slots, &positions);
     for (int i = 0; i < kMaxObjects; ++i) {
         SimObject* a = &table[i];
         if (a->state != kSlotLive) continue;
         int32_t classA = ObjectClass(*a);
         bool turrets = TurretCount(*a) > 0;
         const int64_t margin = classA == kClassCapital ? 1024 : 32;
-        for (int j = 0; j < kMaxObjects; ++j) {
+        const int64_t sweep = kSweepRange + margin;
+        int count = Candidates(slots, positions, a->pos, kProximityRange + margin, 0, candidates);
+        for (int c = 0; c < count; ++c) {
+            int j = candidates[c];
             const PassSlot& b = slots[j];
-            if (j == i || b.state == kSlotFree) continue;
+            if (j == i) continue;
             if (b.state == kSlotBolt && b.shooter == a) continue;
-            if (!Within(a->pos, b.pos, kProximityRange + margin)) continue;
             SimObject* bObject = &table[j];
             // Turret targets and alarms touch nothing gathered; a break-away steers a
             // computer pilot, which belongs to another module.
             bool changed = false;
             if (MayReact(*a, classA, turrets, b, bObject, &changed)) ProximityReaction(u, a, bObject);
             // The hit handler ignores anything already exploding or sparking: no need to look.
-            if (a->deathPhase != 0 || b.deathPhase != 0) {
-                if (changed) GatherSlots(table, slots);
-                continue;
-            }
-            for (const Vec3& point : b.points) {
-                if (!Within(a->pos, point, kSweepRange + margin)) continue;
-                if (PointInside(*a, LocalPoint(*a, point), b.radius)) {
-                    HitObject(u, a, bObject);
-                    changed = true;
-                    break;
+            if (a->deathPhase == 0 && b.deathPhase == 0) {
+                unsigned close = unsigned{Within(a->pos, b.points[0], sweep)} |
+                                 unsigned{Within(a->pos, b.points[1], sweep)} << 1 |
+                                 unsigned{Within(a->pos, b.points[2], sweep)} << 2;
+                for (int k = 0; close != 0 && k < 3; ++k) {
+                    if (!(close >> k & 1)) continue;
+                    if (PointInside(*a, LocalPoint(*a, b.points[k]), b.radius)) {
+                        HitObject(u, a, bObject);
+                        changed = true;
+                        break;
+                    }
                 }
             }
-            // A hit may reach other modules (pilots, events): read the table again.
-            if (changed) GatherSlots(table, slots);
             if (a->state != kSlotLive) break;
+            // A hit may reach other modules (pilots, events): read the rest of the table again.
+            if (changed) {
+                GatherSlots(table, slots, &positions);
+                count = Candidates(slots, positions, a->pos, kProximityRange + margin, j + 1, candidates);
+                c = -1;
+            }
         }
     }
 }
