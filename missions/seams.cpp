@@ -2,36 +2,42 @@
 
 #include <cstring>
 
-#include "platform/log.h"
+#include "foundation/data_files.h"
+#include "foundation/errors.h"
+#include "foundation/options.h"
+#include "missions/snd.h"
 
 namespace missions {
 namespace {
 
 platform::FileHandle DefaultOpen(std::string_view name, int mode) {
-    return platform::OpenFile(name, mode == kDataFileRead ? platform::FileMode::Read
-                                                          : platform::FileMode::ReadWriteCreate);
+    return foundation::OpenDataFile(name, mode);
 }
-
 platform::FileHandle DefaultOpenWithWarning(std::string_view name, int mode) {
-    platform::FileHandle file = Seams().openDataFile(name, mode);
-    if (file == platform::kInvalidFile) {
-        platform::LogWarning("File <%.*s> not found", static_cast<int>(name.size()), name.data());
-    }
-    return file;
+    return foundation::OpenDataFileWithWarning(name, mode);
 }
-
-void DefaultClose(platform::FileHandle file) { platform::CloseFile(file); }
-std::string DefaultMainFolder() { return std::string(); }
-void DefaultSetAltFolder(std::string_view) {}
-void DefaultShowError(const char* text) { platform::LogWarning("%s", text); }
-
+void DefaultClose(platform::FileHandle file) { foundation::CloseDataFile(file); }
+std::string DefaultMainFolder() { return foundation::MainFolder(); }
+void DefaultSetAltFolder(std::string_view folder) { foundation::SetAltFolder(folder); }
+void DefaultShowError(const char* text) { foundation::ShowError(text ? text : ""); }
 void DefaultFatalError(const char* message, const char* source, int line) {
-    platform::LogWarning("internal error in %s, line %d: %s", source, line, message ? message : "");
+    foundation::FatalError(message, source, line);
 }
 
-int DefaultLoadScenerySound(std::string_view) { return -1; }
-void DefaultReleaseScenerySounds() {}
-void DefaultNewPilotOptions(int32_t options[28]) { std::memset(options, 0, 28 * sizeof(int32_t)); }
+int DefaultLoadScenerySound(std::string_view fileName) {
+    SoundSample* sample = LoadScenerySound(gSoundMixer, fileName);
+    return sample ? sample->index : -1;
+}
+void DefaultReleaseScenerySounds() { ReleaseScenerySounds(gSoundMixer); }
+
+// A new pilot starts from preset 1 with the stored settings read over it.
+void DefaultNewPilotOptions(int32_t options[28]) {
+    foundation::Options o;
+    foundation::PresetOptions(o, 1);
+    foundation::LoadOptions(o);
+    static_assert(sizeof(foundation::Options) == 28 * sizeof(int32_t));
+    std::memcpy(options, &o, sizeof o);
+}
 
 constexpr MissionSeams kDefaults = {
     DefaultOpen,           DefaultOpenWithWarning,   DefaultClose,

@@ -5,6 +5,7 @@
 #include "sim/damage.h"
 #include "sim/master.h"
 #include "sim/motion.h"
+#include "sim/sound.h"
 #include "sim/universe.h"
 #include "sim/weapons.h"
 
@@ -41,7 +42,7 @@ void StopProgram(const char* source, int line) {
 // group's parameters: enough for a universe to be flown before formations are connected.
 void LineUpGroup(Universe& u, Group& group) {
     if (group.objectType < 0) return;
-    --group.reserveLeft;
+    --group.wavesLeft;
     int32_t spacing = group.spacing < 1 ? 200 : group.spacing;
     for (int i = 0; i < std::min(group.shipCount, kMaxShipsPerGroup); ++i) {
         SimObject* existing = group.ships[i];
@@ -53,7 +54,7 @@ void LineUpGroup(Universe& u, Group& group) {
         ship->prevPos = ship->midPos = ship->quarterPos = ship->threeQuarterPos = ship->pos;
         ship->controller = kControlPilot;
         ship->groupRef = static_cast<uint32_t>(group.groupIndex) | (static_cast<uint32_t>(i) << 16);
-        ship->wave = group.reserveLeft;
+        ship->wave = group.wavesLeft;
         for (int p = 0; p < kParamCount; ++p) ship->params[p] = group.parameters[p];
         group.shipOutcome[i] = kShipAlive;
         group.ships[i] = ship;
@@ -64,7 +65,6 @@ void LineUpGroup(Universe& u, Group& group) {
 void NoEffects(SimObject& o, bool) { o.effect = nullptr; }
 bool NoFilmOpen(SimWindow&, std::string_view) { return false; }
 void NoAmount(Universe&, int32_t) {}
-void NoVoice(Universe&, int32_t, bool) {}
 void NoFrame(Universe&, int32_t, const std::vector<uint8_t>&) {}
 void NoOrder(Universe&, SimObject&, const RadioOrder&) {}
 platform::WindowHandle NoChild(SimWindow&) { return platform::kNoWindow; }
@@ -120,15 +120,15 @@ ServiceSeams DefaultServiceSeams() {
     s.createSky = NoUniverse;
     s.releaseSky = NoUniverse;
     s.releaseEffects = NoEffects;
-    s.soundOn = NoUniverse;
-    s.soundOff = NoUniverse;
-    s.engineVoice = NoVoice;
-    s.advanceMixer = NoAmount;
-    s.queueVoiceMessage = [](Universe&, int32_t) {};
+    s.soundOn = SoundOn;
+    s.soundOff = SoundOff;
+    s.engineVoice = EngineVoice;
+    s.advanceMixer = AdvanceMixer;
+    s.queueVoiceMessage = QueueVoice;
     s.raiseEvent = [](Universe&, int32_t, uint32_t) { return true; };
     s.recordOutcome = [](Universe&, uint32_t, int32_t, int32_t) {};
-    s.playSound = [](Universe&, int32_t, int32_t, int32_t) {};
-    s.playSoundAtPoint = [](Universe&, foundation::Vec3, int32_t, int32_t) {};
+    s.playSound = PlayEffectSound;
+    s.playSoundAtPoint = PlayEffectSoundAt;
     s.createEffect = [](Universe&, const EffectRequest&) -> render::ParticleEffect* { return nullptr; };
     s.advanceEffect = [](render::ParticleEffect*, int32_t) {};
     s.effectRunning = [](const render::ParticleEffect*) { return false; };

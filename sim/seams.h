@@ -20,10 +20,13 @@
 namespace render {
 struct ParticleEffect;
 }
+namespace missions {
+struct Group;
+}
 
 namespace sim {
 
-struct Group;
+using missions::Group;
 struct RadioOrder;
 struct SimObject;
 struct SimWindow;

@@ -11,6 +11,7 @@
 #include "missions/scenery_json.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "sim/object_types.h"
 #include "tools/tool.h"
 
 namespace {
@@ -26,7 +27,7 @@ void Usage() {
         "check validates a .SCN or a JSON source and prints a summary.\n"
         "--types FILE names the object type table: one object file name per line in row\n"
         "order, optionally followed by the row's object class; without it the game's own\n"
-        "table is used when the program carries one.\n");
+        "table is used.\n");
 }
 
 // An object type table read from a text file.
@@ -137,6 +138,7 @@ int Run(const tool::Args& input) {
         return 0;
     }
     bool json = tool::TakeFlag(args, "--json");
+    sim::RegisterObjectTypeNames();  // the game's own table, unless --types names another
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] != "--types") continue;
         if (i + 1 >= args.size()) return tool::UsageError(kName, "--types needs a file");

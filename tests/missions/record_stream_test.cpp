@@ -1,3 +1,4 @@
+#include "platform/headless.h"
 #include "missions/record_stream.h"
 
 #include <gtest/gtest.h>
@@ -104,11 +105,13 @@ TEST_F(MissionsTest, SavedMemoryEndsWithTheEndTagAndReadsBackInBothModes) {
 }
 
 TEST_F(MissionsTest, OpeningAMissingFileFailsAndWarns) {
+    platform::headless::Reset();
     RecordStream s;
     EXPECT_FALSE(openRead(s, temp / "missing.scn"));
     EXPECT_FALSE(openReadToMemory(s, temp / "missing.scn"));
     EXPECT_TRUE(atEndOfData(s));
-    EXPECT_EQ(warnings().size(), 2u);
+    ASSERT_EQ(platform::headless::MessageBoxes().size(), 2u);
+    EXPECT_EQ(platform::headless::MessageBoxes()[0].caption, "Error fatal");
 }
 
 TEST_F(MissionsTest, AStreamOfUnknownModeDoesNothingAndReportsIt) {
