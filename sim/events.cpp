@@ -6,6 +6,7 @@
 #include "foundation/language.h"
 #include "sim/groups.h"
 #include "sim/master.h"
+#include "sim/motion.h"
 #include "sim/seams.h"
 #include "sim/universe.h"
 
@@ -38,20 +39,7 @@ Group* GroupAt(Universe& u, uint32_t ref) {
 
 bool NamesAnyShip(uint32_t ref) { return (ref >> 16) == missions::kAnyShip; }
 
-// Pending the motion module's jump-in.
-void ArriveByHyperspace(SimObject&) {}
-
 int32_t LocalText(int32_t id) { return id + foundation::LanguageIndex(); }
-
-// The box test of the proximity trigger: the range plus the margin of B's class.
-bool NearBox(const SimObject& b, Vec3 p, int32_t range) {
-    int64_t reach = int64_t{range} + (ObjectClass(b) == kClassCapital ? 1024 : 32);
-    auto close = [reach](int32_t a, int32_t c) {
-        int64_t d = int64_t{a} - c;
-        return d < reach && -d < reach;
-    };
-    return close(b.pos.x, p.x) && close(b.pos.y, p.y) && close(b.pos.z, p.z);
-}
 
 // The ship indices a goal names: one ship, or 0 ... shipCount - 1 of the group.
 struct Named {
@@ -272,7 +260,7 @@ void PollEvents(Universe& u) {
             if (!a) continue;
             Group* other = GroupAt(u, static_cast<uint32_t>(e.triggerValue));
             SimObject* b = other ? GroupLeader(*other) : nullptr;
-            if (b && NearBox(*b, a->pos, kMeetRange)) {
+            if (b && Near(b, a->pos, kMeetRange)) {
                 ExecuteAction(u, e);
                 e.fired = 1;
             }
@@ -350,7 +338,7 @@ void ExecuteAction(Universe& u, const SceneryEvent& e) {
         case 12:
             if (!group) return;
             ActivateGroup(*group, u);
-            eachShip([&](SimObject& ship) { ArriveByHyperspace(ship); });
+            eachShip([&](SimObject& ship) { StartJumpIn(&ship); });
             QueueMessage(&u, LocalText(kTextNewContact), "", -1);
             return;
         case 13: PlaySceneryMessage(u, e.actionValue); return;

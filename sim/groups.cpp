@@ -8,6 +8,7 @@
 #include "sim/events.h"
 #include "sim/pilots.h"
 #include "sim/universe.h"
+#include "sim/weapons.h"
 
 namespace sim {
 
@@ -56,12 +57,6 @@ Vec3 FrameToWorld(const LookFrame& f, Vec3 slot) {
     foundation::Mat3 m{{f.side.x, f.up.x, f.forward.x, f.side.y, f.up.y, f.forward.y,
                         f.side.z, f.up.z, f.forward.z}};
     return foundation::MatVec(m, slot);
-}
-
-int32_t GunMounts(const SimObject& ship) {
-    if (!ship.type) return 0;
-    return static_cast<int32_t>(std::count_if(ship.type->mounts.begin(), ship.type->mounts.end(),
-                                              [](const MountPoint& m) { return m.kind == 4; }));
 }
 
 bool HasMount(const SimObject& ship, int32_t kind) {
@@ -213,7 +208,7 @@ bool TakeRadioOrder(Universe& u, SimObject& ship, Group& group, bool isCapital) 
 void ArmShip(SimObject& ship, const Group& group) {
     for (int p = 0; p < kParamCount; ++p) ship.params[p] = group.parameters[p];
     if (ObjectClass(ship) != kClassFighter) return;
-    int32_t guns = GunMounts(ship);
+    int32_t guns = GunMountCount(ship);
     ship.params[34] = 1;                  // alternate fire
     ship.params[37] = 0;                  // next gun
     ship.params[36] = guns;

@@ -6,6 +6,7 @@
 #include "foundation/engine.h"
 #include "platform/random.h"
 #include "sim/groups.h"
+#include "sim/motion.h"
 #include "sim/seams.h"
 #include "sim/universe.h"
 
@@ -102,30 +103,16 @@ SimObject* LeaderOfGroup(Universe& u, int32_t group) {
     return GroupLeader(u.scenery->groups[group]);
 }
 
-// The box test of the collision module: within range plus the margin of O's class.
-bool NearBox(const SimObject& o, Vec3 p, int32_t range) {
-    int64_t reach = int64_t{range} + (ObjectClass(o) == kClassCapital ? 1024 : 32);
-    auto close = [reach](int32_t a, int32_t c) {
-        int64_t d = int64_t{a} - c;
-        return d < reach && -d < reach;
-    };
-    return close(o.pos.x, p.x) && close(o.pos.y, p.y) && close(o.pos.z, p.z);
-}
-
-// The look-ahead point inside the obstacle's shape (pending the motion module's inside test:
-// its bounding box of the margin).
-bool LookAheadInside(const SimObject& obstacle, Vec3 point) { return NearBox(obstacle, point, 0); }
-
 // Steers away from a large object whose margin the ship is inside when the point 1/16 of
 // row 0 ahead lies inside it: the escape point lies as far beyond the ship as the
 // obstacle's centre lies behind it.
 void AvoidObstacles(Universe& u, SimObject& ship) {
     if (gAvoiding) return;
     for (SimObject& o : u.objects) {
-        if (&o == &ship || o.state != kSlotLive || o.scaleShift <= 1 || !NearBox(o, ship.pos, 0)) continue;
+        if (&o == &ship || o.state != kSlotLive || o.scaleShift <= 1 || !Near(&o, ship.pos, 0)) continue;
         Vec3 forward = Row(ship.orient, 0);
         Vec3 look = foundation::Add3(ship.pos, {forward.x >> 4, forward.y >> 4, forward.z >> 4});
-        if (LookAheadInside(o, look)) {
+        if (PointInside(o, LocalPoint(o, look), 128)) {
             Vec3 escape = foundation::Add3(ship.pos, foundation::Sub3(ship.pos, o.pos));
             ++gAvoiding;
             FlyTo(u, ship, escape, 0);
@@ -358,7 +345,7 @@ void FighterPilot(Universe& u, SimObject& ship) {
 }
 
 void CapitalPilot(Universe& u, SimObject& ship) {
-    RebuildDerived(&ship);
+    RotateObject(&ship, 0, 0, 0);
     SimObject* target = Live(ship.target) ? ship.target : nullptr;
     Group* group = GroupOf(u, ship);
     auto steer = [&ship](Vec3 destination, int32_t mode) {
@@ -584,7 +571,7 @@ void HitReaction(Universe& u, SimObject& ship, SimObject* attacker) {
 
 void CloseCall(Universe&, SimObject& ship, const SimObject& other) {
     if (ship.controller != kControlPilot || ObjectClass(ship) != kClassFighter) return;
-    if (ObjectClass(other) != kClassFighter || !NearBox(other, ship.pos, kCloseCallRange)) return;
+    if (ObjectClass(other) != kClassFighter || !Near(&other, ship.pos, kCloseCallRange)) return;
     BreakAway(ship);
 }
 
@@ -630,7 +617,7 @@ void TargetAhead(Universe& u, SimObject& ship) {
         view.lookTarget = best;
         if (u.activeView == 0) gServiceSeams.recordPlayerAndCamera(u);
     }
-    PlayGroupSound(&u, kSoundSelect, -1);
+    gServiceSeams.playSound(u, kSoundSelect, 0, 0);
 }
 
 bool AttackRandomShip(Universe& u, SimObject& ship, int32_t groupRef) {

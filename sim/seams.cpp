@@ -2,12 +2,15 @@
 
 #include "foundation/errors.h"
 #include "foundation/strings.h"
+#include "sim/damage.h"
 #include "sim/events.h"
 #include "sim/groups.h"
 #include "sim/master.h"
+#include "sim/motion.h"
 #include "sim/pilots.h"
 #include "sim/sound.h"
 #include "sim/universe.h"
+#include "sim/weapons.h"
 
 namespace sim {
 
@@ -17,14 +20,6 @@ void NoUniverse(Universe&) {}
 void NoObject(Universe&, SimObject&) {}
 void NoWindow(SimWindow&) {}
 
-// Without the damage module a destroyed object is taken away at once.
-bool RemoveWhenDestroyed(Universe&, SimObject& o) {
-    if (o.command == kCommandDestroyed) {
-        o.command = kCommandDestructionHandled;
-        o.deathPhase = 6;
-    }
-    return o.deathPhase == 6;
-}
 
 FilmRead NoFilm(Universe&, SimWindow&, FilmFrame*) { return FilmRead::End; }
 
@@ -53,24 +48,27 @@ StepSeams DefaultStepSeams() {
     StepSeams s;
     s.viewKeys = NoUniverse;
     s.runControllers = PilotControllers;
-    s.moveObserver = NoObject;
+    s.moveObserver = [](Universe& u, SimObject& o) { ObserverStep(&u, &o); };
     s.advanceAmbientEffect = NoAmount;
     s.recordTargetChange = NoObject;
     s.recordOrder = NoOrder;
     s.recordFrame = NoFrame;
-    s.collisions = NoUniverse;
+    s.collisions = [](Universe& u) { CollisionPass(&u); };
     s.radioOrders = DispatchRadio;
-    s.advanceJump = NoObject;
-    s.fighterStep = NoObject;
-    s.capitalStep = NoObject;
-    s.planetStep = NoObject;
-    s.regenerateShields = NoObject;
-    s.reorthonormalise = NoObject;
-    s.debrisEffect = NoObject;
-    s.missileStep = NoObject;
-    s.otherObjectStep = NoObject;
-    s.advanceDestruction = RemoveWhenDestroyed;
-    s.boltStep = NoObject;
+    s.advanceJump = [](Universe& u, SimObject& o) { AdvanceJump(&u, &o); };
+    s.fighterStep = [](Universe& u, SimObject& o) { FighterStep(&u, &o); };
+    s.capitalStep = [](Universe& u, SimObject& o) {
+        CapitalStep(&u, &o);
+        if (o.state == kSlotLive) CheckRoutePoint(u, o);
+    };
+    s.planetStep = [](Universe& u, SimObject& o) { PlanetStep(&u, &o); };
+    s.regenerateShields = [](Universe& u, SimObject& o) { RegenerateShields(&u, &o); };
+    s.reorthonormalise = [](Universe& u, SimObject& o) { ReorthonormaliseStep(&u, &o); };
+    s.debrisEffect = [](Universe& u, SimObject& o) { DebrisEffect(&u, &o); };
+    s.missileStep = [](Universe& u, SimObject& o) { MissileMotion(&u, &o); };
+    s.otherObjectStep = [](Universe& u, SimObject& o) { OtherObjectStep(&u, &o); };
+    s.advanceDestruction = [](Universe& u, SimObject& o) { return AdvanceDestruction(&u, &o); };
+    s.boltStep = [](Universe& u, SimObject& o) { BoltStep(&u, &o); };
     s.missionEvents = PollEvents;
     s.updateCameras = NoUniverse;
     s.clearHardwareButtons = NoUniverse;
@@ -102,6 +100,19 @@ ServiceSeams DefaultServiceSeams() {
     s.engineVoice = EngineVoice;
     s.advanceMixer = AdvanceMixer;
     s.queueVoiceMessage = QueueVoice;
+    s.raiseEvent = RaiseEvent;
+    s.recordOutcome = RecordOutcome;
+    s.playSound = PlayEffectSound;
+    s.playSoundAtPoint = PlayEffectSoundAt;
+    s.createEffect = [](Universe&, const EffectRequest&) -> render::ParticleEffect* { return nullptr; };
+    s.advanceEffect = [](render::ParticleEffect*, int32_t) {};
+    s.effectRunning = [](const render::ParticleEffect*) { return false; };
+    s.breakAway = [](Universe&, SimObject& o) { BreakAway(o); };
+    s.reactToAttack = HitReaction;
+    s.selectTargetAhead = TargetAhead;
+    s.nearestEnemyFighter = [](Universe& u, SimObject& o) { return NearestEnemyFighter(u, o); };
+    s.checkRoutePoint = CheckRoutePoint;
+    s.recordCameraState = NoUniverse;
     s.createViewWindow = NoChild;
     s.createPanel = NoChild;
     s.repaintViews = NoWindow;

@@ -141,6 +141,9 @@ struct SimObject {
     int32_t hullHit = 0;
     int32_t targetChanged = 0;                  // set by SetTarget, cleared when filmed
     int32_t wave = 0;                           // the group's waves left when created
+    int32_t hitClass = 0;                       // missile: class of the victim it hit (4000 flash for 2)
+    int32_t sparkSize = 0;                      // bolt: size of its hit spark (256 fighter, 1024 capital)
+    int32_t flashSize = 0;                      // explosion flash, grown and shrunk by the phases
 };
 
 // One entry of the HUD message ring: a string id (language index included) or a text.
@@ -196,6 +199,9 @@ struct Universe {
     int32_t cameraChanged = 0;
     int32_t cursorClipped = 0;
     int32_t autoCentre = 0;                     // "MOUSE" "AUTOCENTRADO": relative stylus
+    // Weapons.
+    int32_t missileSerial = 1;                  // groupRef of the next missile, 1 ... 255
+    int32_t lastMissileWarning = -1000000;      // missionTime of the last "missile" warning
     // Mission run-time (events and goals).
     int32_t missionVars[16] = {};
     // The group types the mission set-up loaded; released by the next start and on destroy.

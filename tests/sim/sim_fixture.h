@@ -81,6 +81,8 @@ protected:
             g.spacing = 400;
             g.side = scenery->groupCount;
             g.position = {scenery->groupCount * 5000, 0, 20000};
+            // Facing +x: the ships are created with the reset orientation.
+            g.facingPoint = {g.position.x + 1000, 0, 20000};
             for (int i = 0; i < kParamCount; ++i) g.parameters[i] = 100 + i;
             ++scenery->groupCount;
         }
