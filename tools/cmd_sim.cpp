@@ -1,0 +1,172 @@
+// orvex-tool sim: a scenery flown headless to its end by the computer pilots, with the
+// outcome printed. The run is deterministic: the same scenery gives the same printout.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/data_files.h"
+#include "foundation/engine.h"
+#include "missions/scenery.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/settings_store.h"
+#include "platform/text.h"
+#include "sim/headless_run.h"
+#include "tools/tool.h"
+
+namespace {
+
+constexpr const char* kName = "sim";
+
+void Usage() {
+    std::printf(
+        "Usage: orvex-tool sim SCENERY [--seconds N] [--film OUT.fli] [--json]\n"
+        "Flies the scenery (a .SCN file, or a name in the game folder such as\n"
+        "missions\\m1.scn) with every ship under its computer pilot, the player's slot too,\n"
+        "at full speed on a virtual clock, until the mission ends or N seconds of mission\n"
+        "time have passed (default 600). Prints the result, the four debriefing counters,\n"
+        "per group the ships alive, destroyed and gone (landed or jumped out, every wave\n"
+        "counted), and the simulated time. Object files and sounds come from the game\n"
+        "folder (the tool's own folder and its orvex.sto). --film is not available yet.\n");
+}
+
+const char* ResultName(int32_t result) {
+    switch (result) {
+        case 0: return "failed";
+        case 1: return "won";
+        default: return "undecided";
+    }
+}
+
+std::string Utf8(const char* text, size_t size) { return platform::Cp1252ToUtf8(std::string(text, strnlen(text, size))); }
+
+// A private, empty settings folder: the run neither depends on nor changes the user's settings.
+struct PrivateSettings {
+    std::string folder;
+    PrivateSettings() {
+        folder = platform::CreateTemporaryFolder("orvex-sim");
+        if (!folder.empty()) platform::SetConfigFolder(folder);
+    }
+    ~PrivateSettings() {
+        if (folder.empty()) return;
+        platform::DeleteFile(platform::SettingsFilePath());
+        platform::DeleteFolder(folder);
+    }
+};
+
+bool LoadScenery(const std::string& path, missions::Scenery* scenery, std::string* why) {
+    std::vector<uint8_t> bytes;
+    missions::SceneryLoad load;
+    if (platform::ReadWholeFile(path, &bytes))
+        load = missions::sceneryFromBytes(bytes.data(), bytes.size(), *scenery, why);
+    else
+        load = missions::loadSceneryFile(platform::Utf8ToCp1252(path), *scenery, why);
+    switch (load) {
+        case missions::SceneryLoad::Loaded: return true;
+        case missions::SceneryLoad::CannotOpen: *why = "cannot open " + path; return false;
+        case missions::SceneryLoad::Empty: *why = path + " holds no record"; return false;
+        case missions::SceneryLoad::NotScenery: *why = path + " is not a scenery"; return false;
+        case missions::SceneryLoad::Invalid:
+            *why = path + " is a damaged scenery" + (why->empty() ? "" : ": " + *why);
+            return false;
+    }
+    return false;
+}
+
+void PrintText(const missions::Scenery& s, const sim::HeadlessRunResult& r) {
+    std::printf("result: %s (%d)\n", ResultName(r.missionResult), r.missionResult);
+    std::printf("ended: %s\n", r.ended ? "yes" : "no, time limit");
+    std::printf("time: %d ms, %d frames\n", r.missionTime, r.frames);
+    std::printf("counters: player kills %d, group kills %d, enemy losses %d, friendly losses %d\n",
+                r.playerKills, r.groupKills, r.enemyLosses, r.friendlyLosses);
+    for (size_t g = 0; g < r.groups.size(); ++g)
+        std::printf("group %zu \"%s\" side %d: alive %d, destroyed %d, gone %d\n", g,
+                    Utf8(s.groups[g].name, sizeof s.groups[g].name).c_str(), s.groups[g].side,
+                    r.groups[g].alive, r.groups[g].destroyed, r.groups[g].gone);
+}
+
+void PrintJson(const missions::Scenery& s, const sim::HeadlessRunResult& r) {
+    nlohmann::ordered_json j;
+    j["result"] = ResultName(r.missionResult);
+    j["missionResult"] = r.missionResult;
+    j["ended"] = r.ended;
+    j["missionTime"] = r.missionTime;
+    j["frames"] = r.frames;
+    j["playerKills"] = r.playerKills;
+    j["groupKills"] = r.groupKills;
+    j["enemyLosses"] = r.enemyLosses;
+    j["friendlyLosses"] = r.friendlyLosses;
+    j["groups"] = nlohmann::ordered_json::array();
+    for (size_t g = 0; g < r.groups.size(); ++g)
+        j["groups"].push_back({{"index", g},
+                               {"name", Utf8(s.groups[g].name, sizeof s.groups[g].name)},
+                               {"side", s.groups[g].side},
+                               {"alive", r.groups[g].alive},
+                               {"destroyed", r.groups[g].destroyed},
+                               {"gone", r.groups[g].gone}});
+    std::printf("%s\n", j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+}
+
+int Run(const tool::Args& given) {
+    tool::Args args = given;
+    if (tool::WantsHelp(args)) {
+        Usage();
+        return 0;
+    }
+    bool json = tool::TakeFlag(args, "--json");
+    long seconds = 600;
+    std::string path;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--seconds") {
+            if (i + 1 >= args.size()) return tool::UsageError(kName, "--seconds needs a number");
+            char* end = nullptr;
+            seconds = std::strtol(args[i + 1].c_str(), &end, 10);
+            if (args[i + 1].empty() || *end != '\0' || seconds < 1 || seconds > 2000000)
+                return tool::UsageError(kName, "--seconds must be a whole number from 1 to 2000000");
+            ++i;
+        } else if (a == "--film") {
+            if (i + 1 >= args.size()) return tool::UsageError(kName, "--film needs a file name");
+            return tool::Failure(kName, "--film is not available yet: the film recorder is not connected");
+        } else if (!a.empty() && a[0] == '-') {
+            return tool::UsageError(kName, "unknown option " + a);
+        } else if (path.empty()) {
+            path = a;
+        } else {
+            return tool::UsageError(kName, "one scenery at a time");
+        }
+    }
+    if (path.empty()) return tool::UsageError(kName, "no scenery given (see --help)");
+
+    PrivateSettings settings;
+    platform::headless::EchoMessageBoxes(true);
+    foundation::gEngine = foundation::EngineVars{};
+    foundation::InitFolders();
+    foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto");
+
+    auto scenery = std::make_unique<missions::Scenery>();
+    std::string why;
+    if (!LoadScenery(path, scenery.get(), &why)) return tool::UsageError(kName, why);
+
+    sim::HeadlessRunOptions options;
+    options.maxMilliseconds = static_cast<int32_t>(seconds * 1000);
+    sim::HeadlessRunResult result;
+    if (!sim::RunMissionHeadless(scenery.get(), options, &result))
+        return tool::Failure(kName, "the simulation window could not be opened");
+    if (json)
+        PrintJson(*scenery, result);
+    else
+        PrintText(*scenery, result);
+    missions::sceneryRelease(*scenery);
+    foundation::ClosePackedStore();
+    return 0;
+}
+
+}  // namespace
+
+ORVEX_TOOL_COMMAND("sim", "fly a scenery headless with computer pilots and print the outcome", Run);
