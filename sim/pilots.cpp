@@ -450,10 +450,12 @@ void FineSteer(Universe&, SimObject& ship, Vec3 point) {
     Vec3 d = foundation::Normalize15(foundation::Sub3(point, ship.pos));
     Vec3 c = foundation::Cross3(Row(ship.orient, 0), d);
     if (foundation::Dot3(c, c) <= 2) return;
-    int32_t across = foundation::Dot3(d, Row(ship.orient, 2));
-    if (std::abs(across) > 4000) ship.pitchInput = across < 0 ? 15 : -15;
-    int32_t up = foundation::Dot3(d, Row(ship.orient, 1));
-    if (std::abs(up) > 4000) ship.yawInput = up < 1 ? -15 : 15;
+    // The turn axis c, not the direction d, tells which way to pitch and yaw: c . row 2 is
+    // the offset toward row 1 (where pitch turns the nose), c . row 1 the one toward row 2.
+    int32_t towardPitch = foundation::Dot3(c, Row(ship.orient, 2));
+    if (std::abs(towardPitch) > 4000) ship.pitchInput = towardPitch < 0 ? 15 : -15;
+    int32_t towardYaw = foundation::Dot3(c, Row(ship.orient, 1));
+    if (std::abs(towardYaw) > 4000) ship.yawInput = towardYaw < 1 ? -15 : 15;
 }
 
 void AttackRun(Universe& u, SimObject& ship, Vec3 aim, int32_t targetSpeed, Vec3 targetForward) {
