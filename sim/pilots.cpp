@@ -9,6 +9,7 @@
 #include "sim/motion.h"
 #include "sim/seams.h"
 #include "sim/universe.h"
+#include "sim/weapons.h"
 
 namespace sim {
 
@@ -682,6 +683,10 @@ void PilotControllers(Universe& u) {
                 o.command = 0;
                 CapitalPilot(u, o);
                 continue;  // its input words carry the destination: not clamped
+            case kClassMissile:
+                o.command = 0;
+                GuideMissile(&u, &o);
+                break;
             default: break;
         }
         if (o.state == kSlotLive) ClampInputs(&o);
