@@ -346,6 +346,17 @@ int32_t LightAt(int64_t l0, int64_t l1, int64_t xl, int64_t xr, int64_t x) {
     return static_cast<int32_t>(l0 + (l1 - l0) * (x - xl) / (xr - xl));
 }
 
+constexpr int64_t kFastFrom = 384;  // pixels from which the fast form pays for its tables
+
+// The pixels of the edge table's spans, counted up to `enough`.
+int64_t SpanPixels(const FrameBuffer& fb, int64_t enough) {
+    int64_t total = 0;
+    ForEachSpan(fb, [&](int, int left, int right) {
+        if (total < enough) total += right - left + 1;
+    });
+    return total;
+}
+
 template <Lighting kLight, bool kFloat>
 void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int32_t texH,
                   int32_t shade, int32_t colour, const uint8_t* texels) {
@@ -369,8 +380,10 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int
     Target target{nullptr, texels, texW, w2 - 1, h2 - 1, 16 + fracBits,
                   (int64_t{w2} << fracBits) - 1, (int64_t{h2} << fracBits) - 1,
                   std::clamp(shade, 0, kRemapSize - 256)};
+    // The fast form's tables cost a few hundred pixels' worth of work: small polygons keep
+    // the 64-bit walk.
     FastTarget fast;
-    PrepareFast<kLight>(target, logW, logH, &fast);
+    if (SpanPixels(fb, kFastFrom) >= kFastFrom) PrepareFast<kLight>(target, logW, logH, &fast);
     const int64_t focal = foundation::Focal;
     bool ended = false;
     // Float coordinates are wrapped against the period of the texture so that they stay
