@@ -135,15 +135,28 @@ int64_t StepOf(int64_t delta, int n) {
 
 void FillFlat(FrameBuffer& fb, uint8_t index) {
     if (fb.noDraw || fb.pixels == nullptr) return;
+    // Every write is the same byte and nothing reads the pixels meanwhile, so writes that
+    // meet in memory (whole rows one above the other) are merged into one memset.
+    uint8_t* from = nullptr;
+    uint8_t* to = nullptr;
     ForEachSpan(fb, [&](int row, int left, int right) {
         uint8_t* line = PixelAt(fb, 0, row);
         int lastColumn = fb.width - 1;
         ForEachFreeRun(fb, row, left, right, [&](int a, int b) {
             int end = std::min(b + 2, lastColumn);
-            std::memset(line + a, index, end - a + 1);
+            uint8_t* s = line + a;
+            uint8_t* e = line + end + 1;
+            if (from != nullptr && s >= from && s <= to) {
+                if (e > to) to = e;
+                return;
+            }
+            if (from != nullptr) std::memset(from, index, static_cast<size_t>(to - from));
+            from = s;
+            to = e;
         });
         if (fb.coverOn) CoverAdd(fb, row, left, std::min(right, fb.width - 2) + 1);
     });
+    if (from != nullptr) std::memset(from, index, static_cast<size_t>(to - from));
 }
 
 void FillGouraud(FrameBuffer& fb, int32_t colourCode) {
