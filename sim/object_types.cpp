@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "missions/scenery.h"
 #include "sim/object_files.h"
 
 namespace sim {
@@ -123,8 +124,31 @@ ObjectTypeRow BuildRow(int i) {
     return row;
 }
 
+const char* RowFileName(int row) { return ObjectTypeTable[row].fileName; }
+int RowClass(int row) { return ObjectTypeTable[row].objectClass; }
+bool RowParameters(int row, int32_t parameters[missions::kGroupParameters]) {
+    ObjectType* type = LoadObjectType(row);
+    if (!type) return false;
+    std::copy(type->params, type->params + kParamCount, parameters);
+    ReleaseObjectType(row);
+    return true;
+}
+
+// What the scenery files need of the table: names, classes and default parameters by row.
+const missions::ObjectTypeNames kTableNames{kObjectTypeCount, RowFileName, RowClass, RowParameters};
+
+}  // namespace
+
+void RegisterObjectTypeNames() { missions::SetObjectTypeNames(&kTableNames); }
+
+namespace {
+
+// Builds the table before main and hands it to the scenery reader.
 struct TableHolder {
-    TableHolder() { Restore(); }
+    TableHolder() {
+        Restore();
+        RegisterObjectTypeNames();
+    }
     void Restore() {
         for (int i = 0; i < kObjectTypeCount; ++i) ObjectTypeTable[i] = BuildRow(i);
         ObjectTypeTable[kObjectTypeCount] = ObjectTypeRow{};

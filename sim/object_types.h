@@ -101,6 +101,9 @@ void ReleaseObjectType(int32_t typeId);
 ObjectType* LoadedObjectType(int32_t typeId);
 // Loads every preloaded row and pins it (count 100). Rows that cannot load are skipped.
 void LoadPreloadedTypes();
+// Hands this table to the scenery reader (missions::SetObjectTypeNames); done before main
+// already, called again by tools that registered another table.
+void RegisterObjectTypeNames();
 // Frees every loaded type and restores the built-in table (end of run, tests).
 void ReleaseAllObjectTypes();
 

@@ -3,6 +3,7 @@
 #include "foundation/errors.h"
 #include "foundation/strings.h"
 #include "sim/master.h"
+#include "sim/sound.h"
 #include "sim/universe.h"
 
 namespace sim {
@@ -46,7 +47,7 @@ void StopProgram(const char* source, int line) {
 // group's parameters: enough for a universe to be flown before formations are connected.
 void LineUpGroup(Universe& u, Group& group) {
     if (group.objectType < 0) return;
-    --group.reserveLeft;
+    --group.wavesLeft;
     int32_t spacing = group.spacing < 1 ? 200 : group.spacing;
     for (int i = 0; i < std::min(group.shipCount, kMaxShipsPerGroup); ++i) {
         SimObject* existing = group.ships[i];
@@ -58,7 +59,7 @@ void LineUpGroup(Universe& u, Group& group) {
         ship->prevPos = ship->midPos = ship->quarterPos = ship->threeQuarterPos = ship->pos;
         ship->controller = kControlPilot;
         ship->groupRef = static_cast<uint32_t>(group.groupIndex) | (static_cast<uint32_t>(i) << 16);
-        ship->wave = group.reserveLeft;
+        ship->wave = group.wavesLeft;
         for (int p = 0; p < kParamCount; ++p) ship->params[p] = group.parameters[p];
         group.shipOutcome[i] = kShipAlive;
         group.ships[i] = ship;
@@ -69,7 +70,6 @@ void LineUpGroup(Universe& u, Group& group) {
 void NoEffects(SimObject& o, bool) { o.effect = nullptr; }
 bool NoFilmOpen(SimWindow&, std::string_view) { return false; }
 void NoAmount(Universe&, int32_t) {}
-void NoVoice(Universe&, int32_t, bool) {}
 void NoFrame(Universe&, int32_t, const std::vector<uint8_t>&) {}
 void NoOrder(Universe&, SimObject&, const RadioOrder&) {}
 platform::WindowHandle NoChild(SimWindow&) { return platform::kNoWindow; }
@@ -125,11 +125,11 @@ ServiceSeams DefaultServiceSeams() {
     s.createSky = NoUniverse;
     s.releaseSky = NoUniverse;
     s.releaseEffects = NoEffects;
-    s.soundOn = NoUniverse;
-    s.soundOff = NoUniverse;
-    s.engineVoice = NoVoice;
-    s.advanceMixer = NoAmount;
-    s.queueVoiceMessage = [](Universe&, int32_t) {};
+    s.soundOn = SoundOn;
+    s.soundOff = SoundOff;
+    s.engineVoice = EngineVoice;
+    s.advanceMixer = AdvanceMixer;
+    s.queueVoiceMessage = QueueVoice;
     s.createViewWindow = NoChild;
     s.createPanel = NoChild;
     s.repaintViews = NoWindow;

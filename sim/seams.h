@@ -16,9 +16,13 @@
 
 #include "platform/windows.h"
 
+namespace missions {
+struct Group;
+}
+
 namespace sim {
 
-struct Group;
+using missions::Group;
 struct RadioOrder;
 struct SimObject;
 struct SimWindow;

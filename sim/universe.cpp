@@ -44,12 +44,12 @@ void SetUpMissionObjects(Universe* u) {
     for (int g = 0; g < groupCount; ++g) {
         Group& group = scenery.groups[g];
         if (LoadObjectType(group.objectType)) u->missionTypes.push_back(group.objectType);
-        group.reserveLeft = group.reserve;
+        group.wavesLeft = group.reserve;
         group.groupIndex = g;
-        group.owner = &scenery;
+        group.scenery = &scenery;
         for (int s = 0; s < kMaxShipsPerGroup; ++s) {
             group.ships[s] = nullptr;
-            group.shipKills[s] = 0;
+            group.shipEnemyKills[s] = 0;
             group.shipFriendlyKills[s] = 0;
             group.shipOutcome[s] = 0;
             group.shipKiller[s] = -1;

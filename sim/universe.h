@@ -25,6 +25,10 @@ namespace render {
 struct ParticleEffect;  // explosion debris and bolt sparks, owned through the effect seams
 }
 
+namespace missions {
+struct Voice;
+}
+
 namespace sim {
 
 constexpr int kMaxLiveObjects = 190;   // creation fails when the count would reach this
@@ -165,7 +169,7 @@ struct Universe {
     std::vector<SimObject> objects;             // the 200 slots
     int32_t motionScale = 256;                  // 256 = normal speed
     int32_t collisionTime = 0, controlTime = 0, stepTime = 0;  // ms, diagnostics
-    intptr_t engineVoice = 0;                   // mixer voice handle, 0 none
+    missions::Voice* engineVoice = nullptr;     // the mixer's engine voice, none when silent
     uint8_t keySnapshots[2][256] = {};
     int32_t currentSnapshot = 0;
     int32_t lightDir[3] = {0, 0, 128};

@@ -10,30 +10,9 @@ namespace sim {
 using foundation::Vec3;
 using foundation::Wrap32;
 
-void ViewDeriveMatrices(View* view) {
-    const Vec3 rows[3] = {view->right, view->up, view->forward};
-    for (int i = 0; i < 3; ++i) {
-        view->worldToCamera.m[3 * i] = rows[i].x;
-        view->worldToCamera.m[3 * i + 1] = rows[i].y;
-        view->worldToCamera.m[3 * i + 2] = rows[i].z;
-    }
-    view->cameraToWorld = foundation::MatTranspose(view->worldToCamera);
-}
-
 void ViewInit(View* view) {
-    view->forward = {32767, 0, 0};
-    view->up = {0, 32767, 0};
-    view->right = {0, 0, -32767};
-    view->zoom = 320;
-    view->cameraPos = {};
-    for (int32_t& a : view->angleSum) a = 0;
-    for (int32_t& d : view->drawOrder) d = 0;
-    view->drawCount = 0;
-    for (Vec3& h : view->headingHistory) h = {};
-    view->historyCount = 0;
-    view->snapCamera = 1;
-    view->chaseDistance = 128;
-    ViewDeriveMatrices(view);
+    *view = View{};
+    render::ViewInit(*view);
 }
 
 Vec3 CameraSpacePosition(const View& view, Vec3 pos, int32_t objectClass) {

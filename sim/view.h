@@ -7,47 +7,33 @@
 #include <cstdint>
 
 #include "foundation/math.h"
+#include "render/camera.h"
 
 namespace sim {
 
 struct SimObject;
 struct Universe;
 
-constexpr int kMaxObjects = 200;
+constexpr int kMaxObjects = render::kViewObjects;
 
-struct View {
-    // Simulation camera fields.
+// The renderer's camera (position, basis, zoom, draw list) with the simulation's camera
+// fields around it.
+struct View : render::View {
     foundation::Vec3 orbit;             // Fixed15: camera direction relative to the followed object
     foundation::Vec3 smoothedOrbit;     // orbit as followed smoothly
-    int32_t snapCamera = 1;         // always 1
-    int32_t inCockpit = 0;          // 1 while the cockpit is shown (modes 5 and 6)
-    int32_t cameraMode = 0;         // 1 ... 8
-    // Camera.
-    int32_t zoom = 320;             // 1/256 units
-    foundation::Vec3 cameraPos;         // world position of the eye
-    SimObject* followed = nullptr;  // the object the camera belongs to or follows
-    SimObject* lookTarget = nullptr;  // second object: kept in sight in modes 4 and 6
-    int32_t drawOrder[kMaxObjects] = {};  // slot indices, farthest first
-    int32_t drawCount = 0;          // entries in drawOrder: the universe's objectCount
-    foundation::Vec3 cameraSpacePos[kMaxObjects];  // per slot, of the last frame (full scale)
-    int32_t angleSum[3] = {};
-    foundation::Vec3 forward{32767, 0, 0}, up{0, 32767, 0}, right{0, 0, -32767};  // Fixed15 basis
-    foundation::Mat3 worldToCamera;     // rows right, up, forward
-    foundation::Mat3 cameraToWorld;     // its transpose
-    int32_t sunTint = 0;            // red low byte, then green, then blue
-    foundation::Vec3 headingHistory[4];
-    int32_t historyCount = 0;
-    // Camera-mode fields of the simulation.
-    int32_t lookAngles[3] = {};     // head-look pitch and heading (Angle), third unused
-    int32_t chaseDistance = 128;    // 64 ... 1000
+    int32_t snapCamera = 1;             // always 1
+    int32_t inCockpit = 0;              // 1 while the cockpit is shown (modes 5 and 6)
+    SimObject* followed = nullptr;      // the object the camera belongs to or follows
+    SimObject* lookTarget = nullptr;    // second object: kept in sight in modes 4 and 6
+    int32_t lookAngles[3] = {};         // head-look pitch and heading (Angle), third unused
+    int32_t chaseDistance = 128;        // 64 ... 1000
     foundation::Vec3 mountCamPos;       // model coordinates
     foundation::Vec3 mountCamLook;
 };
 
-// The initial camera: forward +x, up +y, right -z, zoom 320, empty draw list.
+// The initial camera (render::ViewInit: forward +x, up +y, right -z, zoom 320, empty draw
+// list) and the simulation's camera fields at their defaults.
 void ViewInit(View* view);
-// Rebuilds worldToCamera and cameraToWorld from the basis.
-void ViewDeriveMatrices(View* view);
 // The camera-space position of a world point for an object of class `objectClass`
 // (fighters and missiles are placed nearer by the "ZOOMCAZA" shift, as they are drawn).
 foundation::Vec3 CameraSpacePosition(const View& view, foundation::Vec3 pos, int32_t objectClass);

@@ -24,6 +24,7 @@ void Usage() {
         "(247 is transparent). The kind decides how pixels are read (14: renderer colours,\n"
         "+10 on loading); without --kind it is the kind of the image table's row of that\n"
         "name, or 0.\n");
+    tool::PrintRenderUsage();
 }
 
 // The image table's kind for a file name, and its row; -1 when the table has no such name.
@@ -100,6 +101,9 @@ int Run(const tool::Args& input) {
         Usage();
         return 0;
     }
+    if (!args.empty() && args[0] == "png") {
+        return tool::RenderImageToPng(kName, tool::Args(args.begin() + 1, args.end()));
+    }
     bool json = tool::TakeFlag(args, "--json");
     int kind = 0;
     bool kindGiven = false;
@@ -119,4 +123,4 @@ int Run(const tool::Args& input) {
 
 }  // namespace
 
-ORVEX_TOOL_COMMAND(kName, "show what an .IAB image holds", Run);
+ORVEX_TOOL_COMMAND(kName, "show an .IAB image or write it as PNG", Run);

@@ -24,6 +24,7 @@ void Usage() {
         "description) and the model (version, facets and families, mount points by kind,\n"
         "texture slots, moving parts). Files ending in .ob3, or any file with --bare, are a\n"
         "model without the header.\n");
+    tool::PrintRenderUsage();
 }
 
 // The parameter labels of each class, as the game names them (UTF-8).
@@ -330,6 +331,9 @@ int Run(const tool::Args& input) {
         Usage();
         return 0;
     }
+    if (!args.empty() && args[0] == "render") {
+        return tool::RenderObjectToPng(kName, tool::Args(args.begin() + 1, args.end()));
+    }
     bool json = tool::TakeFlag(args, "--json");
     bool bare = tool::TakeFlag(args, "--bare");
     if (args.empty()) return tool::UsageError(kName, "expected info FILE (try --help)");
@@ -341,4 +345,4 @@ int Run(const tool::Args& input) {
 
 }  // namespace
 
-ORVEX_TOOL_COMMAND(kName, "show what an object file (.SPO, .ob3) holds", Run);
+ORVEX_TOOL_COMMAND(kName, "show or draw what an object file (.SPO, .ob3) holds", Run);

@@ -39,6 +39,12 @@ bool WantsHelp(const Args& args);
 // Removes every occurrence of `flag` (such as "--json") from args; true if there was one.
 bool TakeFlag(Args& args, const char* flag);
 
+// The picture verbs shared by "obj render" and "img png" (cmd_render.cpp): args are those
+// after the verb; errors are reported under `command`.
+int RenderObjectToPng(const char* command, const Args& args);
+int RenderImageToPng(const char* command, const Args& args);
+void PrintRenderUsage();
+
 }  // namespace tool
 
 #define ORVEX_TOOL_CONCAT2(a, b) a##b

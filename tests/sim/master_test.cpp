@@ -1,11 +1,15 @@
 #include <string>
 
 #include "foundation/strings.h"
+#include "missions/snd.h"
 #include "platform/random.h"
 #include "sim_fixture.h"
 
 namespace sim::test {
 namespace {
+
+missions::Voice gFakeVoice;  // stands for the mixer's engine voice
+
 
 // --- Frame clock ---------------------------------------------------------------------------
 
@@ -365,7 +369,7 @@ TEST_F(WindowTest, RepaintEngineVoiceAndMixerAfterATick) {
     gServiceSeams.repaintViews = [](SimWindow&) { ++repaints; };
     gServiceSeams.engineVoice = [](Universe&, int32_t sound, bool on) { voices.push_back({sound, on}); };
     gServiceSeams.advanceMixer = [](Universe&, int32_t amount) { mixer.push_back(amount); };
-    gServiceSeams.soundOn = [](Universe& u) { u.engineVoice = 1; };
+    gServiceSeams.soundOn = [](Universe& u) { u.engineVoice = &gFakeVoice; };
     SimWindow* sw = OpenMission(MakeScenery({{10, 1}}));
     StartSimTimer(sw, 70);
     platform::headless::AdvanceTime(70);

@@ -1,0 +1,136 @@
+#include "render/coverage.h"
+
+#include <algorithm>
+
+namespace render {
+
+namespace {
+
+bool RowOk(int row) { return row >= 0 && row < kCoverRows; }
+
+}  // namespace
+
+bool FirstFreeRun(const FrameBuffer& fb, int row, int x0, int x1, FreeRunCursor* cursor,
+                  int* a, int* b) {
+    *cursor = FreeRunCursor{};
+    if (x0 > x1) return false;
+    if (!RowOk(row)) {
+        // Rows beyond the mask are never covered.
+        cursor->done = true;
+        *a = x0;
+        *b = x1;
+        return true;
+    }
+    const uint16_t* c = fb.coverMask[row];
+    int count = std::min<int>(fb.coverCount[row], kCoverPositions) & ~1;
+    int k = 0;
+    while (k < count && c[k] <= x0) ++k;
+    cursor->positions = c;
+    cursor->count = count;
+    cursor->x1 = x1;
+    cursor->done = false;
+    if (k & 1) {
+        cursor->start = c[k];
+        cursor->nextStart = k + 1;
+    } else {
+        cursor->start = x0;
+        cursor->nextStart = k;
+    }
+    return NextFreeRun(cursor, a, b);
+}
+
+bool NextFreeRun(FreeRunCursor* cursor, int* a, int* b) {
+    while (!cursor->done) {
+        int start = cursor->start;
+        if (start > cursor->x1) {
+            cursor->done = true;
+            break;
+        }
+        int end = cursor->x1;
+        int k = cursor->nextStart;
+        if (k < cursor->count) {
+            end = std::min(end, cursor->positions[k] - 1);
+            if (k + 1 < cursor->count) {
+                cursor->start = cursor->positions[k + 1];
+                cursor->nextStart = k + 2;
+            } else {
+                cursor->done = true;
+            }
+        } else {
+            cursor->done = true;
+        }
+        if (end >= start) {
+            *a = start;
+            *b = end;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsCovered(const FrameBuffer& fb, int row, int x) {
+    if (!RowOk(row)) return false;
+    const uint16_t* c = fb.coverMask[row];
+    int count = std::min<int>(fb.coverCount[row], kCoverPositions);
+    int k = 0;
+    while (k < count && c[k] <= x) ++k;
+    return (k & 1) != 0;
+}
+
+void CoverRemoveInside(FrameBuffer& fb, int row, int a, int b) {
+    if (!RowOk(row)) return;
+    uint16_t* c = fb.coverMask[row];
+    int count = fb.coverCount[row];
+    int out = 0;
+    for (int i = 0; i + 1 < count; i += 2) {
+        if (c[i] >= a && c[i + 1] <= b) continue;
+        c[out++] = c[i];
+        c[out++] = c[i + 1];
+    }
+    fb.coverCount[row] = static_cast<uint16_t>(out);
+}
+
+void CoverDropEmpty(FrameBuffer& fb, int row) {
+    if (!RowOk(row)) return;
+    uint16_t* c = fb.coverMask[row];
+    int count = fb.coverCount[row];
+    int i = 0;
+    while (i + 1 < count) {
+        if (c[i] >= c[i + 1]) {
+            std::copy(c + i + 2, c + count, c + i);
+            count -= 2;
+            if (i > 0) --i;
+        } else {
+            ++i;
+        }
+    }
+    fb.coverCount[row] = static_cast<uint16_t>(count);
+}
+
+void CoverAdd(FrameBuffer& fb, int row, int a, int b) {
+    if (b <= a || !RowOk(row)) return;
+    a = std::clamp(a, 0, 65535);
+    b = std::clamp(b, 0, 65535);
+    CoverRemoveInside(fb, row, a, b);
+    uint16_t* c = fb.coverMask[row];
+    int count = fb.coverCount[row];
+    int k = 0;
+    while (k < count && c[k] <= a) ++k;
+    if (k & 1) {
+        // a lies in a covered interval: stretch it, then merge it with any interval the
+        // new end now reaches, so the positions stay sorted.
+        if (c[k] < b) {
+            c[k] = static_cast<uint16_t>(b);
+            CoverDropEmpty(fb, row);
+        }
+        return;
+    }
+    if (count >= kCoverPositions) return;
+    std::copy_backward(c + k, c + count, c + count + 2);
+    c[k] = static_cast<uint16_t>(a);
+    c[k + 1] = static_cast<uint16_t>(b);
+    fb.coverCount[row] = static_cast<uint16_t>(count + 2);
+    CoverDropEmpty(fb, row);
+}
+
+}  // namespace render

@@ -1,0 +1,375 @@
+#include "render/draw_object.h"
+
+#include <algorithm>
+
+#include "foundation/engine.h"
+#include "missions/images.h"
+#include "render/camera.h"
+#include "render/palette.h"
+#include "render/raster.h"
+#include "render/setup.h"
+#include "render/texfill.h"
+
+namespace render {
+
+using foundation::Mat3;
+using foundation::Vec3;
+
+Vec3 LightVec{0, 0, 128};
+int32_t GlowPhase = 0;
+int32_t InsideView = 0;
+int32_t CockpitView = 0;
+int32_t MaxDiscRadius = 100;
+SphereFacetDrawer gSphereDrawer = nullptr;
+
+namespace {
+
+constexpr int kNeverDrawnSlot = 253;
+constexpr int kFullTextureSlot = 255;
+constexpr int kEngineSlot = 250;
+constexpr int kCockpitHiddenSlot = 251;
+constexpr int kOutsideHiddenSlot = 252;
+constexpr int kNeverDrawnColour = 247;
+constexpr int kEngineColour = 248;
+
+int64_t Dot64(Vec3 a, Vec3 b) {
+    return int64_t{a.x} * b.x + int64_t{a.y} * b.y + int64_t{a.z} * b.z;
+}
+
+int32_t Clamp32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// Screen point of camera-space p (p.z > 0).
+void ToScreen(const FrameBuffer& fb, int64_t x, int64_t y, int64_t z, int32_t* sx, int32_t* sy) {
+    int64_t f = foundation::Focal;
+    *sx = Clamp32(fb.centreX + static_cast<int64_t>(static_cast<__int128>(f) * x / z));
+    *sy = Clamp32(fb.centreY + static_cast<int64_t>(static_cast<__int128>(f) * y / z));
+}
+
+// The true size of the pixel block FacetTexture handed out, found by its owner, so that a
+// facet whose declared size exceeds its image is drawn within the image. False when the
+// block is not usable.
+bool TextureSize(const Model3D& model, const Facet& facet, const uint8_t* texels, int32_t* w,
+                 int32_t* h) {
+    auto fits = [&](int32_t width, int32_t height, size_t bytes) {
+        if (width < 1 || height < 1 || int64_t{width} * height > static_cast<int64_t>(bytes)) return false;
+        *w = width;
+        *h = height;
+        return true;
+    };
+    if (texels == nullptr) return false;
+    if (!facet.ownPixels.empty() && texels == facet.ownPixels.data()) {
+        int32_t height = facet.kind == 2 ? facet.size1 / 2 : facet.size2;
+        return fits(facet.size1, height, facet.ownPixels.size());
+    }
+    for (const TextureSlot& slot : model.textureSlots) {
+        if (!slot.pixels.empty() && texels == slot.pixels.data()) {
+            return fits(slot.width, slot.height, slot.pixels.size());
+        }
+        for (const TextureFrame& frame : slot.frames) {
+            if (!frame.pixels.empty() && texels == frame.pixels.data()) {
+                return fits(frame.width, frame.height, frame.pixels.size());
+            }
+        }
+    }
+    for (const missions::ImageEntry& image : missions::ImageTable) {
+        if (!image.pixels.empty() && texels == image.pixels.data()) {
+            return fits(image.width, image.height, image.pixels.size());
+        }
+    }
+    return false;
+}
+
+// A moving part's matrix for this frame: the base frame turned by the part's angle.
+void TurnParts(Model3D& model) {
+    int count = std::clamp(model.partCount, 0, kMaxParts);
+    for (int i = 0; i < count; ++i) {
+        MovingPart& part = model.parts[i];
+        // Parts at rest get the same product (with angle 0 it is the identity up to
+        // rounding) so that parts hanging from them never use a stale matrix.
+        Mat3 a = foundation::MatFromAngles(part.partAngle, 0, 0);
+        const Mat3& b = part.baseMatrix;
+        part.currentMatrix = foundation::MatTranspose(
+            foundation::MatMul(b, foundation::MatMul(a, foundation::MatTranspose(b))));
+    }
+}
+
+Vec3 AboutPivot(const MovingPart& part, Vec3 v) {
+    return foundation::Add3(part.pivot, MatVecWide(part.currentMatrix, foundation::Sub3(v, part.pivot)));
+}
+
+// A polygon facet's working geometry, moved by its part and the parts that carry it.
+struct Working {
+    FacetGeometry geometry;
+    Vec3 normals[kMaxSetupVertices];
+    Vec3 normal;
+    Vec3 centre;
+    Vec3 texAxes[3];
+};
+
+void Prepare(Model3D& model, const Facet& facet, Working* w) {
+    FacetGeometry& g = w->geometry;
+    g.vertexCount = std::min<int>(facet.vertexCount, kMaxSetupVertices);
+    for (int i = 0; i < g.vertexCount; ++i) g.vertices[i] = facet.vertices[i];
+    bool hasNormals = facet.normals.size() >= static_cast<size_t>(g.vertexCount);
+    if (hasNormals) {
+        for (int i = 0; i < g.vertexCount; ++i) w->normals[i] = facet.normals[i];
+        g.normals = w->normals;
+    } else {
+        g.normals = nullptr;
+    }
+    g.outline = facet.kind == 5;
+    g.colour = facet.colour;
+    w->normal = facet.normal;
+    w->centre = facet.centre;
+    for (int i = 0; i < 3; ++i) w->texAxes[i] = facet.texAxes[i];
+
+    if (facet.partId == 0) return;
+    MovingPart* part = FindPart(&model, facet.partId);
+    for (int depth = 0; part != nullptr && depth < kMaxParts; ++depth) {
+        bool hangs = part->partIdent >= 210 && part->partIdent <= 213;
+        if (part->partAngle == 0 && !hangs) break;
+        for (int i = 0; i < g.vertexCount; ++i) g.vertices[i] = AboutPivot(*part, g.vertices[i]);
+        for (Vec3& axis : w->texAxes) axis = AboutPivot(*part, axis);
+        w->normal = foundation::MatVec(part->currentMatrix, w->normal);
+        if (g.normals != nullptr) {
+            for (int i = 0; i < g.vertexCount; ++i) w->normals[i] = foundation::MatVec(part->currentMatrix, w->normals[i]);
+        }
+        if (!hangs) break;
+        part = FindPart(&model, part->partIdent - 10);
+    }
+}
+
+uint8_t FlatIndex(int32_t colour, int32_t shade) {
+    if (colour < 210) return static_cast<uint8_t>(Remap[(shade + colour) & 255]);
+    if (colour == kEngineColour) return 1;
+    if (colour < 256) return static_cast<uint8_t>(colour - 199);
+    return static_cast<uint8_t>(colour - 256);
+}
+
+// The settings one DrawObject reads, and the state it changes and puts back.
+struct ObjectPass {
+    int32_t level = 2;
+    bool gouraud = true;
+    bool near = false;
+    int32_t light = 0;
+};
+
+void DrawPolygon(FrameBuffer& fb, Model3D& model, Facet& facet, const Mat3& m, Vec3 t,
+                 Vec3 offset, int filterResult, const ObjectPass& pass) {
+    Working w;
+    Prepare(model, facet, &w);
+    // Culling and light.
+    Vec3 n = foundation::MatVec(m, w.normal);
+    Vec3 q = foundation::MatVec(m, w.centre);
+    int up = std::clamp(4 - CoordShift, 0, 31);
+    Vec3 toFacet{Clamp32(int64_t{t.x} + (int64_t{q.x} << up)), Clamp32(int64_t{t.y} + (int64_t{q.y} << up)),
+                 Clamp32(int64_t{t.z} + (int64_t{q.z} << up))};
+    if (Dot64(n, toFacet) >= 1 || facet.colour == kNeverDrawnColour) return;
+    int32_t light = Clamp32(-Dot64(n, LightVec) >> 6);
+    int32_t shade = ShadeOf(light);
+
+    bool shaded = w.geometry.normals != nullptr && pass.gouraud;
+    SetupLighting lighting{shaded, LightVec};
+    if (pass.near) {
+        if (!FacetSetupClipped(fb, m, w.geometry, t, offset, lighting)) return;
+    } else {
+        FacetSetup(fb, m, w.geometry, t, offset, t.z < 30000, lighting);
+    }
+
+    // Fill.
+    if (facet.kind == 5 || (facet.flags & 16) != 0) return;
+    if (InsideView ? (facet.flags & 2) != 0 : (facet.flags & 4) != 0) return;
+    bool lowDetail = pass.level == 1 || pass.level == 4;
+    if (facet.kind == 0 || (lowDetail && filterResult != 2)) {
+        if (shaded) {
+            FillGouraud(fb, facet.colour);
+        } else {
+            FillFlat(fb, FlatIndex(facet.colour, shade));
+        }
+        return;
+    }
+    const uint8_t* texels = FacetTexture(&model, &facet);
+    int32_t texW = 0, texH = 0;
+    if (!TextureSize(model, facet, texels, &texW, &texH)) texels = nullptr;
+    Vec3 axes[3];
+    for (int i = 0; i < 3; ++i) axes[i] = MatVecWide(m, foundation::Add3(w.texAxes[i], offset));
+    RepeatU = std::max(facet.repeatU, 1);
+    RepeatV = std::max(facet.repeatV, 1);
+    const bool useFloat = foundation::gEngine.textureQuality != 0;
+    bool lit = foundation::gEngine.fillSolid == 0 && (facet.flags & 1) == 0;
+    TextureFiller fill;
+    int32_t colour;
+    if (lit) {
+        colour = FlatIndex(facet.colour, shade);
+        if (!shaded) {
+            fill = useFloat ? TexFlatFloat : TexFlatFixed;
+        } else {
+            fill = useFloat ? TexGouraudFloat : TexGouraudFixed;
+        }
+    } else {
+        colour = (facet.colour + 10) & 255;
+        fill = useFloat ? TexUnlitFloat : TexUnlitFixed;
+    }
+    fill(fb, axes, t, texW, texH, shade, colour, texels);
+}
+
+// Camera-space point of a facet's first vertex (glows, discs).
+void CentrePoint(const Mat3& m, const Facet& facet, Vec3 t, int64_t* x, int64_t* y, int64_t* z) {
+    Vec3 p = MatVecWide(m, facet.vertices[0]);
+    *x = p.x + (int64_t{t.x} << CoordShift);
+    *y = p.y + (int64_t{t.y} << CoordShift);
+    *z = p.z + (int64_t{t.z} << CoordShift);
+}
+
+void DrawGlow(FrameBuffer& fb, Model3D& model, Facet& facet, const Mat3& m, Vec3 t) {
+    int64_t x, y, z;
+    CentrePoint(m, facet, t, &x, &y, &z);
+    if (z <= 0) return;
+    int64_t r = int64_t{facet.size2} * 16 * foundation::Focal / z;
+    if (r == 0) return;
+    const uint8_t* texels = FacetTexture(&model, &facet);
+    int32_t w = 0, h = 0;
+    if (!TextureSize(model, facet, texels, &w, &h) || int64_t{w} * h < 64 * 64) return;
+    int32_t sx, sy;
+    ToScreen(fb, x, y, z, &sx, &sy);
+    DrawSprite(fb, sx, sy, Clamp32(r), (GlowPhase % 32768) >> 7, 6, texels);
+}
+
+void DrawDisc(FrameBuffer& fb, const Facet& facet, const Mat3& m, Vec3 t) {
+    int64_t x, y, z;
+    CentrePoint(m, facet, t, &x, &y, &z);
+    if (z <= facet.size2 || z <= 0) return;
+    int64_t r = int64_t{facet.size2} * 16 * foundation::Focal / z;
+    r = std::clamp<int64_t>(r, 1, std::max(MaxDiscRadius, 1));
+    int32_t sx, sy;
+    ToScreen(fb, x, y, z, &sx, &sy);
+    DiscWithHalo(fb, sx, sy, static_cast<int32_t>(r), facet.colour);
+}
+
+}  // namespace
+
+void DrawObject(FrameBuffer& fb, Model3D& model, const Mat3& m, Vec3 t, FacetFilter filter,
+                void* context) {
+    // 1. Moving parts.
+    TurnParts(model);
+    // 2. A buffer of absurd height draws nothing.
+    if (fb.height < 0 || fb.height > 1024 || fb.pixels == nullptr) return;
+
+    // 3. Families ordered by depth.
+    int familyCount = std::clamp(model.familyCount, 0, kMaxFamilies);
+    int order[kMaxFamilies];
+    int64_t key[kMaxFamilies];
+    for (int k = 0; k < familyCount; ++k) {
+        order[k] = k;
+        key[k] = Dot64(foundation::MatVec(m, model.familyPoints[k]), t);
+    }
+    int firstSorted = InsideView ? 1 : 0;
+    for (int pass = 0; pass < familyCount; ++pass) {
+        for (int i = firstSorted; i + 1 < familyCount - pass; ++i) {
+            bool swap = fb.coverOn ? key[order[i]] > key[order[i + 1]] : key[order[i]] < key[order[i + 1]];
+            if (swap) std::swap(order[i], order[i + 1]);
+        }
+    }
+
+    // 4. Visibility.
+    int64_t z = int64_t{t.z} << std::clamp(CoordShift, 0, 31);
+    Vec3 u = foundation::Normalize15(t);
+    if (z <= -4097) return;
+    if (z > 4096 && u.z < 14000) return;
+    ObjectPass pass;
+    pass.near = z >= -4096 && z <= 4096;
+
+    // 5. Far away: one pixel in the first facet's colour.
+    const foundation::EngineVars& engine = foundation::gEngine;
+    if (t.z > engine.detailDistance3) {
+        if (model.facetCount < 1 || model.facets.empty()) return;
+        int32_t sx, sy;
+        ToScreen(fb, t.x, t.y, t.z, &sx, &sy);
+        PutPixel(fb, sx, sy, static_cast<uint8_t>(model.facets[0].colour));
+        return;
+    }
+
+    // 6. Detail level and the shade table of this object.
+    int32_t detailMode = engine.renderMode;
+    pass.level = detailMode;
+    if (z > 16 * int64_t{engine.detailDistance1}) pass.level = 1;
+    if (z > 16 * int64_t{engine.detailDistance2}) pass.level = 4;
+    int64_t minLevel = (z >> 4) / 1024;
+    if (detailMode == 2 && pass.level != detailMode) minLevel += 3;
+    BuildShadeTable(256, static_cast<int32_t>(std::clamp<int64_t>(minLevel, 0, 10)));
+    pass.gouraud = engine.gouraud != 0 && pass.level == 2;
+
+    // 7. Facets, family by family.
+    int facetCount = std::clamp<int>(model.facetCount, 0, static_cast<int>(model.facets.size()));
+    int passes = familyCount < 2 ? 1 : familyCount;
+    for (int p = 0; p < passes; ++p) {
+        int family = familyCount < 2 ? -1 : order[p];
+        for (int step = 0; step < facetCount; ++step) {
+            int index = fb.coverOn ? facetCount - 1 - step : step;
+            Facet& facet = model.facets[index];
+            if (facet.vertexCount < 1 || facet.vertexCount > kMaxFacetVertices) continue;
+            if ((facet.detailMask & pass.level) == 0) continue;
+            if (family >= 0 && facet.family != family) continue;
+            Vec3 offset;
+            int verdict = 1;
+            if (filter != nullptr) {
+                verdict = filter(model, index, &offset, context);
+                if (verdict == 0) continue;
+            }
+            if (facet.slotId == kNeverDrawnSlot) continue;
+            RepeatU = std::max(facet.repeatU, 1);
+            RepeatV = std::max(facet.repeatV, 1);
+            switch (facet.kind) {
+                case 3:
+                    DrawGlow(fb, model, facet, m, t);
+                    break;
+                case 2:
+                    if (gSphereDrawer != nullptr && facet.size2 <= t.z) {
+                        const uint8_t* texels = FacetTexture(&model, &facet);
+                        int32_t w = 0, h = 0;
+                        if (!TextureSize(model, facet, texels, &w, &h)) texels = nullptr;
+                        gSphereDrawer(fb, facet, m, t, pass.level, texels, w, h);
+                    }
+                    break;
+                case 6:
+                    DrawDisc(fb, facet, m, t);
+                    break;
+                default:
+                    DrawPolygon(fb, model, facet, m, t, offset, verdict, pass);
+                    break;
+            }
+        }
+    }
+    BuildShadeTable(256, 0);
+}
+
+void DrawObjectAngles(FrameBuffer& fb, Model3D& model, Vec3 t, foundation::Angle a,
+                      foundation::Angle b, foundation::Angle c) {
+    DrawObject(fb, model, foundation::MatFromAngles(a, b, c), t, nullptr, nullptr);
+}
+
+int SceneFacetFilter(Model3D& model, int facetIndex, Vec3* offset, void* context) {
+    if (facetIndex < 0 || facetIndex >= static_cast<int>(model.facets.size())) return 0;
+    Facet& facet = model.facets[facetIndex];
+    if (facet.slotId == kFullTextureSlot) return 2;
+    const auto* object = static_cast<const SceneObjectInfo*>(context);
+    if (object == nullptr) return 1;
+    if (facet.slotId == kEngineSlot && object->typeClass == 1) {
+        if (CockpitView) return 0;
+        facet.colour = 18;
+        facet.flags |= 1;
+        if (foundation::gEngine.engineGlow == 0 || object->throttle < 10) return 0;
+    }
+    if (CockpitView ? facet.slotId == kCockpitHiddenSlot : facet.slotId == kOutsideHiddenSlot) return 0;
+    if (object->explosionFacetCount >= 0) {
+        if (facetIndex >= object->explosionFacetCount) return 0;
+        if (object->explosionOffsets != nullptr) *offset = object->explosionOffsets[facetIndex];
+    } else {
+        *offset = {};
+    }
+    return 1;
+}
+
+}  // namespace render

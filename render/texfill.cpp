@@ -1,0 +1,324 @@
+#include "render/texfill.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/camera.h"
+#include "render/palette.h"
+#include "render/raster.h"
+
+namespace render {
+
+int32_t RepeatU = 1;
+int32_t RepeatV = 1;
+
+namespace {
+
+using foundation::Vec3;
+
+enum class Lighting { kUnlit, kFlat, kGouraud };
+
+using I128 = __int128;
+
+struct Vec64 {
+    int64_t x = 0, y = 0, z = 0;
+};
+
+int32_t PowerOfTwoBelow(int32_t v, int32_t* log2) {
+    int32_t p = 1, l = 0;
+    while (p <= v / 2) {
+        p <<= 1;
+        ++l;
+    }
+    *log2 = l;
+    return p;
+}
+
+// The texture plane in camera space: origin O and the two axes A = U - O, B = V - O.
+void CameraAxes(const Vec3 axes[3], Vec3 t, Vec64* o, Vec64* a, Vec64* b) {
+    Vec64 p[3];
+    for (int i = 0; i < 3; ++i) {
+        if (t.z < 30000) {
+            p[i] = {(int64_t{t.x} << CoordShift) + axes[i].x, (int64_t{t.y} << CoordShift) + axes[i].y,
+                    (int64_t{t.z} << CoordShift) + axes[i].z};
+        } else {
+            p[i] = {int64_t{t.x} + (axes[i].x >> CoordShift), int64_t{t.y} + (axes[i].y >> CoordShift),
+                    int64_t{t.z} + (axes[i].z >> CoordShift)};
+        }
+    }
+    *o = p[0];
+    *a = {p[1].x - p[0].x, p[1].y - p[0].y, p[1].z - p[0].z};
+    *b = {p[2].x - p[0].x, p[2].y - p[0].y, p[2].z - p[0].z};
+}
+
+void Cross(const Vec64& p, const Vec64& q, I128 out[3]) {
+    out[0] = I128{p.y} * q.z - I128{p.z} * q.y;
+    out[1] = I128{p.z} * q.x - I128{p.x} * q.z;
+    out[2] = I128{p.x} * q.y - I128{p.y} * q.x;
+}
+
+// Cramer's rule for the ray (x - cx, y - cy, Focal) against O + s A + r B reduces to three
+// dot products with fixed vectors: s = D.Ks / D.Kd and r = D.Kr / D.Kd with Ks = O x B,
+// Kr = A x O, Kd = B x A. The three are scaled down together (the ratios do not change)
+// so that the per-pixel products stay in 64 bits.
+struct FixedPlane {
+    int64_t ks[3], kr[3], kd[3];
+
+    void Build(const Vec64& o, const Vec64& a, const Vec64& b) {
+        I128 s[3], r[3], d[3];
+        Cross(o, b, s);
+        Cross(a, o, r);
+        Cross(b, a, d);
+        auto mag = [](I128 v) { return v < 0 ? -v : v; };
+        I128 most = 0;
+        for (int i = 0; i < 3; ++i) most = std::max({most, mag(s[i]), mag(r[i]), mag(d[i])});
+        int shift = 0;
+        while ((most >> shift) > (I128{1} << 36)) ++shift;
+        for (int i = 0; i < 3; ++i) {
+            ks[i] = static_cast<int64_t>(s[i] >> shift);
+            kr[i] = static_cast<int64_t>(r[i] >> shift);
+            kd[i] = static_cast<int64_t>(d[i] >> shift);
+        }
+    }
+};
+
+struct FloatPlane {
+    float ks[3], kr[3], kd[3];
+
+    void Build(const Vec64& o, const Vec64& a, const Vec64& b) {
+        float of[3] = {static_cast<float>(o.x), static_cast<float>(o.y), static_cast<float>(o.z)};
+        float af[3] = {static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.z)};
+        float bf[3] = {static_cast<float>(b.x), static_cast<float>(b.y), static_cast<float>(b.z)};
+        auto cross = [](const float* p, const float* q, float* out) {
+            out[0] = p[1] * q[2] - p[2] * q[1];
+            out[1] = p[2] * q[0] - p[0] * q[2];
+            out[2] = p[0] * q[1] - p[1] * q[0];
+        };
+        cross(of, bf, ks);
+        cross(af, of, kr);
+        cross(bf, af, kd);
+    }
+};
+
+constexpr int64_t kCoordLimit = int64_t{1} << 58;  // texture coordinates kept below this
+
+int64_t MulDiv(int64_t num, int64_t scale, int64_t den) {
+    int64_t product;
+    int64_t q;
+    if (!__builtin_mul_overflow(num, scale, &product)) {
+        q = product / den;
+    } else {
+        I128 wide = I128{num} * scale / den;
+        q = wide > kCoordLimit ? kCoordLimit : wide < -kCoordLimit ? -kCoordLimit : static_cast<int64_t>(wide);
+    }
+    return std::clamp(q, -kCoordLimit, kCoordLimit);
+}
+
+// The exact texture coordinates at one pixel; false for a zero determinant.
+bool Exact(const FixedPlane& p, int64_t dx, int64_t dy, int64_t f, int64_t scaleU,
+           int64_t scaleV, int64_t* u, int64_t* v) {
+    int64_t den = dx * p.kd[0] + dy * p.kd[1] + f * p.kd[2];
+    if (den == 0) return false;
+    int64_t nu = dx * p.ks[0] + dy * p.ks[1] + f * p.ks[2];
+    int64_t nv = dx * p.kr[0] + dy * p.kr[1] + f * p.kr[2];
+    int64_t uu = MulDiv(nu, scaleU, den);
+    *u = uu < 0 ? -uu : uu;
+    *v = MulDiv(nv, scaleV, den);
+    return true;
+}
+
+// Floating member: u and v as floats; the caller wraps them against its segment start.
+bool Exact(const FloatPlane& p, int64_t dx, int64_t dy, int64_t f, float scaleU, float scaleV,
+           float* u, float* v) {
+    float fx = static_cast<float>(dx), fy = static_cast<float>(dy), ff = static_cast<float>(f);
+    float den = fx * p.kd[0] + fy * p.kd[1] + ff * p.kd[2];
+    if (den == 0.0f || !std::isfinite(den)) return false;
+    float nu = fx * p.ks[0] + fy * p.ks[1] + ff * p.ks[2];
+    float nv = fx * p.kr[0] + fy * p.kr[1] + ff * p.kr[2];
+    *u = std::fabs(nu / den * scaleU);
+    *v = nv / den * scaleV;
+    return std::isfinite(*u) && std::isfinite(*v);
+}
+
+struct Target {
+    uint8_t* line;
+    const uint8_t* texels;
+    int32_t stride, maskW, maskH, shift;  // shift: 16 step fraction bits + texel fraction bits
+    int64_t wrapU, wrapV;                 // coordinates only matter modulo these + 1
+    int32_t shade;
+};
+
+// `count` pixels from x with the coordinates stepping linearly from (u0, v0, l0) to
+// (u1, v1, l1) over n steps, in 16-bit fixed point. Only the coordinates' low bits choose
+// a texel, so they are reduced first and the steps limited: no overflow however steep.
+// Everything the loop reads is copied into locals first: the byte stores could otherwise
+// alias them and force reloads on every pixel.
+template <Lighting kLight>
+inline void Segment(const Target& t, int x, int n, int count, int64_t u0, int64_t v0,
+                    int32_t l0, int64_t u1, int64_t v1, int32_t l1) {
+    const int64_t limit = int64_t{1} << 40;
+    int64_t du = std::clamp<int64_t>(u1 - u0, -limit, limit);
+    int64_t dv = std::clamp<int64_t>(v1 - v0, -limit, limit);
+    int64_t u = (u0 & t.wrapU) << 16, v = (v0 & t.wrapV) << 16;
+    const int64_t su = n > 0 ? StepOf(du, n) : 0, sv = n > 0 ? StepOf(dv, n) : 0;
+    int64_t light = int64_t{l0} << 16, sl = 0;
+    if constexpr (kLight == Lighting::kGouraud) sl = n > 0 ? StepOf(l1 - l0, n) : 0;
+    uint8_t* const out = t.line + x;
+    const uint8_t* const texels = t.texels;
+    const int64_t stride = t.stride, maskW = t.maskW, maskH = t.maskH;
+    const int shift = t.shift;
+    const int32_t* const remap = Remap;
+    const int32_t* const remapShade = Remap + t.shade;
+    const int32_t* const shades = ShadeTable + kShadeTableOffset;
+    for (int i = 0; i < count; ++i) {
+        int64_t col = (u >> shift) & maskW;
+        int64_t row = (v >> shift) & maskH;
+        uint8_t texel = texels[row * stride + col];
+        u += su;
+        v += sv;
+        int64_t l = light >> 16;
+        if constexpr (kLight == Lighting::kGouraud) light += sl;
+        if (texel == kTransparentIndex) continue;
+        uint8_t pixel;
+        if (texel >= kTexelRawFrom) {
+            pixel = texel;
+        } else if constexpr (kLight == Lighting::kUnlit) {
+            pixel = static_cast<uint8_t>(texel + 10);
+        } else if constexpr (kLight == Lighting::kFlat) {
+            pixel = static_cast<uint8_t>(remapShade[texel]);
+        } else {
+            pixel = static_cast<uint8_t>(remap[shades[l] + texel]);
+        }
+        out[i] = pixel;
+    }
+}
+
+int32_t LightAt(int64_t l0, int64_t l1, int64_t xl, int64_t xr, int64_t x) {
+    if (xr == xl) return static_cast<int32_t>(l0);
+    return static_cast<int32_t>(l0 + (l1 - l0) * (x - xl) / (xr - xl));
+}
+
+template <Lighting kLight, bool kFloat>
+void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int32_t texH,
+                  int32_t shade, int32_t colour, const uint8_t* texels) {
+    if (fb.noDraw || fb.pixels == nullptr) return;
+    if (texels == nullptr || texW < 1 || texH < 1) {
+        FillFlat(fb, static_cast<uint8_t>(colour));
+        return;
+    }
+    int32_t logW = 0, logH = 0;
+    int32_t w2 = PowerOfTwoBelow(texW, &logW), h2 = PowerOfTwoBelow(texH, &logH);
+    const int32_t fracBits = kFloat ? 6 : 4;
+    int64_t repU = std::max(RepeatU, 1), repV = std::max(RepeatV, 1);
+    int64_t scaleU = repU * w2 << fracBits, scaleV = repV * h2 << fracBits;
+
+    Vec64 o, a, b;
+    CameraAxes(axes, t, &o, &a, &b);
+    FixedPlane fixedPlane{};
+    FloatPlane floatPlane{};
+    if constexpr (kFloat) floatPlane.Build(o, a, b); else fixedPlane.Build(o, a, b);
+
+    Target target{nullptr, texels, texW, w2 - 1, h2 - 1, 16 + fracBits,
+                  (int64_t{w2} << fracBits) - 1, (int64_t{h2} << fracBits) - 1,
+                  std::clamp(shade, 0, kRemapSize - 256)};
+    const int64_t focal = foundation::Focal;
+    bool ended = false;
+    // Float coordinates are wrapped against the period of the texture so that they stay
+    // exact in 64-bit integers; the offset is a whole number of periods.
+    const double periodU = static_cast<double>(int64_t{w2} << fracBits);
+    const double periodV = static_cast<double>(int64_t{h2} << fracBits);
+
+    ForEachSpan(fb, [&](int row, int left, int right) {
+        if (ended) return;
+        target.line = PixelAt(fb, 0, row);
+        const EdgeRow& e = fb.edgeTable[row];
+        int32_t cl0 = 0, cl1 = 0;
+        if constexpr (kLight == Lighting::kGouraud) {
+            const AttrRow& at = fb.attrTable[row];
+            int32_t l0 = at.atLeft == kEmptyEdge ? 0 : at.atLeft;
+            int32_t l1 = at.atRight == kEmptyEdge ? l0 : at.atRight;
+            cl0 = std::clamp(LightAt(l0, l1, e.xLeft, e.xRight, left), -319, 317);
+            cl1 = std::clamp(LightAt(l0, l1, e.xLeft, e.xRight, right), -319, 317);
+        }
+        const int64_t dy = row - int64_t{fb.centreY};
+        ForEachFreeRun(fb, row, left, right, [&](int ra, int rb) {
+            if (ended) return;
+            int64_t u0 = 0, v0 = 0;
+            double baseU = 0, baseV = 0;
+            auto exactAt = [&](int x, int64_t* u, int64_t* v, bool first) {
+                int64_t dx = x - int64_t{fb.centreX};
+                if constexpr (kFloat) {
+                    float fu, fv;
+                    if (!Exact(floatPlane, dx, dy, focal, static_cast<float>(scaleU),
+                               static_cast<float>(scaleV), &fu, &fv)) {
+                        return false;
+                    }
+                    if (first) {
+                        baseU = std::floor(fu / periodU) * periodU;
+                        baseV = std::floor(fv / periodV) * periodV;
+                    }
+                    double du = std::clamp(static_cast<double>(fu) - baseU, -4e17, 4e17);
+                    double dv = std::clamp(static_cast<double>(fv) - baseV, -4e17, 4e17);
+                    *u = static_cast<int64_t>(du);
+                    *v = static_cast<int64_t>(dv);
+                    return true;
+                } else {
+                    return Exact(fixedPlane, dx, dy, focal, scaleU, scaleV, u, v);
+                }
+            };
+            if (!exactAt(ra, &u0, &v0, true)) {
+                ended = true;
+                return;
+            }
+            int32_t l0 = 0;
+            if constexpr (kLight == Lighting::kGouraud) l0 = LightAt(cl0, cl1, left, right, ra);
+            for (int x0 = ra;;) {
+                int x1 = std::min(x0 + kTextureSegment, rb);
+                int64_t u1 = u0, v1 = v0;
+                if (x1 != x0 && !exactAt(x1, &u1, &v1, false)) {
+                    ended = true;
+                    return;
+                }
+                int32_t l1 = 0;
+                if constexpr (kLight == Lighting::kGouraud) l1 = LightAt(cl0, cl1, left, right, x1);
+                bool last = x1 == rb;
+                Segment<kLight>(target, x0, x1 - x0, x1 - x0 + (last ? 1 : 0), u0, v0, l0, u1, v1, l1);
+                if (last) break;
+                x0 = x1;
+                u0 = u1;
+                v0 = v1;
+                l0 = l1;
+            }
+        });
+        if (fb.coverOn && !ended) CoverAdd(fb, row, left, std::min(right, fb.width - 1));
+    });
+}
+
+}  // namespace
+
+void TexUnlitFixed(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int32_t texH,
+                   int32_t shade, int32_t colour, const uint8_t* texels) {
+    FillTextured<Lighting::kUnlit, false>(fb, axes, t, texW, texH, shade, colour, texels);
+}
+void TexFlatFixed(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int32_t texH,
+                  int32_t shade, int32_t colour, const uint8_t* texels) {
+    FillTextured<Lighting::kFlat, false>(fb, axes, t, texW, texH, shade, colour, texels);
+}
+void TexGouraudFixed(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int32_t texH,
+                     int32_t shade, int32_t colour, const uint8_t* texels) {
+    FillTextured<Lighting::kGouraud, false>(fb, axes, t, texW, texH, shade, colour, texels);
+}
+void TexUnlitFloat(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int32_t texH,
+                   int32_t shade, int32_t colour, const uint8_t* texels) {
+    FillTextured<Lighting::kUnlit, true>(fb, axes, t, texW, texH, shade, colour, texels);
+}
+void TexFlatFloat(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int32_t texH,
+                  int32_t shade, int32_t colour, const uint8_t* texels) {
+    FillTextured<Lighting::kFlat, true>(fb, axes, t, texW, texH, shade, colour, texels);
+}
+void TexGouraudFloat(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int32_t texH,
+                     int32_t shade, int32_t colour, const uint8_t* texels) {
+    FillTextured<Lighting::kGouraud, true>(fb, axes, t, texW, texH, shade, colour, texels);
+}
+
+}  // namespace render

@@ -1,0 +1,240 @@
+// Object drawing: visibility and the near/far threshold, far objects as one pixel, facets
+// never drawn, moving parts, the scene filter, and golden frames of fixed scenes.
+#include <gtest/gtest.h>
+
+#include "foundation/engine.h"
+#include "render/camera.h"
+#include "render/draw_object.h"
+#include "render/raster.h"
+#include "render_support.h"
+#include "test_models.h"
+
+namespace {
+
+using namespace render;
+using foundation::Vec3;
+using render_test::At;
+using render_test::Count;
+
+class DrawObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fb = render_test::MakeBuffer(240, 294, 0);
+        BuildPalette(1.0, 15);
+        saved = foundation::gEngine;
+        foundation::EngineVars& e = foundation::gEngine;
+        e.detailDistance1 = 1000000;
+        e.detailDistance2 = 2000000;
+        e.detailDistance3 = 50000000;
+        e.renderMode = 2;
+        e.gouraud = 1;
+        e.textureQuality = 1;
+        e.fillSolid = 0;
+        ViewInit(view);
+        FrameBufferBegin(*fb, view.zoom);
+        fb->coverOn = 1;
+        LightVec = {-60, -60, 100};
+        identity = foundation::Mat3{{32767, 0, 0, 0, 32767, 0, 0, 0, 32767}};
+    }
+    void TearDown() override {
+        foundation::gEngine = saved;
+        CoordShift = 4;
+        InsideView = CockpitView = 0;
+    }
+    // Places the ship `distance` world units ahead, turned by the angles, and draws it.
+    void DrawShipAt(Model3D& model, int distance, foundation::Angle a, foundation::Angle b,
+                    foundation::Angle c, FacetFilter filter = nullptr, void* context = nullptr) {
+        Vec3 t = PlaceObject(view, {{distance, 0, 0}, 5, 0, 0});
+        foundation::Mat3 rows = foundation::MatFromAngles(a, b, c);
+        DrawObject(*fb, model, ObjectToCamera(view, rows), t, filter, context);
+        CoordShift = 4;
+    }
+    int Drawn() const { return 240 * 294 - Count(*fb, 0); }
+
+    std::unique_ptr<FrameBuffer> fb;
+    foundation::EngineVars saved;
+    View view;
+    foundation::Mat3 identity;
+};
+
+TEST_F(DrawObjectTest, GoldenFrames) {
+    struct Scene {
+        const char* name;
+        int distance;
+        foundation::Angle a, b, c;
+        int textureQuality;
+        uint64_t golden;
+    } scenes[] = {
+        {"box-front", 40, 0, 0, 0, 1, 0x1dd593845f4e66c7ull},
+        {"box-turned-float", 45, 2000, 3000, 5000, 1, 0xccf1fc65207f00d5ull},
+        {"box-turned-fixed", 45, 2000, 3000, 5000, 0, 0x582cd5dbb0c3d386ull},
+        {"box-near", 20, 1000, -2500, 7000, 1, 0x2bb02e966614c7c2ull},
+    };
+    for (const Scene& s : scenes) {
+        std::fill(fb->bits.begin(), fb->bits.end(), 0);
+        FrameBufferBegin(*fb, view.zoom);
+        fb->coverOn = 1;
+        foundation::gEngine.textureQuality = s.textureQuality;
+        Model3D ship = render_test::BoxShip();
+        DrawShipAt(ship, s.distance, s.a, s.b, s.c);
+        ClearToIndex(*fb, 10);
+        EXPECT_GT(240 * 294 - Count(*fb, 10), 500) << s.name;
+        render_test::ExpectFrame(*fb, s.name, s.golden);
+    }
+}
+
+TEST_F(DrawObjectTest, NearThresholdAt4096) {
+    // A thin, very wide quad straight ahead: unclipped it reaches far beyond the screen,
+    // clipped it stops at the guard band (1.5 half-widths, column 300).
+    Model3D model;
+    Model3DInit(&model);
+    model.familyCount = 0;
+    Facet f = render_test::Side({0, -1, -100000}, {0, -1, 100000}, {0, 1, 100000}, {0, 1, -100000},
+                                {0, 0, -128}, 3);
+    for (auto& v : f.vertices) v = {v.z / 16, v.y, 0};  // x spread in stored units
+    f.centre = {0, 0, 0};
+    model.facets = {f, Facet{}, Facet{}};
+    model.facetCount = 1;
+    struct Case {
+        int32_t depth;
+        bool clipped;
+    } cases[] = {{4096, true}, {4097, false}};
+    for (const Case& c : cases) {
+        fb->coverOn = 0;
+        CoordShift = 0;
+        DrawObject(*fb, model, identity, {0, 0, c.depth}, nullptr, nullptr);
+        int32_t right = fb->edgeTable[fb->centreY].xRight;
+        if (c.clipped) {
+            EXPECT_NEAR(right, 300, 4) << c.depth;
+        } else {
+            EXPECT_GT(right, 1000) << c.depth;
+        }
+    }
+    CoordShift = 4;
+}
+
+TEST_F(DrawObjectTest, BehindOrFarOffAxisDrawsNothing) {
+    Model3D ship = render_test::BoxShip();
+    DrawShipAt(ship, -300, 0, 0, 0);
+    EXPECT_EQ(Drawn(), 0);
+    Vec3 t = PlaceObject(view, {{300, 0, 3000}, 5, 0, 0});  // about 84 degrees off
+    DrawObject(*fb, ship, identity, t, nullptr, nullptr);
+    EXPECT_EQ(Drawn(), 0);
+}
+
+TEST_F(DrawObjectTest, FarObjectIsOnePixelInItsFirstFacetsColour) {
+    Model3D ship = render_test::BoxShip();
+    ship.facets[0].colour = 77;
+    foundation::gEngine.detailDistance3 = 100000;
+    DrawShipAt(ship, 40000, 0, 0, 0);  // t.z about 320000
+    EXPECT_EQ(Drawn(), 1);
+    EXPECT_EQ(At(*fb, 120, 147), 77);
+}
+
+TEST_F(DrawObjectTest, FacetsNeverDrawn) {
+    struct Case {
+        int slot, colour;
+    } cases[] = {{253, 3}, {0, 247}};
+    for (const Case& c : cases) {
+        std::fill(fb->bits.begin(), fb->bits.end(), 0);
+        CoverageClear(*fb);
+        Model3D ship = render_test::BoxShip();
+        for (int i = 0; i < ship.facetCount; ++i) {
+            ship.facets[i].slotId = static_cast<uint8_t>(c.slot);
+            ship.facets[i].colour = c.colour;
+            ship.facets[i].kind = 0;
+        }
+        DrawShipAt(ship, 40, 2000, 3000, 5000);
+        EXPECT_EQ(Drawn(), 0) << c.slot << "/" << c.colour;
+    }
+}
+
+TEST_F(DrawObjectTest, BackFacesAreCulledAndFamiliesNeedNotExist) {
+    Model3D ship = render_test::BoxShip();
+    for (int i = 0; i < ship.facetCount; ++i) {
+        ship.facets[i].kind = 0;
+        ship.facets[i].colour = 20 + i;
+    }
+    LightVec = {};  // every facet at light 0
+    DrawShipAt(ship, 40, 0, 0, 0);  // the box points away: only its back faces the eye
+    uint8_t back = static_cast<uint8_t>(Remap[ShadeTable[320] + 21]);
+    EXPECT_GT(Count(*fb, back), 500);
+    EXPECT_EQ(Drawn(), Count(*fb, back)) << "no other side is drawn";
+}
+
+TEST_F(DrawObjectTest, Part211MovesWithItsOwnMatrixThenPart201s) {
+    Model3D model;
+    Model3DInit(&model);
+    model.familyCount = 0;
+    Facet f = render_test::Side({-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}, {0, 0, -128}, 3);
+    f.kind = 0;
+    f.partId = 211;
+    model.facets = {f, Facet{}, Facet{}};
+    model.facetCount = 1;
+    model.partCount = 2;
+    MovingPart& p201 = model.parts[0];
+    p201.partIdent = 201;
+    p201.baseMatrix = identity;
+    p201.partAngle = 8192;  // a quarter turn about the view axis
+    p201.pivot = {16 * 40, 0, 0};
+    MovingPart& p211 = model.parts[1];
+    p211.partIdent = 211;
+    p211.baseMatrix = identity;
+    p211.partAngle = 0;
+    // Part 211 at rest: the square turns a quarter about part 201's pivot, 40 units right,
+    // so it ends up about 40 units below that pivot and 40 right of the centre.
+    fb->coverOn = 0;
+    DrawObject(*fb, model, identity, {0, 0, 400}, nullptr, nullptr);
+    int sumX = 0, sumY = 0, n = 0;
+    for (int y = 0; y < fb->height; ++y)
+        for (int x = 0; x < fb->width; ++x)
+            if (At(*fb, x, y) != 0) sumX += x, sumY += y, ++n;
+    ASSERT_GT(n, 50);
+    int cx = sumX / n - fb->centreX, cy = sumY / n - fb->centreY;
+    int expected = 40 * 240 / 400;
+    EXPECT_NEAR(std::abs(cx), expected, 3);
+    EXPECT_NEAR(std::abs(cy), expected, 3);
+}
+
+TEST_F(DrawObjectTest, SceneFilterRules) {
+    Model3D ship = render_test::BoxShip();
+    Vec3 offset{5, 5, 5};
+    ship.facets[0].slotId = 255;
+    EXPECT_EQ(SceneFacetFilter(ship, 0, &offset, nullptr), 2);
+    ship.facets[1].slotId = 250;
+    SceneObjectInfo fighter{1, 5};
+    EXPECT_EQ(SceneFacetFilter(ship, 1, &offset, &fighter), 0) << "throttle below 10";
+    EXPECT_EQ(ship.facets[1].colour, 18);
+    EXPECT_EQ(ship.facets[1].flags & 1, 1);
+    fighter.throttle = 10;
+    EXPECT_EQ(SceneFacetFilter(ship, 1, &offset, &fighter), 1);
+    EXPECT_EQ(offset, (Vec3{})) << "no explosion: no offset";
+    CockpitView = 1;
+    EXPECT_EQ(SceneFacetFilter(ship, 1, &offset, &fighter), 0);
+    ship.facets[2].slotId = 251;
+    EXPECT_EQ(SceneFacetFilter(ship, 2, &offset, &fighter), 0);
+    CockpitView = 0;
+    EXPECT_EQ(SceneFacetFilter(ship, 2, &offset, &fighter), 1);
+    ship.facets[2].slotId = 252;
+    EXPECT_EQ(SceneFacetFilter(ship, 2, &offset, &fighter), 0);
+    const Vec3 scatter[6] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {}, {}, {}};
+    SceneObjectInfo exploding{2, 0, 3, scatter};
+    EXPECT_EQ(SceneFacetFilter(ship, 1, &offset, &exploding), 1);
+    EXPECT_EQ(offset, (Vec3{4, 5, 6}));
+    EXPECT_EQ(SceneFacetFilter(ship, 4, &offset, &exploding), 0);
+}
+
+TEST_F(DrawObjectTest, FullTextureSlotIsTexturedEvenAtLowDetail) {
+    foundation::gEngine.detailDistance1 = 100;  // everything is at level 1
+    Model3D a = render_test::BoxShip(), b = render_test::BoxShip();
+    b.facets[2].slotId = 255;
+    b.textureSlots[0].slotId = 255;  // the side still finds its texture
+    DrawShipAt(a, 40, 0, 0, 8192 + 1500, SceneFacetFilter, nullptr);
+    auto flat = fb->bits;
+    std::fill(fb->bits.begin(), fb->bits.end(), 0);
+    CoverageClear(*fb);
+    DrawShipAt(b, 40, 0, 0, 8192 + 1500, SceneFacetFilter, nullptr);
+    EXPECT_NE(flat, fb->bits);
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// orvex-tool roster: shows a pilot roster (pilots.spt).
+#include <cstdio>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "missions/roster.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "tools/tool.h"
+
+namespace {
+
+constexpr const char* kName = "roster";
+
+void Usage() {
+    std::printf(
+        "Usage: orvex-tool roster info FILE [--json]\n"
+        "Shows every pilot of a roster: name, points, victories, times shot down, campaign.\n");
+}
+
+int Run(const tool::Args& input) {
+    tool::Args args = input;
+    if (tool::WantsHelp(args)) {
+        Usage();
+        return 0;
+    }
+    bool json = tool::TakeFlag(args, "--json");
+    if (args.size() != 2 || args[0] != "info") return tool::UsageError(kName, "expected info FILE (try --help)");
+    std::vector<uint8_t> bytes;
+    if (!platform::ReadWholeFile(args[1], &bytes)) return tool::UsageError(kName, "cannot read " + args[1]);
+    auto roster = std::make_unique<missions::Roster>();
+    std::string why;
+    if (!missions::ParseRoster(bytes.data(), bytes.size(), roster.get(), &why)) {
+        return tool::UsageError(kName, args[1] + ": " + why);
+    }
+    using platform::Cp1252ToUtf8;
+    if (json) {
+        nlohmann::ordered_json pilots = nlohmann::ordered_json::array();
+        for (int i = 0; i < roster->pilotCount; ++i) {
+            const missions::Pilot& p = roster->pilots[i];
+            nlohmann::ordered_json j;
+            j["name"] = Cp1252ToUtf8(p.name);
+            j["points"] = p.points;
+            j["victories"] = p.victories;
+            j["timesShotDown"] = p.timesShotDown;
+            j["campaignFile"] = Cp1252ToUtf8(p.campaignFile);
+            j["campaignPosition"] = p.campaignPosition;
+            j["campaignReached"] = p.campaignReached;
+            j["reserved"] = p.reserved;
+            j["options"] = std::vector<int32_t>(p.options, p.options + missions::kPilotOptionWords);
+            pilots.push_back(j);
+        }
+        nlohmann::ordered_json out;
+        out["pilotCount"] = roster->pilotCount;
+        out["pilots"] = pilots;
+        std::printf("%s\n", out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+        return 0;
+    }
+    std::printf("pilots: %d\n", roster->pilotCount);
+    for (int i = 0; i < roster->pilotCount; ++i) {
+        const missions::Pilot& p = roster->pilots[i];
+        std::printf("  %d  %s: %d points, %d victories, shot down %d, campaign %s at %d (reached %d)\n", i,
+                    Cp1252ToUtf8(p.name).c_str(), p.points, p.victories, p.timesShotDown,
+                    Cp1252ToUtf8(p.campaignFile).c_str(), p.campaignPosition, p.campaignReached);
+    }
+    return 0;
+}
+
+}  // namespace
+
+ORVEX_TOOL_COMMAND(kName, "show a pilot roster (pilots.spt)", Run);

@@ -1,0 +1,183 @@
+// orvex-tool scn: sceneries between their readable JSON source and the .SCN file.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "missions/scenery.h"
+#include "missions/scenery_json.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "sim/object_types.h"
+#include "tools/tool.h"
+
+namespace {
+
+constexpr const char* kName = "scn";
+
+void Usage() {
+    std::printf(
+        "Usage: orvex-tool scn compile IN.json OUT.scn [--types FILE]\n"
+        "       orvex-tool scn decompile IN.scn [--types FILE]   (JSON on stdout)\n"
+        "       orvex-tool scn check FILE [--json] [--types FILE]\n"
+        "Converts sceneries between the JSON source form (content/scenery/README.md) and .SCN.\n"
+        "check validates a .SCN or a JSON source and prints a summary.\n"
+        "--types FILE names the object type table: one object file name per line in row\n"
+        "order, optionally followed by the row's object class; without it the game's own\n"
+        "table is used.\n");
+}
+
+// An object type table read from a text file.
+struct TypeFile {
+    std::vector<std::string> names;
+    std::vector<int> classes;
+};
+TypeFile gTypeFile;
+const char* TypeFileName(int row) { return gTypeFile.names[row].c_str(); }
+int TypeFileClass(int row) { return gTypeFile.classes[row]; }
+missions::ObjectTypeNames gTypeTable;
+
+bool LoadTypes(const std::string& path, std::string* why) {
+    std::vector<uint8_t> bytes;
+    if (!platform::ReadWholeFile(path, &bytes)) {
+        *why = "cannot read " + path;
+        return false;
+    }
+    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string name;
+        int objectClass = 0;
+        if (!(words >> name)) continue;
+        words >> objectClass;
+        gTypeFile.names.push_back(platform::Utf8ToCp1252(name));
+        gTypeFile.classes.push_back(objectClass);
+    }
+    gTypeTable = {static_cast<int>(gTypeFile.names.size()), TypeFileName, TypeFileClass, nullptr};
+    missions::SetObjectTypeNames(&gTypeTable);
+    return true;
+}
+
+bool LooksLikeJson(const std::vector<uint8_t>& bytes) {
+    for (uint8_t b : bytes) {
+        if (b == ' ' || b == '\t' || b == '\r' || b == '\n') continue;
+        return b == '{';
+    }
+    return false;
+}
+
+// Reads a .SCN as it is stored (markers unscaled, sound words kept).
+bool ReadScn(const std::vector<uint8_t>& bytes, missions::Scenery* s, std::string* why) {
+    missions::SceneryLoad r = missions::sceneryFromBytes(bytes.data(), bytes.size(), *s, why, {false, false});
+    if (r == missions::SceneryLoad::Empty) *why = "the file holds no record";
+    return r == missions::SceneryLoad::Loaded;
+}
+
+std::string Utf8(const char* field, size_t size) { return platform::Cp1252ToUtf8(std::string(field, strnlen(field, size))); }
+
+int Check(const std::string& path, bool json) {
+    std::vector<uint8_t> bytes;
+    if (!platform::ReadWholeFile(path, &bytes)) return tool::UsageError(kName, "cannot read " + path);
+    auto s = std::make_unique<missions::Scenery>();
+    missions::sceneryInit(*s);
+    std::string why;
+    bool source = LooksLikeJson(bytes);
+    bool ok = source ? missions::SceneryFromJson(std::string(bytes.begin(), bytes.end()), s.get(), &why)
+                     : ReadScn(bytes, s.get(), &why);
+    if (!ok) return tool::UsageError(kName, path + ": " + why);
+    int ships = 0;
+    for (int i = 0; i < s->groupCount; ++i) ships += s->groups[i].shipCount;
+    if (json) {
+        nlohmann::ordered_json j;
+        j["file"] = platform::Cp1252ToUtf8(path);
+        j["form"] = source ? "json" : "scn";
+        j["version"] = source ? missions::kSceneryVersion : s->version;
+        j["title"] = Utf8(s->title, sizeof s->title);
+        j["groups"] = s->groupCount;
+        j["ships"] = ships;
+        j["playerSlots"] = s->playerSlotCount;
+        j["events"] = s->eventCount;
+        j["goals"] = s->goalCount;
+        j["messages"] = s->messageCount;
+        j["briefingMarkers"] = s->briefing ? s->briefing->markers.size() : 0;
+        j["briefingPages"] = s->briefing ? s->briefing->pages.size() : 0;
+        j["descriptionBytes"] = s->description.size();
+        std::printf("%s\n", j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+        return 0;
+    }
+    std::printf("%s: valid %s scenery, version %d\n", path.c_str(), source ? "JSON" : ".SCN",
+                source ? missions::kSceneryVersion : s->version);
+    std::printf("title: %s\n", Utf8(s->title, sizeof s->title).c_str());
+    std::printf("groups: %d (%d ships), player slots: %d, events: %d, goals: %d, messages: %d\n", s->groupCount, ships,
+                s->playerSlotCount, s->eventCount, s->goalCount, s->messageCount);
+    for (int i = 0; i < s->groupCount; ++i) {
+        const missions::Group& g = s->groups[i];
+        const missions::ObjectTypeNames* table = missions::GetObjectTypeNames();
+        std::string type = g.objectType < 0 ? "(none)"
+                           : table && g.objectType < table->rowCount
+                               ? platform::Cp1252ToUtf8(table->fileName(g.objectType))
+                               : "row " + std::to_string(g.objectType);
+        std::printf("  group %d \"%s\": %d x %s, side %d, %d waypoints\n", i, Utf8(g.name, sizeof g.name).c_str(),
+                    g.shipCount, type.c_str(), g.side, g.waypointCount);
+    }
+    if (s->briefing) {
+        std::printf("briefing: %zu markers, %zu pages\n", s->briefing->markers.size(), s->briefing->pages.size());
+    }
+    return 0;
+}
+
+int Run(const tool::Args& input) {
+    tool::Args args = input;
+    if (tool::WantsHelp(args)) {
+        Usage();
+        return 0;
+    }
+    bool json = tool::TakeFlag(args, "--json");
+    sim::RegisterObjectTypeNames();  // the game's own table, unless --types names another
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--types") continue;
+        if (i + 1 >= args.size()) return tool::UsageError(kName, "--types needs a file");
+        std::string why;
+        if (!LoadTypes(args[i + 1], &why)) return tool::UsageError(kName, why);
+        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+        break;
+    }
+    if (args.empty()) return tool::UsageError(kName, "expected compile, decompile or check (try --help)");
+    const std::string& verb = args[0];
+    if (verb == "check" && args.size() == 2) return Check(args[1], json);
+    if (verb == "compile" && args.size() == 3) {
+        std::vector<uint8_t> bytes;
+        if (!platform::ReadWholeFile(args[1], &bytes)) return tool::UsageError(kName, "cannot read " + args[1]);
+        auto s = std::make_unique<missions::Scenery>();
+        missions::sceneryInit(*s);
+        std::string why;
+        if (!missions::SceneryFromJson(std::string(bytes.begin(), bytes.end()), s.get(), &why)) {
+            return tool::UsageError(kName, args[1] + ": " + why);
+        }
+        std::vector<uint8_t> out = missions::sceneryToBytes(*s);
+        if (!platform::ReplaceFileAtomically(args[2], out.data(), out.size())) {
+            return tool::Failure(kName, "cannot write " + args[2]);
+        }
+        return 0;
+    }
+    if (verb == "decompile" && args.size() == 2) {
+        std::vector<uint8_t> bytes;
+        if (!platform::ReadWholeFile(args[1], &bytes)) return tool::UsageError(kName, "cannot read " + args[1]);
+        auto s = std::make_unique<missions::Scenery>();
+        missions::sceneryInit(*s);
+        std::string why;
+        if (!ReadScn(bytes, s.get(), &why)) return tool::UsageError(kName, args[1] + ": " + why);
+        std::fputs(missions::SceneryToJson(*s).c_str(), stdout);
+        return 0;
+    }
+    return tool::UsageError(kName, "unexpected arguments for '" + verb + "' (try --help)");
+}
+
+}  // namespace
+
+ORVEX_TOOL_COMMAND(kName, "compile, decompile and check sceneries (.SCN)", Run);
