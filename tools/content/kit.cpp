@@ -81,9 +81,11 @@ int ReadColour(const json& part, const char* key, int def, Ctx& c) {
         c.Fail(std::string("\"") + key + "\" must be [hue, level] or a colour code");
         return def;
     }
+    // Lighting adds up to ten levels to a flat facet's own, and the sum must stay inside
+    // the palette's shaded rows: a facet's own level is 0 ... 2 (0 ... 1 for hue 18).
     int hue = v[0].get<int>(), level = v[1].get<int>();
-    if (hue < 0 || hue > 18 || level < 0 || level > 10) {
-        c.Fail(std::string("\"") + key + "\": hue 0 ... 18 and level 0 ... 10");
+    if (hue < 0 || hue > 18 || level < 0 || level > (hue == 18 ? 1 : 2)) {
+        c.Fail(std::string("\"") + key + "\": hue 0 ... 18 and level 0 ... 2 (1 for hue 18)");
         return def;
     }
     return hue + 19 * level;
@@ -176,7 +178,7 @@ void Hull(const json& part, PartOut& out, Ctx& c, bool proxy) {
         s = {s.front(), s[widest], s.back()};
     }
     Poly style;
-    style.colour = ReadColour(part, "colour", 9 + 19 * 3, c);
+    style.colour = ReadColour(part, "colour", 9 + 19 * 1, c);
     int belly = ReadColour(part, "belly", style.colour, c);
     int capColour = ReadColour(part, "cap", style.colour, c);
     style.mask = proxy ? kMaskLowest : ReadMask(part);
@@ -280,7 +282,7 @@ void Wing(const json& part, PartOut& out, Ctx& c) {
                  (i & 4) ? rd(e, 2) : rd(e, 3)} + at;
     }
     Poly style;
-    style.colour = ReadColour(part, "colour", 9 + 19 * 3, c);
+    style.colour = ReadColour(part, "colour", 9 + 19 * 1, c);
     style.mask = ReadMask(part);
     Poly top = style;
     top.colour = ReadColour(part, "top", style.colour, c);
@@ -298,7 +300,7 @@ void Box(const json& part, PartOut& out, Ctx& c) {
         k[i] = p;
     }
     Poly style;
-    style.colour = ReadColour(part, "colour", 9 + 19 * 3, c);
+    style.colour = ReadColour(part, "colour", 9 + 19 * 1, c);
     style.mask = ReadMask(part);
     style.textured = part.value("textured", false);
     Poly top = style;
@@ -324,7 +326,7 @@ void Ring(const json& part, PartOut& out, Ctx& c) {
     char axis = part.value("axis", std::string("z"))[0];
     P at = ReadP(part.value("at", json()));
     Poly style;
-    style.colour = ReadColour(part, "colour", 9 + 19 * 3, c);
+    style.colour = ReadColour(part, "colour", 9 + 19 * 1, c);
     style.mask = ReadMask(part);
     Poly inner = style;
     inner.colour = ReadColour(part, "inner", style.colour, c);
@@ -380,7 +382,7 @@ void Rock(const json& part, PartOut& out, Ctx& c) {
         p = P{p.x * k * stretch.x, p.y * k * stretch.y, p.z * k * stretch.z} + at;
     }
     Poly style;
-    style.colour = ReadColour(part, "colour", 17 + 19 * 5, c);
+    style.colour = ReadColour(part, "colour", 17 + 19 * 1, c);
     style.mask = ReadMask(part);
     int alt = ReadColour(part, "alt", style.colour, c);
     for (size_t i = 0; i < f.size(); ++i) {
@@ -455,7 +457,7 @@ void Polygon(const json& part, PartOut& out, Ctx& c) {
         return;
     }
     Poly p;
-    p.colour = ReadColour(part, "colour", 9 + 19 * 3, c);
+    p.colour = ReadColour(part, "colour", 9 + 19 * 1, c);
     p.mask = ReadMask(part);
     p.slot = part.value("slot", 0);
     p.flags = part.value("flags", 0);
