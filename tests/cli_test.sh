@@ -25,5 +25,10 @@ check 0 "settings get" "$game/orvex-tool" settings --config "$config" get qualit
 [ "$("$game/orvex-tool" settings --config "$config" get QUALITY LIGHT)" = 15 ] || { echo "FAIL: get"; fail=1; }
 check 1 "settings get missing" "$game/orvex-tool" settings --config "$config" get QUALITY NONE
 check 2 "settings bad verb" "$game/orvex-tool" settings --config "$config" frobnicate
+check 0 "sim --help" "$game/orvex-tool" sim --help
+check 2 "sim without a scenery" "$game/orvex-tool" sim
+check 2 "sim bad seconds" "$game/orvex-tool" sim x.scn --seconds 0
+check 2 "sim missing scenery" "$game/orvex-tool" sim "$config/none.scn"
+check 1 "sim film not yet" "$game/orvex-tool" sim x.scn --film "$config/out.fli"
 rm -rf "$config" /tmp/cli.$$
 exit $fail
