@@ -2,6 +2,9 @@
 
 #include "foundation/errors.h"
 #include "foundation/strings.h"
+#include "sim/cameras.h"
+#include "sim/film.h"
+#include "sim/input.h"
 #include "sim/master.h"
 #include "sim/sound.h"
 #include "sim/universe.h"
@@ -13,11 +16,6 @@ namespace {
 void NoUniverse(Universe&) {}
 void NoObject(Universe&, SimObject&) {}
 void NoWindow(SimWindow&) {}
-
-void ClampOnly(Universe& u) {
-    for (SimObject& o : u.objects)
-        if (o.state == kSlotLive && o.command < kCommandDestroyed) ClampInputs(&o);
-}
 
 void EmptyRadioQueues(Universe& u) {
     for (SimObject& o : u.objects) o.radioCount = 0;
@@ -31,8 +29,6 @@ bool RemoveWhenDestroyed(Universe&, SimObject& o) {
     }
     return o.deathPhase == 6;
 }
-
-FilmRead NoFilm(Universe&, SimWindow&, FilmFrame*) { return FilmRead::End; }
 
 std::string TableText(int32_t spanishId) { return foundation::LanguageText(spanishId); }
 
@@ -68,10 +64,7 @@ void LineUpGroup(Universe& u, Group& group) {
 }
 
 void NoEffects(SimObject& o, bool) { o.effect = nullptr; }
-bool NoFilmOpen(SimWindow&, std::string_view) { return false; }
 void NoAmount(Universe&, int32_t) {}
-void NoFrame(Universe&, int32_t, const std::vector<uint8_t>&) {}
-void NoOrder(Universe&, SimObject&, const RadioOrder&) {}
 platform::WindowHandle NoChild(SimWindow&) { return platform::kNoWindow; }
 void Nothing() {}
 
@@ -79,13 +72,13 @@ void Nothing() {}
 
 StepSeams DefaultStepSeams() {
     StepSeams s;
-    s.viewKeys = NoUniverse;
-    s.runControllers = ClampOnly;
+    s.viewKeys = [](Universe& u) { ViewKeys(u, 1); };
+    s.runControllers = RunControllers;
     s.moveObserver = NoObject;
     s.advanceAmbientEffect = NoAmount;
-    s.recordTargetChange = NoObject;
-    s.recordOrder = NoOrder;
-    s.recordFrame = NoFrame;
+    s.recordTargetChange = RecordTargetChange;
+    s.recordOrder = RecordOrder;
+    s.recordFrame = RecordFrame;
     s.collisions = NoUniverse;
     s.radioOrders = EmptyRadioQueues;
     s.advanceJump = NoObject;
@@ -100,9 +93,9 @@ StepSeams DefaultStepSeams() {
     s.advanceDestruction = RemoveWhenDestroyed;
     s.boltStep = NoObject;
     s.missionEvents = NoUniverse;
-    s.updateCameras = NoUniverse;
-    s.clearHardwareButtons = NoUniverse;
-    s.readFilmRecord = NoFilm;
+    s.updateCameras = UpdateCameras;
+    s.clearHardwareButtons = ClearHardwareButtons;
+    s.readFilmRecord = PlayNextRecords;
     return s;
 }
 
@@ -113,15 +106,15 @@ ServiceSeams DefaultServiceSeams() {
     s.fatalError = StopProgram;
     s.activateGroup = LineUpGroup;
     s.resetMissionState = NoUniverse;
-    s.createRecorder = NoUniverse;
-    s.rewindRecorder = NoUniverse;
-    s.recordStart = NoUniverse;
-    s.recordPlayerAndCamera = NoUniverse;
-    s.recordObjectState = NoObject;
-    s.saveAndCloseRecorder = NoUniverse;
-    s.openFilm = NoFilmOpen;
-    s.closeFilm = NoWindow;
-    s.releaseSubtitles = Nothing;
+    s.createRecorder = CreateRecorder;
+    s.rewindRecorder = RewindRecorder;
+    s.recordStart = RecordStart;
+    s.recordPlayerAndCamera = RecordView;
+    s.recordObjectState = RecordPose;
+    s.saveAndCloseRecorder = SaveFilm;
+    s.openFilm = OpenFilm;
+    s.closeFilm = CloseFilm;
+    s.releaseSubtitles = ReleaseSubtitles;
     s.createSky = NoUniverse;
     s.releaseSky = NoUniverse;
     s.releaseEffects = NoEffects;

@@ -154,4 +154,28 @@ extern ServiceSeams gServiceSeams;
 // Internal inconsistency: gServiceSeams.fatalError(source, line).
 void FatalError(const char* source, int line);
 
+// What the player's controllers and keys hand to other modules: the computer pilots, the
+// missile guidance, the wingman radio, the sounds and the instrument panel.
+struct PanelState;
+struct ControlSeams {
+    // Controllers: the fighter pilot of a ship with controller 3, the capital-ship pilot and
+    // the missile guidance (pilots, weapons).
+    void (*computerPilot)(Universe& universe, SimObject& ship) = nullptr;
+    void (*capitalPilot)(Universe& universe, SimObject& ship) = nullptr;
+    void (*missileGuidance)(Universe& universe, SimObject& missile) = nullptr;
+    // The nearest live enemy fighter of a ship, or none (pilots). The default applies the
+    // pilots' rule: smallest DistSq15 among live fighters of another side, first in slot order.
+    SimObject* (*nearestEnemyFighter)(Universe& universe, SimObject& ship) = nullptr;
+    // A radio order queued by the ship for the next world step (orders). The default appends
+    // (the ship's groupRef, code, toAll) to its radioQueue while there is room.
+    void (*queueRadio)(Universe& universe, SimObject& ship, int32_t code, int32_t toAll) = nullptr;
+    // Sound `soundIndex` at once at `priority` (mixer).
+    void (*playSound)(Universe& universe, int32_t soundIndex, int32_t priority) = nullptr;
+    // The instrument panel's controls, or none without a panel (panel).
+    PanelState* (*panel)(Universe& universe) = nullptr;
+};
+
+ControlSeams DefaultControlSeams();
+extern ControlSeams gControlSeams;
+
 }  // namespace sim

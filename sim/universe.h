@@ -12,15 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "missions/record_stream.h"
 #include "platform/windows.h"
 #include "foundation/math.h"
 #include "sim/mission_record.h"
 #include "sim/object_types.h"
 #include "sim/view.h"
 
-namespace missions {
-struct RecordStream;  // the film recorder's stream, owned through the film seams
-}
 namespace render {
 struct ParticleEffect;  // explosion debris and bolt sparks, owned through the effect seams
 }
@@ -161,7 +159,7 @@ struct Universe {
     int32_t sampleIndex = 0;                    // 0 ... 7
     int32_t frameSamples[8] = {};
     int32_t activeView = 0;
-    missions::RecordStream* recorder = nullptr; // the film being recorded
+    std::unique_ptr<missions::RecordStream> recorder;  // the film being recorded (films module)
     int32_t frameNumber = 0;
     void* sky = nullptr;                        // star field, owned through the sky seam
     int32_t viewCount = 1;
@@ -179,6 +177,7 @@ struct Universe {
     std::string bigMessage;                     // the centred message
     int32_t bigMessageShown = 0;
     int32_t playingFilm = 0;
+    int32_t freeCamera = 0;                     // the user moved the camera during playback
     HudMessage messageQueue[kMessageRingSize];
     int32_t messageRead = 0, messageWrite = 0;
     int32_t messageTimer = -1;                  // ms the head message stays, -1 idle
