@@ -1,0 +1,273 @@
+#include <cstring>
+
+#include "film_support.h"
+#include "platform/random.h"
+#include "sim/input.h"
+
+namespace sim::test {
+namespace {
+
+// --- Recording -------------------------------------------------------------------------------
+
+TEST_F(FilmTest, AMissionRecordsItsStartTicksAndEnd) {
+    std::vector<uint8_t> film = Fly(Mission(), "1 down 7\n2 up 7\n3 tap F8\n6 stop\n");
+    ASSERT_GE(film.size(), 2u);
+    EXPECT_EQ(film[0] | film[1] << 8, kFilmTagScenery);
+    EXPECT_EQ(film[film.size() - 2] | film[film.size() - 1] << 8, kFilmTagEnd);
+
+    ReplayResult replay;
+    ASSERT_TRUE(ReplayFilm(film, &replay));
+    std::vector<int32_t> tags = Tags(replay.read);
+    // Scenery, options, the start's view; five frames with the chase camera's view record
+    // between the second and third; the end tag.
+    // The auto target presses R in the first tick: a view record and a target change.
+    EXPECT_EQ(tags, (std::vector<int32_t>{0, 19, 3, 3, 4, 8, 8, 3, 8, 8, 8, 5}));
+    EXPECT_EQ(replay.ticks, 5);
+    EXPECT_EQ(replay.title, "Patrulla");
+    EXPECT_EQ(replay.missionTime, lastRun.missionTime);
+    EXPECT_EQ(FirstDifferingTick(film, replay.read, replay.reRecording, replay.written), -1);
+}
+
+TEST_F(FilmTest, FrameRecordsHoldThePlayersInputs) {
+    std::vector<uint8_t> film = Fly(Mission(), "1 down 9\n2 up 9\n2 down LEFT\n3 down SPACE\n4 stop\n");
+    ReplayResult replay;
+    ASSERT_TRUE(ReplayFilm(film, &replay));
+    std::vector<std::vector<uint8_t>> blocks;
+    for (const FilmRecordSpan& s : replay.read)
+        if (s.tag == kFilmTagFrame) blocks.emplace_back(film.begin() + s.start + 4, film.begin() + s.end - 4);
+    ASSERT_EQ(blocks.size(), 3u);
+    // roll, pitch, yaw, throttle, flags: throttle 192 from key 9, then the stick to the left
+    // (roll and yaw together in flight model 0), then the laser.
+    EXPECT_EQ(blocks[0], (std::vector<uint8_t>{0, 0, 0, 192, 0}));
+    EXPECT_EQ(static_cast<int8_t>(blocks[1][0]), -(55 + 1) / 4 + 0);  // first frameTime 56: 56/4 = 14
+    EXPECT_EQ(blocks[1][0], blocks[1][2]);
+    EXPECT_EQ(blocks[2][4] & 1, 1);
+}
+
+TEST_F(FilmTest, TheRecorderClampsThrottleAndKeepsSixCommandBits) {
+    Scenery* s = Mission();
+    auto u = std::make_unique<Universe>();
+    InitUniverse(u.get());
+    StartUniverse(u.get(), s);
+    SimObject* player = u->player;
+    ASSERT_NE(player, nullptr);
+    player->controller = kControlFilm;
+    player->throttle = 300;
+    player->fireLaser = 128;
+    player->command = 64 + 3;
+    std::vector<uint8_t> controls;
+    EncodeFilmControls(*u, &controls);
+    RecordFrame(*u, 70, controls);
+    ASSERT_EQ(controls.size(), 5u);
+    EXPECT_EQ(controls[3], 255);
+    EXPECT_EQ(controls[4], 3 * 4 + 1);
+    EXPECT_EQ(player->throttle, 255);  // stored back as written
+    EXPECT_EQ(player->fireLaser, 1);
+    DestroyUniverse(u.get());
+}
+
+TEST_F(FilmTest, ARestartedUniverseRecordsANewFilm) {
+    Scenery* s = Mission();
+    auto u = std::make_unique<Universe>();
+    InitUniverse(u.get());
+    StartUniverse(u.get(), s);
+    for (int i = 0; i < 50; ++i) WorldStep(*u, 70);
+    size_t longer = RecordedFilm(*u).size();
+    StartUniverse(u.get(), s);
+    std::vector<uint8_t> again = RecordedFilm(*u);
+    EXPECT_LT(again.size(), longer);
+    EXPECT_EQ(again[again.size() - 2], kFilmTagEnd);
+    DestroyUniverse(u.get());
+}
+
+// --- Playback --------------------------------------------------------------------------------
+
+TEST_F(FilmTest, AFilmWithoutFramesEndsOnTheFirstTick) {
+    FilmBuilder b;
+    b.Scenery(*Mission()).Options().View(5);
+    ReplayResult replay;
+    ASSERT_TRUE(ReplayFilm(b.Film(), &replay));
+    EXPECT_EQ(replay.ticks, 0);
+    EXPECT_EQ(Tags(replay.read), (std::vector<int32_t>{0, 19, 3, 5}));
+}
+
+TEST_F(FilmTest, AFrameOfNoTimeIsFollowedInTheSameTick) {
+    FilmBuilder b;
+    b.Scenery(*Mission()).Options().View(5).Frame(0).Frame(70).Frame(70);
+    ReplayResult replay;
+    ASSERT_TRUE(ReplayFilm(b.Film(), &replay));
+    EXPECT_EQ(replay.ticks, 2);  // the frame of 0 ms and the next share a tick
+    EXPECT_EQ(replay.missionTime, 140);
+    EXPECT_EQ(replay.recordsByTag[kFilmTagFrame], 3);
+}
+
+TEST_F(FilmTest, TheFilmsOptionsAreInForceWhenTheMissionStarts) {
+    foundation::gEngine.invulnerable = 0;
+    FilmBuilder b;
+    b.Scenery(*Mission()).Options(/*invulnerable=*/1).View(5).Frame(70);
+    static int32_t shields;
+    gStepSeams.missionEvents = [](Universe& u) { shields = u.player ? u.player->params[19] : -1; };
+    ReplayResult replay;
+    ASSERT_TRUE(ReplayFilm(b.Film(), &replay));
+    EXPECT_EQ(shields, 32767 * 2);  // invulnerable, then doubled by the player strength
+    EXPECT_EQ(foundation::gEngine.invulnerable, 1);
+    EXPECT_EQ(FirstDifferingTick(b.Film(), replay.read, replay.reRecording, replay.written), -1);
+}
+
+TEST_F(FilmTest, AViewRecordUnderTheFreeCameraIsReadAndDropped) {
+    FilmBuilder b;
+    b.Scenery(*Mission()).Options().View(5).Frame(70).View(2).Frame(70);
+    static int32_t modes[2];
+    static int calls;
+    calls = 0;
+    gStepSeams.missionEvents = [](Universe& u) {
+        modes[calls++ % 2] = u.views[0].cameraMode;
+        u.freeCamera = 1;  // the user took the camera after the first frame
+    };
+    ReplayResult replay;
+    ASSERT_TRUE(ReplayFilm(b.Film(), &replay));
+    EXPECT_EQ(replay.ticks, 2);  // aligned on the frame after the dropped record
+    EXPECT_EQ(modes[1], 5);
+}
+
+TEST_F(FilmTest, TargetChangesAndOrdersReplay) {
+    Scenery* s = Mission();
+    // Shift+H: go home, to all; R then picks the nearest enemy.
+    std::vector<uint8_t> film = Fly(s, "1 down SHIFT\n1 down H\n2 up H\n2 up SHIFT\n3 tap R\n6 stop\n");
+    ReplayResult replay;
+    ASSERT_TRUE(ReplayFilm(film, &replay));
+    EXPECT_GE(replay.recordsByTag[kFilmTagOrder], 1);
+    EXPECT_GE(replay.recordsByTag[kFilmTagTargetChange], 1);
+    EXPECT_EQ(FirstDifferingTick(film, replay.read, replay.reRecording, replay.written), -1);
+}
+
+TEST_F(FilmTest, PauseAndResumeWriteThePose) {
+    std::vector<uint8_t> film = Fly(Mission(), "2 tap P\n5 tap P\n8 stop\n");
+    ReplayResult replay;
+    ASSERT_TRUE(ReplayFilm(film, &replay));
+    EXPECT_EQ(replay.recordsByTag[kFilmTagPose], 1);
+    EXPECT_EQ(replay.ticks, 4);  // three ticks paused step nothing and record no frame
+    EXPECT_EQ(FirstDifferingTick(film, replay.read, replay.reRecording, replay.written), -1);
+}
+
+TEST_F(FilmTest, VerifyNamesTheFirstTickThatDiffers) {
+    // A step that behaves differently on the second run: the replay is no longer the
+    // mission that was flown.
+    static int run;
+    static bool done;
+    run = 0;
+    done = false;
+    gStepSeams.missionEvents = [](Universe& u) {
+        if (run == 1 && !done && u.missionTime > 300 && u.player) {
+            SetTarget(&u, u.player, nullptr);
+            done = true;
+        }
+    };
+    std::vector<uint8_t> film = Fly(Mission(), "12 stop\n");
+    run = 1;
+    ReplayResult replay;
+    ASSERT_TRUE(ReplayFilm(film, &replay));
+    int32_t tick = FirstDifferingTick(film, replay.read, replay.reRecording, replay.written);
+    // Frame times 55, 56, 58, 60, 62, 64: past 300 ms in the sixth; its target change is
+    // filmed in the seventh.
+    EXPECT_EQ(tick, 7);
+}
+
+// --- Subtitles --------------------------------------------------------------------------------
+
+TEST_F(FilmTest, SubtitlesTypeTenCharactersASecond) {
+    std::string first(60, 'a'), second = "Hola|Hello";
+    FilmBuilder b;
+    b.Scenery(*Mission()).Options().View(5);
+    b.Record(kFilmTagSubtitles, Join({Le16(2), Le16(60), std::vector<uint8_t>(first.begin(), first.end()), Le32(0),
+                                      Le16(10), std::vector<uint8_t>(second.begin(), second.end()), Le32(5)}));
+    ReplayResult replay;
+    ASSERT_TRUE(ReplayFilm(b.Film(), &replay));
+    ASSERT_TRUE(HasSubtitles());
+    struct Case { int32_t t; size_t length; };
+    for (Case c : {Case{0, 0}, Case{4999, 49}, Case{5000, 0}, Case{5150, 1}, Case{60000, 5}}) {
+        SCOPED_TRACE(c.t);
+        EXPECT_EQ(SubtitleText(c.t).size(), c.length);
+    }
+    EXPECT_EQ(SubtitleText(60000), "Hello");  // the alternative picked when the record was read
+}
+
+// --- Damaged films ------------------------------------------------------------------------------
+
+TEST_F(FilmTest, DamagedFilmsEndCleanly) {
+    Scenery* s = Mission();
+    FilmBuilder good;
+    good.Scenery(*s).Options().View(5).Frame(70).Frame(70);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> film;
+        int32_t ticks;
+    };
+    FilmBuilder unknown, batch, shortFrame, negative, shortSubtitles;
+    unknown.Scenery(*s).Options().View(5).Frame(70).Record(12, {1, 2, 3}).Frame(70);
+    batch.Scenery(*s).Options().View(5).Frame(70).Record(kFilmTagOrientations, Join({Le16(9), Le32(0)})).Frame(70);
+    shortFrame.Scenery(*s).Options().View(5).Frame(70).Bytes(Join({Le16(kFilmTagFrame), Le16(70), {1, 2}}));
+    negative.Scenery(*s).Options().View(5).Frame(-5);
+    shortSubtitles.Scenery(*s).Options().View(5).Record(kFilmTagSubtitles, Join({Le16(3), Le16(200), {'a'}}));
+    std::vector<Case> cases = {
+        {"unknown tag", unknown.Film(), 1},
+        {"batch naming no object", batch.Film(), 1},
+        {"blocks past the data", shortFrame.Unended(), 1},
+        {"negative frame time", negative.Film(), 0},
+        {"subtitles past the data", shortSubtitles.Film(), 0},
+        {"no end tag", good.Unended(), 2},
+        {"not a film", std::vector<uint8_t>{0xFF, 0x7F, 1, 2, 3}, 0},
+        {"nothing", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReplayResult replay;
+        ReplayFilm(c.film, &replay);
+        EXPECT_EQ(replay.ticks, c.ticks);
+        EXPECT_FALSE(HasSubtitles());
+    }
+    EXPECT_EQ(gFatalErrors, 0);
+}
+
+TEST_F(FilmTest, EveryTruncationOfARecordedFilmEndsCleanly) {
+    std::vector<uint8_t> film = Fly(Mission(), "1 down 0\n2 tap SHIFT\n3 tap F7\n4 tap P\n5 tap P\n8 stop\n");
+    ReplayResult whole;
+    ASSERT_TRUE(ReplayFilm(film, &whole));
+    for (size_t n = 0; n < film.size(); n += 7) {
+        std::vector<uint8_t> part(film.begin(), film.begin() + static_cast<long>(n));
+        ReplayResult replay;
+        ReplayFilm(part, &replay);
+        ASSERT_LE(replay.ticks, whole.ticks) << n;
+    }
+    EXPECT_EQ(gFatalErrors, 0);
+}
+
+// --- References --------------------------------------------------------------------------------
+
+TEST_F(FilmTest, ObjectReferences) {
+    Scenery* s = Mission();
+    auto u = std::make_unique<Universe>();
+    InitUniverse(u.get());
+    StartUniverse(u.get(), s);
+    SimObject* wingman = s->groups[0].ships[1];
+    ASSERT_NE(wingman, nullptr);
+    EXPECT_EQ(FilmRef32(*u, wingman), 0x00010000u);
+    EXPECT_EQ(ResolveFilmRef32(*u, 0x00010000u), wingman);
+    EXPECT_EQ(FilmRef16(*wingman), 0x0100);
+    EXPECT_EQ(ResolveFilmRef16(*u, 0x0100), wingman);
+    EXPECT_EQ(FilmRef32(*u, nullptr), kFilmNoObject);
+    EXPECT_EQ(ResolveFilmRef32(*u, kFilmNoObject), nullptr);
+    EXPECT_EQ(ResolveFilmRef32(*u, 0x07FF0000u), nullptr);   // ship index 2047: none
+    EXPECT_EQ(ResolveFilmRef32(*u, 0x00000009u), nullptr);   // no such group
+    // An escape pod belongs to no group: it is named by its slot.
+    SimObject* pod = CreateObject(u.get(), 0, 0, 0, kEscapePodType);
+    ASSERT_NE(pod, nullptr);
+    pod->groupRef = static_cast<uint32_t>(kNoGroup);
+    uint32_t ref = FilmRef32(*u, pod);
+    EXPECT_EQ(ref >> 16, 0xFFFEu);
+    EXPECT_EQ(ResolveFilmRef32(*u, ref), pod);
+    DestroyUniverse(u.get());
+}
+
+}  // namespace
+}  // namespace sim::test
