@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <cstring>
 
 #include "film_support.h"
@@ -267,6 +268,26 @@ TEST_F(FilmTest, ObjectReferences) {
     EXPECT_EQ(ref >> 16, 0xFFFEu);
     EXPECT_EQ(ResolveFilmRef32(*u, ref), pod);
     DestroyUniverse(u.get());
+}
+
+// Writes the fuzz target's seed films when ORVEX_FILM_SEEDS names a folder.
+TEST_F(FilmTest, SeedFilms) {
+    const char* folder = std::getenv("ORVEX_FILM_SEEDS");
+    if (!folder) GTEST_SKIP() << "ORVEX_FILM_SEEDS not set";
+    std::string base = std::string(folder) + "/";
+    Scenery* s = Mission();
+    EXPECT_TRUE(WriteFilmFile(base + "mission.fli",
+                              Fly(s, "1 down 9\n2 up 9\n2 down LEFT\n3 tap F8\n4 up LEFT\n4 tap SPACE\n"
+                                     "5 down SHIFT\n5 tap H\n6 up SHIFT\n7 tap P\n9 tap P\n10 tap F6\n14 stop\n")));
+    FilmBuilder b;
+    std::string text = "Bienvenido|Welcome";
+    b.Scenery(*s).Options().View(5).Frame(70);
+    b.Record(kFilmTagSubtitles, Join({Le16(1), Le16(static_cast<int32_t>(text.size())),
+                                      std::vector<uint8_t>(text.begin(), text.end()), Le32(0)}));
+    std::vector<uint8_t> batch = Le16(0);
+    for (int i = 0; i < 12; ++i) batch = Join({batch, Le32(i % 4 == 0 ? 32767 : 0)});
+    b.Record(kFilmTagOrientations, Join({batch, Le16(kFilmBatchEnd)})).Frame(0).Frame(70);
+    EXPECT_TRUE(WriteFilmFile(base + "prepared.fli", b.Film()));
 }
 
 }  // namespace
