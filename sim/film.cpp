@@ -229,8 +229,8 @@ SimObject* ResolveFilmRef16(Universe& u, int32_t ref) {
 // --- Recorder ------------------------------------------------------------------------------
 
 void CreateRecorder(Universe& u) {
-    u.recorder = std::make_unique<RecordStream>();
-    missions::createMemory(*u.recorder);
+    u.recorder.stream = std::make_unique<RecordStream>();
+    missions::createMemory(*u.recorder.stream);
 }
 
 void RewindRecorder(Universe& u) {
@@ -337,16 +337,17 @@ void RecordFrame(Universe& u, int32_t dt, const std::vector<uint8_t>& controls) 
 }
 
 std::vector<uint8_t> RecordedFilm(const Universe& u) {
-    if (!u.recorder || !missions::isOpen(*u.recorder)) return {};
-    return missions::memoryWithEndTag(*u.recorder);
+    const RecordStream* r = u.recorder.get();
+    if (!r || !missions::isOpen(*r)) return {};
+    return missions::memoryWithEndTag(*r);
 }
 
 void SaveFilm(Universe& u) {
     RecordStream* r = Recorder(u);
     if (r && !foundation::FilmsFolder().empty())
         missions::saveMemoryTo(*r, foundation::FilmsFolder() + "camera.fli");
-    if (u.recorder) missions::close(*u.recorder);
-    u.recorder.reset();
+    if (u.recorder.get()) missions::close(*u.recorder.get());
+    u.recorder.stream.reset();
 }
 
 // --- Player --------------------------------------------------------------------------------
@@ -608,9 +609,9 @@ bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t 
 
     CloseFilm(sw);
     // The replay's own recording is not saved over the last mission's film.
-    if (u.recorder) {
-        missions::close(*u.recorder);
-        u.recorder.reset();
+    if (u.recorder.get()) {
+        missions::close(*u.recorder.get());
+        u.recorder.stream.reset();
     }
     DestroyUniverse(&u);
     sw.universe.reset();

@@ -31,7 +31,7 @@ bool IsLive(const SimObject* o) { return o && o->state == kSlotLive; }
 
 int32_t EffectiveController(const SimObject& o) { return o.controller == kControlPlayer ? gInputMode : o.controller; }
 
-void Click(Universe& u) { gControlSeams.playSound(u, kSelectSound, 0); }
+void Click(Universe& u) { gServiceSeams.playSound(u, kSelectSound, 0, 0); }
 
 // The side of an object's group, or none for an object outside the scenery's groups.
 bool SideOf(const Universe& u, const SimObject& o, int32_t* side) {
@@ -150,7 +150,7 @@ void CameraKey(Universe& u) {
     RecordCameraByUser(u);
 }
 
-SimObject* QueueTarget(Universe& u, SimObject& ship) { return gControlSeams.nearestEnemyFighter(u, ship); }
+SimObject* QueueTarget(Universe& u, SimObject& ship) { return gServiceSeams.nearestEnemyFighter(u, ship); }
 
 }  // namespace
 
@@ -530,7 +530,9 @@ namespace {
 
 void NoPilot(Universe&, SimObject&) {}
 
-SimObject* NearestEnemy(Universe& u, SimObject& ship) {
+}  // namespace
+
+SimObject* NearestEnemyFighterRule(Universe& u, SimObject& ship) {
     SimObject* best = nullptr;
     int32_t bestDistance = 0;
     for (SimObject& o : u.objects) {
@@ -544,12 +546,13 @@ SimObject* NearestEnemy(Universe& u, SimObject& ship) {
     return best;
 }
 
+namespace {
+
 void AppendRadio(Universe&, SimObject& ship, int32_t code, int32_t toAll) {
     if (ship.radioCount < 0 || ship.radioCount >= 4) return;
     ship.radioQueue[ship.radioCount++] = {ship.groupRef, code, toAll};
 }
 
-void NoSound(Universe&, int32_t, int32_t) {}
 PanelState* NoPanel(Universe&) { return nullptr; }
 
 }  // namespace
@@ -559,9 +562,7 @@ ControlSeams DefaultControlSeams() {
     s.computerPilot = NoPilot;
     s.capitalPilot = NoPilot;
     s.missileGuidance = NoPilot;
-    s.nearestEnemyFighter = NearestEnemy;
     s.queueRadio = AppendRadio;
-    s.playSound = NoSound;
     s.panel = NoPanel;
     return s;
 }

@@ -3,11 +3,14 @@
 #include "foundation/errors.h"
 #include "foundation/strings.h"
 #include "sim/cameras.h"
+#include "sim/damage.h"
 #include "sim/film.h"
 #include "sim/input.h"
 #include "sim/master.h"
+#include "sim/motion.h"
 #include "sim/sound.h"
 #include "sim/universe.h"
+#include "sim/weapons.h"
 
 namespace sim {
 
@@ -21,14 +24,6 @@ void EmptyRadioQueues(Universe& u) {
     for (SimObject& o : u.objects) o.radioCount = 0;
 }
 
-// Without the damage module a destroyed object is taken away at once.
-bool RemoveWhenDestroyed(Universe&, SimObject& o) {
-    if (o.command == kCommandDestroyed) {
-        o.command = kCommandDestructionHandled;
-        o.deathPhase = 6;
-    }
-    return o.deathPhase == 6;
-}
 
 std::string TableText(int32_t spanishId) { return foundation::LanguageText(spanishId); }
 
@@ -74,24 +69,24 @@ StepSeams DefaultStepSeams() {
     StepSeams s;
     s.viewKeys = [](Universe& u) { ViewKeys(u, 1); };
     s.runControllers = RunControllers;
-    s.moveObserver = NoObject;
+    s.moveObserver = [](Universe& u, SimObject& o) { ObserverStep(&u, &o); };
     s.advanceAmbientEffect = NoAmount;
     s.recordTargetChange = RecordTargetChange;
     s.recordOrder = RecordOrder;
     s.recordFrame = RecordFrame;
-    s.collisions = NoUniverse;
+    s.collisions = [](Universe& u) { CollisionPass(&u); };
     s.radioOrders = EmptyRadioQueues;
-    s.advanceJump = NoObject;
-    s.fighterStep = NoObject;
-    s.capitalStep = NoObject;
-    s.planetStep = NoObject;
-    s.regenerateShields = NoObject;
-    s.reorthonormalise = NoObject;
-    s.debrisEffect = NoObject;
-    s.missileStep = NoObject;
-    s.otherObjectStep = NoObject;
-    s.advanceDestruction = RemoveWhenDestroyed;
-    s.boltStep = NoObject;
+    s.advanceJump = [](Universe& u, SimObject& o) { AdvanceJump(&u, &o); };
+    s.fighterStep = [](Universe& u, SimObject& o) { FighterStep(&u, &o); };
+    s.capitalStep = [](Universe& u, SimObject& o) { CapitalStep(&u, &o); };
+    s.planetStep = [](Universe& u, SimObject& o) { PlanetStep(&u, &o); };
+    s.regenerateShields = [](Universe& u, SimObject& o) { RegenerateShields(&u, &o); };
+    s.reorthonormalise = [](Universe& u, SimObject& o) { ReorthonormaliseStep(&u, &o); };
+    s.debrisEffect = [](Universe& u, SimObject& o) { DebrisEffect(&u, &o); };
+    s.missileStep = [](Universe& u, SimObject& o) { MissileMotion(&u, &o); };
+    s.otherObjectStep = [](Universe& u, SimObject& o) { OtherObjectStep(&u, &o); };
+    s.advanceDestruction = [](Universe& u, SimObject& o) { return AdvanceDestruction(&u, &o); };
+    s.boltStep = [](Universe& u, SimObject& o) { BoltStep(&u, &o); };
     s.missionEvents = NoUniverse;
     s.updateCameras = UpdateCameras;
     s.clearHardwareButtons = ClearHardwareButtons;
@@ -123,6 +118,19 @@ ServiceSeams DefaultServiceSeams() {
     s.engineVoice = EngineVoice;
     s.advanceMixer = AdvanceMixer;
     s.queueVoiceMessage = QueueVoice;
+    s.raiseEvent = [](Universe&, int32_t, uint32_t) { return true; };
+    s.recordOutcome = [](Universe&, uint32_t, int32_t, int32_t) {};
+    s.playSound = PlayEffectSound;
+    s.playSoundAtPoint = PlayEffectSoundAt;
+    s.createEffect = [](Universe&, const EffectRequest&) -> render::ParticleEffect* { return nullptr; };
+    s.advanceEffect = [](render::ParticleEffect*, int32_t) {};
+    s.effectRunning = [](const render::ParticleEffect*) { return false; };
+    s.breakAway = NoObject;
+    s.reactToAttack = [](Universe&, SimObject&, SimObject*) {};
+    s.selectTargetAhead = NoObject;
+    s.nearestEnemyFighter = [](Universe&, SimObject&) -> SimObject* { return nullptr; };
+    s.checkRoutePoint = NoObject;
+    s.recordCameraState = RecordView;
     s.createViewWindow = NoChild;
     s.createPanel = NoChild;
     s.repaintViews = NoWindow;

@@ -14,8 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/math.h"
 #include "platform/windows.h"
 
+namespace render {
+struct ParticleEffect;
+}
 namespace missions {
 struct Group;
 }
@@ -27,6 +31,21 @@ struct RadioOrder;
 struct SimObject;
 struct SimWindow;
 struct Universe;
+
+// A particle effect the simulation asks the renderer for (explosion debris, bolt sparks,
+// capital-ship smoke). Counts, spread, speed, lifetime and colour are the renderer's units.
+enum class EffectKind { Debris, Spark, Smoke };
+struct EffectRequest {
+    EffectKind kind = EffectKind::Spark;
+    foundation::Vec3 pos;                 // world position of the source
+    const SimObject* source = nullptr;    // debris: the object whose facets fly apart
+    int32_t particles = 0;
+    int32_t spread = 0;
+    int32_t speed = 0;
+    int32_t lifetime = 0;                 // ms
+    int32_t colour = 0;                   // palette index
+    bool repeating = false;               // smoke keeps coming
+};
 
 // What the film reader found.
 enum class FilmRead {
@@ -137,6 +156,31 @@ struct ServiceSeams {
     // Windows: the "PAINTPLANE" view window showing view 0 and the "PANEL" child (id 100)
     // are created; the view windows repaint; the key reference dialog is shown; the
     // player's options are applied to the global settings (front end, panel, renderer).
+    // Events: trigger `kind` raised with an object reference (mission events). Kind 0 returns
+    // false when the destroyed ship was brought back; the default returns true.
+    bool (*raiseEvent)(Universe& universe, int32_t kind, uint32_t ref) = nullptr;
+    // Events: what became of a ship (2 destroyed, 3 left) and its killer, -1 none.
+    void (*recordOutcome)(Universe& universe, uint32_t ref, int32_t outcome, int32_t killer) = nullptr;
+    // Sound: sound `soundIndex` at once, volume as the mixer takes it (0 full), priority
+    // 0 ... 255; and a sound placed at a camera-space point of the active view (mixer).
+    void (*playSound)(Universe& universe, int32_t soundIndex, int32_t volume, int32_t priority) = nullptr;
+    void (*playSoundAtPoint)(Universe& universe, foundation::Vec3 cameraSpace, int32_t soundIndex,
+                             int32_t priority) = nullptr;
+    // Effects: a particle effect is made (none: the renderer has none to give, taken as
+    // already run out); it advances by dt; it is still running (object drawing).
+    render::ParticleEffect* (*createEffect)(Universe& universe, const EffectRequest& request) = nullptr;
+    void (*advanceEffect)(render::ParticleEffect* effect, int32_t dt) = nullptr;
+    bool (*effectRunning)(const render::ParticleEffect* effect) = nullptr;
+    // Computer pilots: a ship breaks away from one too near; reacts to being shot by
+    // `attacker` (may be none); the pilot's target-ahead selection (selectAhead); the
+    // nearest enemy fighter of a ship, or none; the ship's group route points (pilots, orders).
+    void (*breakAway)(Universe& universe, SimObject& ship) = nullptr;
+    void (*reactToAttack)(Universe& universe, SimObject& victim, SimObject* attacker) = nullptr;
+    void (*selectTargetAhead)(Universe& universe, SimObject& ship) = nullptr;
+    SimObject* (*nearestEnemyFighter)(Universe& universe, SimObject& ship) = nullptr;
+    void (*checkRoutePoint)(Universe& universe, SimObject& ship) = nullptr;
+    // Films: the camera state of the views is written (after a look target is cleared).
+    void (*recordCameraState)(Universe& universe) = nullptr;
     platform::WindowHandle (*createViewWindow)(SimWindow& window) = nullptr;
     platform::WindowHandle (*createPanel)(SimWindow& window) = nullptr;
     void (*repaintViews)(SimWindow& window) = nullptr;
@@ -155,7 +199,7 @@ extern ServiceSeams gServiceSeams;
 void FatalError(const char* source, int line);
 
 // What the player's controllers and keys hand to other modules: the computer pilots, the
-// missile guidance, the wingman radio, the sounds and the instrument panel.
+// missile guidance, the wingman radio and the instrument panel.
 struct PanelState;
 struct ControlSeams {
     // Controllers: the fighter pilot of a ship with controller 3, the capital-ship pilot and
@@ -163,14 +207,9 @@ struct ControlSeams {
     void (*computerPilot)(Universe& universe, SimObject& ship) = nullptr;
     void (*capitalPilot)(Universe& universe, SimObject& ship) = nullptr;
     void (*missileGuidance)(Universe& universe, SimObject& missile) = nullptr;
-    // The nearest live enemy fighter of a ship, or none (pilots). The default applies the
-    // pilots' rule: smallest DistSq15 among live fighters of another side, first in slot order.
-    SimObject* (*nearestEnemyFighter)(Universe& universe, SimObject& ship) = nullptr;
     // A radio order queued by the ship for the next world step (orders). The default appends
     // (the ship's groupRef, code, toAll) to its radioQueue while there is room.
     void (*queueRadio)(Universe& universe, SimObject& ship, int32_t code, int32_t toAll) = nullptr;
-    // Sound `soundIndex` at once at `priority` (mixer).
-    void (*playSound)(Universe& universe, int32_t soundIndex, int32_t priority) = nullptr;
     // The instrument panel's controls, or none without a panel (panel).
     PanelState* (*panel)(Universe& universe) = nullptr;
 };

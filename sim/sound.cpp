@@ -42,4 +42,16 @@ void QueueVoice(Universe&, int32_t soundIndex) {
     }
 }
 
+void PlayEffectSound(Universe&, int32_t soundIndex, int32_t volume, int32_t priority) {
+    missions::SoundMixer& mixer = missions::gSoundMixer;
+    if (const missions::SoundSample* sample = missions::SoundAt(mixer, soundIndex))
+        missions::PlaySound(mixer, sample, 0, 256, volume, priority);
+}
+
+void PlayEffectSoundAt(Universe&, foundation::Vec3 cameraSpace, int32_t soundIndex, int32_t priority) {
+    missions::SoundMixer& mixer = missions::gSoundMixer;
+    if (const missions::SoundSample* sample = missions::SoundAt(mixer, soundIndex))
+        missions::PlaySoundAtPoint(mixer, cameraSpace.x, cameraSpace.y, cameraSpace.z, sample, priority);
+}
+
 }  // namespace sim

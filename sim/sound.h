@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "foundation/math.h"
+
 namespace sim {
 
 struct Universe;
@@ -20,5 +22,9 @@ void EngineVoice(Universe& universe, int32_t soundIndex, bool enabled);
 void AdvanceMixer(Universe& universe, int32_t amount);
 // Queues sound `soundIndex` as a voice message, after the ones waiting.
 void QueueVoice(Universe& universe, int32_t soundIndex);
+// Weapon, hit and explosion sounds: sound `soundIndex` at once (pitch 256, the sample once),
+// and placed at a camera-space point of the active view (quieter with distance).
+void PlayEffectSound(Universe& universe, int32_t soundIndex, int32_t volume, int32_t priority);
+void PlayEffectSoundAt(Universe& universe, foundation::Vec3 cameraSpace, int32_t soundIndex, int32_t priority);
 
 }  // namespace sim

@@ -158,6 +158,8 @@ void StartUniverse(Universe* u, Scenery* scenery) {
     u->messageRead = u->messageWrite = 0;
     u->messageTimer = -1;
     u->slotCursor = 0;
+    u->missileSerial = 1;
+    u->lastMissileWarning = -1000000;
     u->hudMode = std::min(std::max(foundation::ReadSettingInt("MISC", "HUD", 3), 0), 3);
     u->prevScaledTime = u->scaledTime = 0;
     u->frameTime = 0;

@@ -139,6 +139,25 @@ struct SimObject {
     int32_t hullHit = 0;
     int32_t targetChanged = 0;                  // set by SetTarget, cleared when filmed
     int32_t wave = 0;                           // the group's waves left when created
+    int32_t hitClass = 0;                       // missile: class of the victim it hit (4000 flash for 2)
+    int32_t sparkSize = 0;                      // bolt: size of its hit spark (256 fighter, 1024 capital)
+    int32_t flashSize = 0;                      // explosion flash, grown and shrunk by the phases
+};
+
+// Owns the memory stream of the film being recorded. A copied universe records on a copy
+// of the film so far.
+struct FilmRecorder {
+    std::unique_ptr<missions::RecordStream> stream;
+    FilmRecorder() = default;
+    FilmRecorder(const FilmRecorder& other) { *this = other; }
+    FilmRecorder& operator=(const FilmRecorder& other) {
+        if (this != &other)
+            stream = other.stream ? std::make_unique<missions::RecordStream>(*other.stream) : nullptr;
+        return *this;
+    }
+    FilmRecorder(FilmRecorder&&) = default;
+    FilmRecorder& operator=(FilmRecorder&&) = default;
+    missions::RecordStream* get() const { return stream.get(); }
 };
 
 // One entry of the HUD message ring: a string id (language index included) or a text.
@@ -159,7 +178,7 @@ struct Universe {
     int32_t sampleIndex = 0;                    // 0 ... 7
     int32_t frameSamples[8] = {};
     int32_t activeView = 0;
-    std::unique_ptr<missions::RecordStream> recorder;  // the film being recorded (films module)
+    FilmRecorder recorder;                      // the film being recorded (films module)
     int32_t frameNumber = 0;
     void* sky = nullptr;                        // star field, owned through the sky seam
     int32_t viewCount = 1;
@@ -193,6 +212,9 @@ struct Universe {
     int32_t cameraChanged = 0;
     int32_t cursorClipped = 0;
     int32_t autoCentre = 0;                     // "MOUSE" "AUTOCENTRADO": relative stylus
+    // Weapons.
+    int32_t missileSerial = 1;                  // groupRef of the next missile, 1 ... 255
+    int32_t lastMissileWarning = -1000000;      // missionTime of the last "missile" warning
     // Mission run-time (events and goals).
     int32_t missionVars[16] = {};
     // The group types the mission set-up loaded; released by the next start and on destroy.

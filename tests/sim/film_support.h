@@ -8,6 +8,7 @@
 #include "missions/record_stream.h"
 #include "missions/scenery.h"
 #include "sim/film.h"
+#include "sim/input.h"
 #include "sim/input_script.h"
 #include "sim_fixture.h"
 
@@ -103,6 +104,7 @@ protected:
         SimTest::SetUp();
         universe.reset();  // films make their own universes
         ReleaseSubtitles();
+        gServiceSeams.nearestEnemyFighter = NearestEnemyFighterRule;
     }
     void TearDown() override {
         ReleaseSubtitles();
@@ -114,6 +116,7 @@ protected:
     Scenery* Mission() {
         Scenery* s = MakeScenery({{10, 2}, {11, 2}, {15, 1}});
         s->groups[2].side = 0;
+        for (int g = 0; g < s->groupCount; ++g) s->groups[g].spacing = 6000;  // no ramming at the start
         s->playerSlotCount = 1;
         s->playerSlotGroup[0] = 0;
         s->playerSlotShip[0] = 0;

@@ -37,6 +37,7 @@ TEST_F(FilmTest, FrameRecordsHoldThePlayersInputs) {
     for (const FilmRecordSpan& s : replay.read)
         if (s.tag == kFilmTagFrame) blocks.emplace_back(film.begin() + s.start + 4, film.begin() + s.end - 4);
     ASSERT_EQ(blocks.size(), 3u);
+    for (const auto& b : blocks) ASSERT_EQ(b.size(), 5u);
     // roll, pitch, yaw, throttle, flags: throttle 192 from key 9, then the stick to the left
     // (roll and yaw together in flight model 0), then the laser.
     EXPECT_EQ(blocks[0], (std::vector<uint8_t>{0, 0, 0, 192, 0}));

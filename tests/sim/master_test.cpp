@@ -158,6 +158,8 @@ TEST_F(TickTest, WorldStepSweepsAndRemovesTheDestroyed) {
     Scenery* scenery = MakeScenery({{10, 2}});
     StartUniverse(universe.get(), scenery);
     gStepSeams.fighterStep = [](Universe&, SimObject& o) { o.pos.x += 400; };
+    // The world step removes whatever the destruction step reports as ended.
+    gStepSeams.advanceDestruction = [](Universe&, SimObject& o) { return o.command == kCommandDestroyed; };
     SimObject* a = scenery->groups[0].ships[0];
     SimObject* b = scenery->groups[0].ships[1];
     foundation::Vec3 start = a->pos;

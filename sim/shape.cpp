@@ -1,0 +1,42 @@
+#include "sim/shape.h"
+
+#include <algorithm>
+
+#include "render/object.h"
+
+namespace sim {
+
+namespace {
+
+int32_t FacetsInUse(const render::Model3D& m) {
+    return std::clamp<int32_t>(m.facetCount, 0, static_cast<int32_t>(m.facets.size()));
+}
+
+}  // namespace
+
+int32_t ShapeVolumeCount(const render::Model3D* model) {
+    return model ? std::clamp(model->table20Count, 0, 20) : 0;
+}
+
+bool ShapeVolume(const render::Model3D* model, int32_t i, int32_t out[6]) {
+    if (i < 0 || i >= ShapeVolumeCount(model)) return false;
+    std::copy(model->table20[i], model->table20[i] + 6, out);
+    return true;
+}
+
+int32_t ShapeFacetCount(const render::Model3D* model) { return model ? FacetsInUse(*model) : 0; }
+
+bool ShapeFacetAt(const render::Model3D* model, int32_t i, ShapeFacet* out) {
+    if (!model || i < 0 || i >= FacetsInUse(*model)) return false;
+    const render::Facet& f = model->facets[static_cast<size_t>(i)];
+    out->kind = f.kind;
+    out->vertexCount = std::min<int32_t>(f.vertexCount, render::kMaxFacetVertices);
+    out->vertices = f.vertices;
+    out->normal = f.normal;
+    out->centre = f.centre;
+    return true;
+}
+
+int32_t ShapeAppliedShift(const render::Model3D* model) { return model ? model->appliedShift : 0; }
+
+}  // namespace sim
