@@ -179,7 +179,9 @@ void ResetInputState() {
 
 void RunControllers(Universe& u) {
     for (SimObject& o : u.objects) {
-        if (o.state != kSlotLive || o.command >= kCommandDestroyed) continue;
+        // A destroyed or departing object takes no more inputs. The one-tick commands above
+        // them (18, the next formation) are cleared by the controllers like any other.
+        if (o.state != kSlotLive || (o.command >= kCommandDestroyed && o.command <= kCommandLeave)) continue;
         switch (ObjectClass(o)) {
             case kClassFighter: FighterController(u, o); break;
             case kClassCapital:

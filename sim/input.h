@@ -75,7 +75,8 @@ void SetSnapshotKey(Universe& universe, int32_t key, bool down);
 
 // --- Controllers -----------------------------------------------------------------------------
 
-// Every live object whose command is below 15 gets its inputs for the tick, then ClampInputs.
+// Every live object that is not destroyed or leaving (command 15, 16, 17) gets its inputs
+// for the tick, then ClampInputs.
 void RunControllers(Universe& universe);
 // A fighter's inputs by its controller; a ship flown by a person keeps no radio order.
 void FighterController(Universe& universe, SimObject& ship);
