@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "film_support.h"
 #include "platform/random.h"
@@ -269,6 +270,71 @@ TEST_F(FilmTest, ObjectReferences) {
     EXPECT_EQ(ref >> 16, 0xFFFEu);
     EXPECT_EQ(ResolveFilmRef32(*u, ref), pod);
     DestroyUniverse(u.get());
+}
+
+// --- Determinism ------------------------------------------------------------------------------
+
+std::vector<uint64_t> gStates;
+
+// The world after each step, folded into one number.
+void HashWorld(Universe& u) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](int64_t v) { h = (h ^ static_cast<uint64_t>(v)) * 1099511628211ull; };
+    for (const SimObject& o : u.objects) {
+        mix(o.state);
+        if (o.state == kSlotFree) continue;
+        for (int32_t v : {o.pos.x, o.pos.y, o.pos.z, o.throttle, o.command, o.deathPhase, o.params[14], o.params[19],
+                          o.params[20]})
+            mix(v);
+        for (int32_t e : o.orient.m) mix(e);
+        mix(o.target ? ObjectIndex(u, o.target) : -1);
+    }
+    mix(platform::RandState());
+    gStates.push_back(h);
+}
+
+// Stand-in pilots: each computer-flown fighter turns by its slot and fires, so shots fly,
+// hit and draw from the generator as real pilots will.
+void StandInPilot(Universe& u, SimObject& ship) {
+    int32_t n = ObjectIndex(u, &ship) + u.missionTime / 700;
+    ship.rollInput = (n * 37) % 255 - 127;
+    ship.pitchInput = (n * 53) % 255 - 127;
+    ship.fireLaser = (n % 3) != 0;
+    ship.throttle = 200;
+    if (!ship.target) SetTarget(&u, &ship, NearestEnemyFighterRule(u, ship));
+}
+
+TEST_F(FilmTest, ScriptedMissionsReplayTickByTick) {
+    gControlSeams.computerPilot = StandInPilot;
+    gStepSeams.missionEvents = HashWorld;
+    struct Case {
+        const char* what;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"flying and firing", "1 down 9\n1 down SPACE\n20 down LEFT\n45 up LEFT\n60 down UP\n90 up UP\n"
+                              "100 up SPACE\n120 tap 1\n121 tap BACKSPACE\n150 stop\n"},
+        {"radio orders", "5 down SHIFT\n5 tap H\n10 tap A\n15 tap J\n16 up SHIFT\n30 tap R\n40 tap T\n60 stop\n"},
+        {"cameras", "3 tap F8\n10 tap F7\n20 tap F11\n25 tap F6\n30 tap DELETE\n35 tap F2\n36 down PAD+\n"
+                    "40 up PAD+\n45 tap M\n50 tap F1\n60 stop\n"},
+        {"pause and resume", "1 down 0\n10 tap P\n20 tap P\n25 tap P\n26 tap F8\n40 tap P\n60 stop\n"},
+        {"ejection", "1 down 9\n20 down SHIFT\n20 tap ESCAPE\n21 up SHIFT\n80 stop\n"},
+        {"stylus and formation", "1 down SHIFT\n1 tap F\n2 up SHIFT\n3 pointer move 150 100\n5 pointer down 150 100\n"
+                                 "9 pointer up 150 100\n40 stop\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gStates.clear();
+        std::vector<uint8_t> film = Fly(Mission(), c.script);
+        std::vector<uint64_t> flown = gStates;
+        gStates.clear();
+        ReplayResult replay;
+        ASSERT_TRUE(ReplayFilm(film, &replay));
+        EXPECT_EQ(FirstDifferingTick(film, replay.read, replay.reRecording, replay.written), -1);
+        EXPECT_EQ(gStates, flown);
+        EXPECT_GT(std::set<uint64_t>(flown.begin(), flown.end()).size(), flown.size() / 2);  // a world in motion
+    }
+    gControlSeams = DefaultControlSeams();
 }
 
 // Writes the fuzz target's seed films when ORVEX_FILM_SEEDS names a folder.
