@@ -7,6 +7,7 @@
 #include "sim/film.h"
 #include "sim/master.h"
 #include "sim/seams.h"
+#include "sim/weapons.h"
 
 namespace sim {
 
@@ -563,7 +564,7 @@ ControlSeams DefaultControlSeams() {
     ControlSeams s;
     s.computerPilot = NoPilot;
     s.capitalPilot = NoPilot;
-    s.missileGuidance = NoPilot;
+    s.missileGuidance = [](Universe& u, SimObject& missile) { GuideMissile(&u, &missile); };
     s.queueRadio = AppendRadio;
     s.panel = NoPanel;
     return s;

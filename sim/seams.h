@@ -202,8 +202,8 @@ void FatalError(const char* source, int line);
 // missile guidance, the wingman radio and the instrument panel.
 struct PanelState;
 struct ControlSeams {
-    // Controllers: the fighter pilot of a ship with controller 3, the capital-ship pilot and
-    // the missile guidance (pilots, weapons).
+    // Controllers: the fighter pilot of a ship with controller 3 and the capital-ship pilot
+    // (pilots; nothing by default), the missile guidance (weapons: GuideMissile).
     void (*computerPilot)(Universe& universe, SimObject& ship) = nullptr;
     void (*capitalPilot)(Universe& universe, SimObject& ship) = nullptr;
     void (*missileGuidance)(Universe& universe, SimObject& missile) = nullptr;
