@@ -7,6 +7,7 @@
 #include "platform/windows.h"
 #include "sim/damage.h"
 #include "sim/events.h"
+#include "sim/film.h"
 #include "sim/master.h"
 #include "sim/seams.h"
 #include "sim/universe.h"
@@ -59,6 +60,8 @@ bool RunMissionHeadless(Scenery* scenery, const HeadlessRunOptions& options, Hea
     gRun.tally = &tally;
     gServiceSeams.repaintViews = AfterPaint;
     gServiceSeams.recordOutcome = CountOutcome;
+    // The player's last film ("camera.fli") is not replaced by a run of the tools.
+    gServiceSeams.saveAndCloseRecorder = [](Universe& u) { u.recorder.stream.reset(); };
 
     platform::WindowHandle host = platform::CreateWindow(
         "ORVEXRUN", platform::kNoWindow, {0, 0, platform::kScreenWidth, platform::kScreenHeight}, HostProc, nullptr);
@@ -89,6 +92,7 @@ bool RunMissionHeadless(Scenery* scenery, const HeadlessRunOptions& options, Hea
         for (const SimObject* ship : scenery->groups[g].ships)
             if (ship && ship->state == kSlotLive) ++tally[g].alive;
     out.groups = tally;
+    if (options.keepFilm) out.film = RecordedFilm(u);
 
     platform::DestroyWindow(host);  // the mission window with it
     gServiceSeams = savedServices;

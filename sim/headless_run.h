@@ -13,6 +13,7 @@ namespace sim {
 struct HeadlessRunOptions {
     int32_t maxMilliseconds = 600000;  // simulated time after which the run stops
     bool pilotForPlayer = true;        // the player's slot flown by a computer pilot too
+    bool keepFilm = false;             // hand back the film recorded (never saved as camera.fli)
 };
 
 // What became of one group's ships over the whole run (every wave counted).
@@ -29,6 +30,7 @@ struct HeadlessRunResult {
     int32_t missionResult = 2;     // 2 undecided, 1 goals achieved, 0 failed
     int32_t playerKills = 0, groupKills = 0, enemyLosses = 0, friendlyLosses = 0;
     std::vector<GroupTally> groups;  // one per group of the scenery
+    std::vector<uint8_t> film;       // the recorded film, with keepFilm
 };
 
 // Runs the mission of `scenery` (loaded, not started; its run-time area is overwritten).

@@ -9,7 +9,6 @@
 #include "sim/motion.h"
 #include "sim/seams.h"
 #include "sim/universe.h"
-#include "sim/weapons.h"
 
 namespace sim {
 
@@ -664,32 +663,6 @@ void FriendlyFireCheck(Universe& u, SimObject& ship) {
             ship.fireLaser = 0;
             return;
         }
-    }
-}
-
-void PilotControllers(Universe& u) {
-    for (SimObject& o : u.objects) {
-        if (o.state != kSlotLive || o.command >= kCommandDestroyed) continue;
-        switch (ObjectClass(o)) {
-            case kClassFighter:
-                if (o.controller == kControlPilot) {
-                    o.command = 0;
-                    FighterPilot(u, o);
-                } else {
-                    o.orderCode = kRadioNone;  // a ship flown by a person keeps no radio order
-                }
-                break;
-            case kClassCapital:
-                o.command = 0;
-                CapitalPilot(u, o);
-                continue;  // its input words carry the destination: not clamped
-            case kClassMissile:
-                o.command = 0;
-                GuideMissile(&u, &o);
-                break;
-            default: break;
-        }
-        if (o.state == kSlotLive) ClampInputs(&o);
     }
 }
 

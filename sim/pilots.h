@@ -82,9 +82,4 @@ bool AttackRandomShip(Universe& universe, SimObject& ship, int32_t groupRef);
 // Clears the fire request when a friend is in the line of fire.
 void FriendlyFireCheck(Universe& universe, SimObject& ship);
 
-// The controllers of the tick while the input module is not connected: the pilots for
-// computer-flown fighters and for every capital ship, the missiles' guidance, then the
-// inputs clamped (not a capital ship's, whose input words hold its destination).
-void PilotControllers(Universe& universe);
-
 }  // namespace sim

@@ -2,9 +2,12 @@
 
 #include "foundation/errors.h"
 #include "foundation/strings.h"
+#include "sim/cameras.h"
 #include "sim/damage.h"
 #include "sim/events.h"
+#include "sim/film.h"
 #include "sim/groups.h"
+#include "sim/input.h"
 #include "sim/master.h"
 #include "sim/motion.h"
 #include "sim/pilots.h"
@@ -17,11 +20,8 @@ namespace sim {
 namespace {
 
 void NoUniverse(Universe&) {}
-void NoObject(Universe&, SimObject&) {}
 void NoWindow(SimWindow&) {}
 
-
-FilmRead NoFilm(Universe&, SimWindow&, FilmFrame*) { return FilmRead::End; }
 
 std::string TableText(int32_t spanishId) { return foundation::LanguageText(spanishId); }
 
@@ -35,10 +35,7 @@ void StopProgram(const char* source, int line) {
 void ActivateGroupSeam(Universe& u, Group& group) { ActivateGroup(group, u); }
 
 void NoEffects(SimObject& o, bool) { o.effect = nullptr; }
-bool NoFilmOpen(SimWindow&, std::string_view) { return false; }
 void NoAmount(Universe&, int32_t) {}
-void NoFrame(Universe&, int32_t, const std::vector<uint8_t>&) {}
-void NoOrder(Universe&, SimObject&, const RadioOrder&) {}
 platform::WindowHandle NoChild(SimWindow&) { return platform::kNoWindow; }
 void Nothing() {}
 
@@ -46,13 +43,13 @@ void Nothing() {}
 
 StepSeams DefaultStepSeams() {
     StepSeams s;
-    s.viewKeys = NoUniverse;
-    s.runControllers = PilotControllers;
+    s.viewKeys = [](Universe& u) { ViewKeys(u, 1); };
+    s.runControllers = RunControllers;
     s.moveObserver = [](Universe& u, SimObject& o) { ObserverStep(&u, &o); };
     s.advanceAmbientEffect = NoAmount;
-    s.recordTargetChange = NoObject;
-    s.recordOrder = NoOrder;
-    s.recordFrame = NoFrame;
+    s.recordTargetChange = RecordTargetChange;
+    s.recordOrder = RecordOrder;
+    s.recordFrame = RecordFrame;
     s.collisions = [](Universe& u) { CollisionPass(&u); };
     s.radioOrders = DispatchRadio;
     s.advanceJump = [](Universe& u, SimObject& o) { AdvanceJump(&u, &o); };
@@ -70,9 +67,9 @@ StepSeams DefaultStepSeams() {
     s.advanceDestruction = [](Universe& u, SimObject& o) { return AdvanceDestruction(&u, &o); };
     s.boltStep = [](Universe& u, SimObject& o) { BoltStep(&u, &o); };
     s.missionEvents = PollEvents;
-    s.updateCameras = NoUniverse;
-    s.clearHardwareButtons = NoUniverse;
-    s.readFilmRecord = NoFilm;
+    s.updateCameras = UpdateCameras;
+    s.clearHardwareButtons = ClearHardwareButtons;
+    s.readFilmRecord = PlayNextRecords;
     return s;
 }
 
@@ -83,15 +80,15 @@ ServiceSeams DefaultServiceSeams() {
     s.fatalError = StopProgram;
     s.activateGroup = ActivateGroupSeam;
     s.resetMissionState = ResetMissionState;
-    s.createRecorder = NoUniverse;
-    s.rewindRecorder = NoUniverse;
-    s.recordStart = NoUniverse;
-    s.recordPlayerAndCamera = NoUniverse;
-    s.recordObjectState = NoObject;
-    s.saveAndCloseRecorder = NoUniverse;
-    s.openFilm = NoFilmOpen;
-    s.closeFilm = NoWindow;
-    s.releaseSubtitles = Nothing;
+    s.createRecorder = CreateRecorder;
+    s.rewindRecorder = RewindRecorder;
+    s.recordStart = RecordStart;
+    s.recordPlayerAndCamera = RecordView;
+    s.recordObjectState = RecordPose;
+    s.saveAndCloseRecorder = SaveFilm;
+    s.openFilm = OpenFilm;
+    s.closeFilm = CloseFilm;
+    s.releaseSubtitles = ReleaseSubtitles;
     s.createSky = NoUniverse;
     s.releaseSky = NoUniverse;
     s.releaseEffects = NoEffects;
@@ -112,7 +109,7 @@ ServiceSeams DefaultServiceSeams() {
     s.selectTargetAhead = TargetAhead;
     s.nearestEnemyFighter = [](Universe& u, SimObject& o) { return NearestEnemyFighter(u, o); };
     s.checkRoutePoint = CheckRoutePoint;
-    s.recordCameraState = NoUniverse;
+    s.recordCameraState = RecordView;
     s.createViewWindow = NoChild;
     s.createPanel = NoChild;
     s.repaintViews = NoWindow;

@@ -65,7 +65,6 @@ struct StepSeams {
     void (*viewKeys)(Universe& universe) = nullptr;
     // Live tick 5, film frames. Controllers: every live object whose command is below 15
     // gets its inputs (keyboard, stylus, computer pilot, film), then ClampInputs.
-    // The default runs the computer pilots (PilotControllers) until player input connects.
     void (*runControllers)(Universe& universe) = nullptr;
     // Live tick 7 while paused: the player's observer still moves (motion).
     void (*moveObserver)(Universe& universe, SimObject& observer) = nullptr;
@@ -196,5 +195,24 @@ extern ServiceSeams gServiceSeams;
 
 // Internal inconsistency: gServiceSeams.fatalError(source, line).
 void FatalError(const char* source, int line);
+
+// What the player's controllers and keys hand to other modules: the computer pilots, the
+// missile guidance, the wingman radio and the instrument panel.
+struct PanelState;
+struct ControlSeams {
+    // Controllers: the fighter pilot of a ship with controller 3 and the capital-ship pilot
+    // (FighterPilot, CapitalPilot), the missile guidance (weapons: GuideMissile).
+    void (*computerPilot)(Universe& universe, SimObject& ship) = nullptr;
+    void (*capitalPilot)(Universe& universe, SimObject& ship) = nullptr;
+    void (*missileGuidance)(Universe& universe, SimObject& missile) = nullptr;
+    // A radio order queued by the ship for the next world step (QueueRadio: the first four
+    // of a frame are kept).
+    void (*queueRadio)(Universe& universe, SimObject& ship, int32_t code, int32_t toAll) = nullptr;
+    // The instrument panel's controls, or none without a panel (panel).
+    PanelState* (*panel)(Universe& universe) = nullptr;
+};
+
+ControlSeams DefaultControlSeams();
+extern ControlSeams gControlSeams;
 
 }  // namespace sim

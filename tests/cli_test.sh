@@ -29,6 +29,6 @@ check 0 "sim --help" "$game/orvex-tool" sim --help
 check 2 "sim without a scenery" "$game/orvex-tool" sim
 check 2 "sim bad seconds" "$game/orvex-tool" sim x.scn --seconds 0
 check 2 "sim missing scenery" "$game/orvex-tool" sim "$config/none.scn"
-check 1 "sim film not yet" "$game/orvex-tool" sim x.scn --film "$config/out.fli"
+check 2 "sim film without a name" "$game/orvex-tool" sim x.scn --film
 rm -rf "$config" /tmp/cli.$$
 exit $fail

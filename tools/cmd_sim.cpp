@@ -31,8 +31,10 @@ void Usage() {
         "at full speed on a virtual clock, until the mission ends or N seconds of mission\n"
         "time have passed (default 600). Prints the result, the four debriefing counters,\n"
         "per group the ships alive, destroyed and gone (landed or jumped out, every wave\n"
-        "counted), and the simulated time. Object files and sounds come from the game\n"
-        "folder (the tool's own folder and its orvex.sto). --film is not available yet.\n");
+        "counted), and the simulated time. --film writes the combat film of the run (the\n"
+        "player's last film, camera.fli, is left alone); orvex-tool film verify replays it.\n"
+        "Object files and sounds come from the game folder (the tool's own folder and its\n"
+        "orvex.sto).\n");
 }
 
 const char* ResultName(int32_t result) {
@@ -120,7 +122,7 @@ int Run(const tool::Args& given) {
     }
     bool json = tool::TakeFlag(args, "--json");
     long seconds = 600;
-    std::string path;
+    std::string path, filmPath;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--seconds") {
@@ -132,7 +134,7 @@ int Run(const tool::Args& given) {
             ++i;
         } else if (a == "--film") {
             if (i + 1 >= args.size()) return tool::UsageError(kName, "--film needs a file name");
-            return tool::Failure(kName, "--film is not available yet: the film recorder is not connected");
+            filmPath = args[++i];
         } else if (!a.empty() && a[0] == '-') {
             return tool::UsageError(kName, "unknown option " + a);
         } else if (path.empty()) {
@@ -155,9 +157,12 @@ int Run(const tool::Args& given) {
 
     sim::HeadlessRunOptions options;
     options.maxMilliseconds = static_cast<int32_t>(seconds * 1000);
+    options.keepFilm = !filmPath.empty();
     sim::HeadlessRunResult result;
     if (!sim::RunMissionHeadless(scenery.get(), options, &result))
         return tool::Failure(kName, "the simulation window could not be opened");
+    if (!filmPath.empty() && !platform::WriteWholeFile(filmPath, result.film.data(), result.film.size()))
+        return tool::Failure(kName, "cannot write " + filmPath);
     if (json)
         PrintJson(*scenery, result);
     else

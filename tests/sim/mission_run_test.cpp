@@ -1,5 +1,6 @@
 // Whole missions with no one at the controls: two fighter groups meet and fight it out.
 #include "sim/events.h"
+#include "sim/film.h"
 #include "sim/groups.h"
 #include "sim/headless_run.h"
 #include "sim/pilots.h"
@@ -75,11 +76,20 @@ TEST_F(MissionRunTest, TwoFighterGroupsMeetAndOneIsDestroyed) {
     EXPECT_EQ(gFatalErrors, 0);
 
     // The same scenery flies the same mission.
+    HeadlessRunOptions keep{300000, true};
+    keep.keepFilm = true;
     HeadlessRunResult second;
-    ASSERT_TRUE(RunMissionHeadless(Duel(), HeadlessRunOptions{300000, true}, &second));
+    ASSERT_TRUE(RunMissionHeadless(Duel(), keep, &second));
     EXPECT_EQ(second.missionTime, first.missionTime);
     EXPECT_EQ(second.groups[0].destroyed, first.groups[0].destroyed);
     EXPECT_EQ(second.frames, first.frames);
+
+    // Its film replays the computer's flying from the recorded inputs alone.
+    ReplayResult replay;
+    ASSERT_TRUE(ReplayFilm(second.film, &replay));
+    EXPECT_EQ(replay.ticks, second.frames);
+    EXPECT_EQ(replay.missionTime, second.missionTime);
+    EXPECT_EQ(replay.reRecording, second.film);
 }
 
 TEST_F(MissionRunTest, TimeLimitStopsAMissionWithoutEnd) {

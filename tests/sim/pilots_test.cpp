@@ -217,15 +217,15 @@ TEST_F(PilotsTest, CapitalShipSteersByItsInputWords) {
     capital.target = &enemy;
     capital.aiState = kPilotGoToGroup;
     enemy.pos = foundation::Add3(capital.pos, {20000, 300, 0});
-    PilotControllers(u);
+    gStepSeams.runControllers(u);
     EXPECT_EQ(capital.rollInput, enemy.pos.x);  // not clamped to 127
     EXPECT_EQ(capital.pitchInput, 300);
     EXPECT_EQ(capital.throttle, kMotionToPoint);
     enemy.pos = foundation::Add3(capital.pos, {2000, 0, 0});
-    PilotControllers(u);
+    gStepSeams.runControllers(u);
     EXPECT_EQ(capital.aiState, kPilotTurrets);
     EXPECT_EQ(capital.rollInput, capital.pos.x);  // stops where it is
-    PilotControllers(u);
+    gStepSeams.runControllers(u);
     EXPECT_EQ(capital.throttle, kMotionTurrets);
 }
 
