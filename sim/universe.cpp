@@ -157,6 +157,9 @@ void StartUniverse(Universe* u, Scenery* scenery) {
     for (HudMessage& m : u->messageQueue) m = HudMessage{};
     u->messageRead = u->messageWrite = 0;
     u->messageTimer = -1;
+    u->hudMessageText.clear();
+    u->bigMessageShown = 0;
+    u->bigMessageActionTimer = u->bigMessageHideTimer = 0;
     u->slotCursor = 0;
     u->missileSerial = 1;
     u->lastMissileWarning = -1000000;
@@ -363,6 +366,13 @@ void QueueMessage(Universe* u, int32_t textId, std::string_view text, int32_t fi
     entry.text = std::string(text);
     entry.filter = filter;
     u->messageWrite = next;
+}
+
+void ShowCentreMessage(Universe* u, int32_t stringBase, int32_t hideAfter, int32_t actionAfter) {
+    u->bigMessage = gServiceSeams.localText(stringBase);
+    u->bigMessageShown = 1;
+    u->bigMessageHideTimer = hideAfter;
+    u->bigMessageActionTimer = actionAfter;
 }
 
 void PlayGroupSound(Universe* u, int32_t soundIndex, int32_t filter) {

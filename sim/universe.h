@@ -181,10 +181,13 @@ struct Universe {
     int32_t missionTime = 0;                    // ms of simulated time
     std::string bigMessage;                     // the centred message
     int32_t bigMessageShown = 0;
+    int32_t bigMessageActionTimer = 0;          // ms to the mission's end action; <= 0 none
+    int32_t bigMessageHideTimer = 0;            // ms to hiding it; <= 0 shown until cleared
     int32_t playingFilm = 0;
     HudMessage messageQueue[kMessageRingSize];
     int32_t messageRead = 0, messageWrite = 0;
     int32_t messageTimer = -1;                  // ms the head message stays, -1 idle
+    std::string hudMessageText;                 // the head message as shown, Windows-1252
     int32_t sunColour = 0;                      // 0xFFFFFF when a sun lights the scene
     int32_t slotCursor = 0;                     // next slot to look at when creating
     uint32_t startTick = 0;                     // system tick count at the mission's start
@@ -250,6 +253,11 @@ int32_t ObjectClass(const SimObject& object);
 // Appends a HUD message (string id with the language index, or a text when textId is 0)
 // for everyone (filter -1) or for the followers of one group; dropped when the ring is full.
 void QueueMessage(Universe* universe, int32_t textId, std::string_view text, int32_t filter);
+// Shows string stringBase + the language index as the centred message; after hideAfter ms
+// (<= 0: never) it is hidden, after actionAfter ms (<= 0: never) the mission ends. The HUD
+// draws and ages it.
+void ShowCentreMessage(Universe* universe, int32_t stringBase, int32_t hideAfter,
+                       int32_t actionAfter);
 // Queues a voice message for everyone or for the followers of one group.
 void PlayGroupSound(Universe* universe, int32_t soundIndex, int32_t filter);
 
