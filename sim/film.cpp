@@ -593,6 +593,8 @@ bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t 
     for (;;) {
         if (maxTicks > 0 && result->ticks >= maxTicks) break;
         int32_t played = FilmTick(u, sw);
+        // A replayed frame is painted as a live one was, so its frame work happens alike.
+        if (played != 0) gServiceSeams.repaintViews(sw);
         platform::DeliverMessages();
         if (played == 0) break;  // the end of the film, or a damaged record
         ++result->ticks;

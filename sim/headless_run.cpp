@@ -30,18 +30,6 @@ intptr_t HostProc(platform::WindowHandle, uint32_t message, intptr_t, intptr_t) 
     return 0;
 }
 
-// What painting the view does once a frame besides drawing: explosions advance through
-// their phases (the renderer's part), and the centre message's timers age (the head-up
-// display's), which ends the mission 10 s after its goals are decided.
-void AfterPaint(SimWindow& window) {
-    if (!window.universe) return;
-    Universe& u = *window.universe;
-    for (SimObject& o : u.objects)
-        if (o.state == kSlotLive && (o.deathPhase == 1 || o.deathPhase == 2 || o.deathPhase == 5))
-            AdvanceExplosion(&u, &o, u.frameTime);
-    AgeCentreMessage(u, u.frameTime);
-}
-
 void CountOutcome(Universe& u, uint32_t ref, int32_t outcome, int32_t killer) {
     RecordOutcome(u, ref, outcome, killer);
     size_t g = ref & 0xFFFF;
@@ -58,7 +46,6 @@ bool RunMissionHeadless(Scenery* scenery, const HeadlessRunOptions& options, Hea
     std::vector<GroupTally> tally(static_cast<size_t>(std::clamp(scenery->groupCount, 0, kMaxGroups)));
     gRun = RunState{};
     gRun.tally = &tally;
-    gServiceSeams.repaintViews = AfterPaint;
     gServiceSeams.recordOutcome = CountOutcome;
     // The player's last film ("camera.fli") is not replaced by a run of the tools.
     gServiceSeams.saveAndCloseRecorder = [](Universe& u) { u.recorder.stream.reset(); };

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/display.h"
-#include "sim/seams.h"
 #include "foundation/settings.h"
+#include "platform/display.h"
+#include "sim/damage.h"
+#include "sim/events.h"
+#include "sim/seams.h"
 
 namespace sim {
 
@@ -283,6 +285,13 @@ void SimTimerCallback() {
     }
     sw->busy = 0;
     sw->lastCallbackTime = platform::TickCount();
+}
+
+void FrameUpkeep(Universe& u) {
+    for (SimObject& o : u.objects)
+        if (o.state == kSlotLive && (o.deathPhase == 1 || o.deathPhase == 2 || o.deathPhase == 5))
+            AdvanceExplosion(&u, &o, u.frameTime);
+    AgeCentreMessage(u, u.frameTime);
 }
 
 void EndMission(Universe* u) { platform::PostMessage(u->window, kMsgMissionOver); }

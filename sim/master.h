@@ -115,6 +115,11 @@ int32_t FilmTick(Universe& universe, SimWindow& window);
 // One step of the world by `dt` ms.
 void WorldStep(Universe& universe, int32_t dt);
 
+// What painting a frame does to the simulation besides drawing, once per painted frame,
+// whether or not anything is drawn (headless runs and films must go as drawn play goes):
+// explosions step through their phases and the centre message's timers age.
+void FrameUpkeep(Universe& universe);
+
 // --- Film control record -----------------------------------------------------------------
 
 // The inputs of every live film-driven object (controller 5), in slot order.

@@ -39,6 +39,11 @@ void NoAmount(Universe&, int32_t) {}
 platform::WindowHandle NoChild(SimWindow&) { return platform::kNoWindow; }
 void Nothing() {}
 
+// Without view windows a painted frame still does its simulation work.
+void UpkeepOnly(SimWindow& window) {
+    if (window.universe) FrameUpkeep(*window.universe);
+}
+
 }  // namespace
 
 StepSeams DefaultStepSeams() {
@@ -112,7 +117,7 @@ ServiceSeams DefaultServiceSeams() {
     s.recordCameraState = RecordView;
     s.createViewWindow = NoChild;
     s.createPanel = NoChild;
-    s.repaintViews = NoWindow;
+    s.repaintViews = UpkeepOnly;
     s.showKeyReference = NoWindow;
     s.applyPlayerOptions = Nothing;
     return s;

@@ -181,6 +181,8 @@ struct ServiceSeams {
     void (*recordCameraState)(Universe& universe) = nullptr;
     platform::WindowHandle (*createViewWindow)(SimWindow& window) = nullptr;
     platform::WindowHandle (*createPanel)(SimWindow& window) = nullptr;
+    // Repaints the view windows after a tick; whatever draws must call FrameUpkeep once
+    // (the default does only that).
     void (*repaintViews)(SimWindow& window) = nullptr;
     void (*showKeyReference)(SimWindow& window) = nullptr;
     void (*applyPlayerOptions)() = nullptr;

@@ -157,6 +157,9 @@ void StartUniverse(Universe* u, Scenery* scenery) {
     for (HudMessage& m : u->messageQueue) m = HudMessage{};
     u->messageRead = u->messageWrite = 0;
     u->messageTimer = -1;
+    u->hudMessageText.clear();
+    u->bigMessageShown = 0;
+    u->bigMessageActionTimer = u->bigMessageHideTimer = 0;
     u->slotCursor = 0;
     u->missileSerial = 1;
     u->lastMissileWarning = -1000000;

@@ -202,6 +202,7 @@ struct Universe {
     HudMessage messageQueue[kMessageRingSize];
     int32_t messageRead = 0, messageWrite = 0;
     int32_t messageTimer = -1;                  // ms the head message stays, -1 idle
+    std::string hudMessageText;                 // the head message as shown, Windows-1252
     int32_t sunColour = 0;                      // 0xFFFFFF when a sun lights the scene
     int32_t slotCursor = 0;                     // next slot to look at when creating
     uint32_t startTick = 0;                     // system tick count at the mission's start

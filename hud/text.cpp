@@ -1,0 +1,136 @@
+#include "hud/text.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "render/coverage.h"
+#include "render/edges.h"
+#include "render/raster.h"
+
+namespace hud {
+
+namespace {
+
+bool Drawable(const render::FrameBuffer& fb) { return !fb.noDraw && fb.pixels != nullptr; }
+
+// One point of a circle: clipped, skipped when covered, covered once drawn.
+void CirclePixel(render::FrameBuffer& fb, int64_t x, int64_t y, uint8_t index) {
+    if (x < 0 || y < 0 || x >= fb.width || y >= fb.height) return;
+    int ix = static_cast<int>(x), iy = static_cast<int>(y);
+    if (fb.coverOn) {
+        if (render::IsCovered(fb, iy, ix)) return;
+        *render::PixelAt(fb, ix, iy) = index;
+        if (ix != fb.width - 1) render::CoverAdd(fb, iy, ix, ix + 1);
+        return;
+    }
+    *render::PixelAt(fb, ix, iy) = index;
+}
+
+}  // namespace
+
+void DrawRect(render::FrameBuffer& fb, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+              int32_t colour) {
+    render::EdgeMoveTo(fb, x0, y0);
+    render::DrawLine(fb, x1, y0, colour);
+    render::DrawLine(fb, x1, y1, colour);
+    render::DrawLine(fb, x0, y1, colour);
+    render::DrawLine(fb, x0, y0, colour);
+}
+
+void FillRect(render::FrameBuffer& fb, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+              int32_t colour) {
+    if (!Drawable(fb)) return;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, fb.width - 1);
+    y1 = std::min(y1, fb.height - 1);
+    if (y0 > y1 || x0 >= x1) return;
+    uint8_t index = static_cast<uint8_t>(colour + 10);
+    for (int32_t row = y0; row <= y1; ++row) {
+        uint8_t* line = render::PixelAt(fb, 0, row);
+        render::ForEachFreeRun(fb, row, x0, x1 - 1,
+                               [&](int a, int b) { std::memset(line + a, index, b - a + 1); });
+    }
+}
+
+void DrawCircle(render::FrameBuffer& fb, int32_t cx, int32_t cy, int32_t r, int32_t colour) {
+    if (!Drawable(fb) || r < 0 || r > kMaxCircleRadius) return;
+    int64_t x0 = cx, y0 = cy, radius = r;
+    if (x0 - radius > fb.width || x0 + radius < 0 || y0 + radius < 0 || y0 - radius > fb.height)
+        return;
+    uint8_t index = static_cast<uint8_t>(colour + 10);
+    int64_t x = 0, y = radius, d = 3 - 2 * radius;
+    while (x <= y) {
+        CirclePixel(fb, x0 + y, y0 + x, index);
+        CirclePixel(fb, x0 - y, y0 + x, index);
+        CirclePixel(fb, x0 + y, y0 - x, index);
+        CirclePixel(fb, x0 - y, y0 - x, index);
+        CirclePixel(fb, x0 + x, y0 + y, index);
+        CirclePixel(fb, x0 - x, y0 + y, index);
+        CirclePixel(fb, x0 + x, y0 - y, index);
+        CirclePixel(fb, x0 - x, y0 - y, index);
+        if (d < 0) {
+            d += 4 * x + 6;
+        } else {
+            d += 4 * (x - y) + 10;
+            --y;
+        }
+        ++x;
+    }
+}
+
+int32_t DrawGlyph(render::FrameBuffer& fb, int32_t g, int32_t x, int32_t y, uint8_t fg,
+                  uint8_t bg, const missions::IabImage& font) {
+    if (!Drawable(fb) || g < 0) return kGlyphWidth;
+    const int64_t cellX = int64_t{g % kGlyphsPerBand} * kGlyphWidth;
+    const int64_t cellY = int64_t{g / kGlyphsPerBand} * kGlyphHeight;
+    const bool fontOk = font.width > 0 && font.height > 0 &&
+                        font.pixels.size() >= static_cast<size_t>(font.width) * font.height;
+    for (int row = 0; row < kGlyphHeight; ++row) {
+        int64_t ty = int64_t{y} + row;
+        if (ty < 0 || ty >= fb.height) continue;
+        int64_t sy = cellY + row;
+        uint8_t* line = render::PixelAt(fb, 0, static_cast<int>(ty));
+        for (int column = 0; column < kGlyphWidth; ++column) {
+            int64_t tx = int64_t{x} + column;
+            if (tx < 0 || tx >= fb.width) continue;
+            int64_t sx = cellX + column;
+            uint8_t source = kTransparent;
+            if (fontOk && sx < font.width && sy < font.height)
+                source = font.pixels[static_cast<size_t>(sy * font.width + sx)];
+            uint8_t colour = source == kTransparent ? bg : fg;
+            if (colour != kTransparent) line[tx] = colour;
+        }
+    }
+    return kGlyphWidth;
+}
+
+int32_t GlyphFor(unsigned char c) {
+    if (c >= 'A' && c <= 'Z') return kGlyphLetterA + (c - 'A');
+    if (c >= 'a' && c <= 'z') return kGlyphLetterA + (c - 'a');
+    if (c >= '0' && c <= '9') return kGlyphDigit0 + (c - '0');
+    switch (c) {
+        case ':': return kGlyphColon;
+        case '%': return kGlyphPercent;
+        case '-': return kGlyphMinus;
+        case '/': return kGlyphSlash;
+        case '=': return kGlyphEquals;
+        default: return -1;
+    }
+}
+
+void DrawText(render::FrameBuffer& fb, const char* text, int32_t x, int32_t y, uint8_t fg,
+              uint8_t bg, const missions::IabImage& font) {
+    if (text == nullptr) return;
+    int64_t column = x;
+    for (const char* p = text; *p != '\0'; ++p) {
+        // Columns far off the buffer cannot come back into it: nothing more to draw.
+        if (column > fb.width) break;
+        int32_t g = GlyphFor(static_cast<unsigned char>(*p));
+        if (g >= 0 && column > -kGlyphWidth)
+            DrawGlyph(fb, g, static_cast<int32_t>(column), y, fg, bg, font);
+        column += kGlyphWidth;
+    }
+}
+
+}  // namespace hud

@@ -1,0 +1,127 @@
+// The HUD and the instruments against the game's own art in the built game folder: the font
+// char.iab, the status template inst1.iab and the two cockpit models with their panels.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "foundation/data_files.h"
+#include "foundation/settings.h"
+#include "hud/hud.h"
+#include "hud/instruments.h"
+#include "hud/text.h"
+#include "missions/images.h"
+#include "platform/settings_store.h"
+#include "platform/text.h"
+#include "render/object.h"
+#include "tests/hud/hud_support.h"
+#include "tests/render/render_support.h"
+
+namespace {
+
+class GameArtTest : public hud_test::HudTest {
+protected:
+    void SetUp() override {
+        HudTest::SetUp();
+        std::string root = (std::filesystem::temp_directory_path() / "orvex-hud-config-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(root.data()), nullptr);
+        config_ = root;
+        platform::SetConfigFolder(config_);
+        ASSERT_TRUE(foundation::WriteSetting("PATH", "MAIN-PATH", platform::Utf8ToCp1252(ORVEX_GAME_DIR)));
+        foundation::ResetDataFiles();
+        foundation::InitFolders();
+        ASSERT_EQ(foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto"), 1)
+            << "build the content target first";
+        ASSERT_TRUE(missions::loadFont());
+        missions::loadImageTable();
+    }
+    void TearDown() override {
+        hud::ReleaseCockpits();
+        missions::ReleaseImageTable();
+        foundation::ResetDataFiles();
+        platform::SetConfigFolder(config_ + "/gone");
+        std::filesystem::remove_all(config_);
+        HudTest::TearDown();
+    }
+    std::string config_;
+};
+
+TEST_F(GameArtTest, FontHasEveryGlyphTheTextUses) {
+    const missions::IabImage& font = missions::FontImage;
+    EXPECT_EQ(font.width, 256);
+    EXPECT_GE(font.height, 16);
+    for (int g = 0; g <= hud::kGlyphEquals; ++g) {
+        auto fb = render_test::MakeBuffer(8, 8, 0);
+        hud::DrawGlyph(*fb, g, 0, 0, 1, hud::kTransparent, font);
+        int lit = render_test::Count(*fb, 1);
+        EXPECT_GT(lit, 3) << "glyph " << g;
+        EXPECT_LT(lit, 56) << "glyph " << g;
+    }
+    // The letter O and the digit 0 must not be the same glyph.
+    auto o = render_test::MakeBuffer(8, 8, 0), zero = render_test::MakeBuffer(8, 8, 0);
+    hud::DrawGlyph(*o, hud::kGlyphLetterA + ('O' - 'A'), 0, 0, 1, hud::kTransparent, font);
+    hud::DrawGlyph(*zero, 0, 0, 0, 1, hud::kTransparent, font);
+    EXPECT_NE(o->bits, zero->bits);
+}
+
+TEST_F(GameArtTest, HudTextsReadWithTheGameFont) {
+    sim::SimObject* t = Add(0, 1, {1500, 0, 0});
+    player->target = t;
+    view().lookAngles[1] = 8192;  // no ring across the texts
+    auto fb = Frame(320, 220);
+    hud::DrawHud(*universe, *fb, hud::CockpitLayouts[0].radar, view());
+    // "D: 1500 M" one text row below the target's name, at the centre.
+    int lit = 0;
+    for (int y = 100; y < 108; ++y)
+        for (int x = 172; x < 172 + 9 * 7; ++x) lit += render_test::At(*fb, x, y) == 12;
+    EXPECT_GT(lit, 20);
+    if (std::getenv("ORVEX_WRITE_FRAMES")) {
+        std::string path = (std::filesystem::temp_directory_path() / "orvex-hud-game-font.png").string();
+        render::FrameBufferWritePng(*fb, path.c_str());
+    }
+}
+
+TEST_F(GameArtTest, StatusTemplateHoldsRegionCodes) {
+    const missions::ImageEntry& t = missions::ImageTable[hud::kStatusTemplateRow];
+    ASSERT_EQ(t.width, 128);
+    ASSERT_EQ(t.height, 128);
+    int regions[256] = {};
+    for (int i = 0; i < 128 * 128; ++i) ++regions[t.pixels[i]];
+    for (int code : {1, 2, 3, 4, 5, 7, 16}) EXPECT_GT(regions[code], 0) << "region " << code;
+}
+
+TEST_F(GameArtTest, CockpitPanelsHoldTheirInstruments) {
+    hud::LoadCockpits();
+    for (int i = 0; i < hud::kCockpitCount; ++i) {
+        SCOPED_TRACE(i);
+        hud::Cockpit& c = hud::Cockpits[i];
+        ASSERT_TRUE(c.model);
+        ASSERT_GE(c.panelFacet, 0);
+        ASSERT_EQ(c.layout, &hud::CockpitLayouts[i]);
+        render::FrameBuffer& s = c.panelSurface;
+        const hud::CockpitLayout& l = *c.layout;
+        int monitorLeft = s.width / 2 - l.monitorShift - hud::kMonitorWidth / 2;
+        EXPECT_GE(monitorLeft, 0);
+        EXPECT_LE(monitorLeft + hud::kMonitorWidth, s.width);
+        EXPECT_LE(l.monitorRow + hud::kMonitorHeight, s.height);
+        EXPECT_LT(l.radarScreen.x1, s.width);
+        EXPECT_LT(l.radarScreen.y1, s.height);
+        EXPECT_LT(l.statusScreen.y1, s.height);
+
+        // A frame of the instruments, written for a look when it is wanted.
+        Add(0, 1, {3000, 200, -400});
+        player->params[21] = 2;
+        ASSERT_TRUE(render::FrameBufferBegin(s, 0));
+        hud::DrawCockpitInstruments(*universe, s, l, player, view());
+        render::FrameBufferEnd(s);
+        EXPECT_EQ(render_test::At(s, l.radarScreen.x0, (l.radarScreen.y0 + l.radarScreen.y1) / 2), 9);
+        if (std::getenv("ORVEX_WRITE_FRAMES")) {
+            std::string path = (std::filesystem::temp_directory_path() /
+                                ("orvex-panel-" + std::to_string(i) + ".png")).string();
+            render::FrameBufferWritePng(s, path.c_str());
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hud/text.h"
+#include "render/coverage.h"
+#include "tests/hud/hud_support.h"
+#include "tests/render/render_support.h"
+
+namespace {
+
+using render_test::At;
+using render_test::Count;
+using render_test::MakeBuffer;
+
+// Pixels of colour index in row y, as a string of '#' and '.' over columns [x0, x1].
+std::string RowPattern(const render::FrameBuffer& fb, int y, int x0, int x1, uint8_t index) {
+    std::string s;
+    for (int x = x0; x <= x1; ++x) s += At(fb, x, y) == index ? '#' : '.';
+    return s;
+}
+
+TEST(FillRect, FillsInclusiveRowsAndExclusiveColumnsClippedToTheBuffer) {
+    struct Case {
+        const char* name;
+        int x0, y0, x1, y1;
+        int pixels;           // pixels of index 15 afterwards
+        int firstX, lastX;    // columns filled in row firstRow (-1: none)
+        int firstRow;
+    };
+    const Case cases[] = {
+        {"x1 = x0 draws nothing", 5, 2, 5, 6, 0, -1, -1, 2},
+        {"y1 = y0 fills one row", 2, 3, 6, 3, 4, 2, 5, 3},
+        {"a block", 1, 1, 4, 2, 6, 1, 3, 1},
+        {"past the right edge stops at width - 2", 10, 0, 100, 0, 5, 10, 14, 0},
+        {"negative corner clipped at 0", -5, -5, 2, 0, 2, 0, 1, 0},
+        {"y0 above y1 draws nothing", 0, 5, 4, 4, 0, -1, -1, 5},
+        {"wholly above the buffer", 0, 20, 4, 30, 0, -1, -1, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fb = MakeBuffer(16, 8);
+        hud::FillRect(*fb, c.x0, c.y0, c.x1, c.y1, 5);
+        EXPECT_EQ(Count(*fb, 15), c.pixels);
+        if (c.firstX >= 0) {
+            EXPECT_EQ(At(*fb, c.firstX, c.firstRow), 15);
+            EXPECT_EQ(At(*fb, c.lastX, c.firstRow), 15);
+            if (c.lastX + 1 < fb->width) {
+                EXPECT_EQ(At(*fb, c.lastX + 1, c.firstRow), 0);
+            }
+        }
+    }
+}
+
+TEST(FillRect, LeavesCoveredSpansAndCoversNothing) {
+    auto fb = MakeBuffer(16, 4);
+    fb->coverOn = 1;
+    render::CoverAdd(*fb, 1, 4, 7);  // columns 4 ... 6 covered
+    hud::FillRect(*fb, 2, 1, 10, 1, 1);
+    EXPECT_EQ(RowPattern(*fb, 1, 0, 11, 11), "..##...###..");
+    EXPECT_EQ(fb->coverCount[1], 2);
+}
+
+TEST(DrawCircle, RadiusZeroPlotsTheCentreOnly) {
+    auto fb = MakeBuffer(16, 16);
+    hud::DrawCircle(*fb, 7, 8, 0, 2);
+    EXPECT_EQ(Count(*fb, 12), 1);
+    EXPECT_EQ(At(*fb, 7, 8), 12);
+}
+
+TEST(DrawCircle, OutlineIsClippedAndSkippedWhenNegativeOrOutside) {
+    auto fb = MakeBuffer(32, 32);
+    hud::DrawCircle(*fb, 10, 10, 5, 0);
+    EXPECT_EQ(At(*fb, 15, 10), 10);
+    EXPECT_EQ(At(*fb, 5, 10), 10);
+    EXPECT_EQ(At(*fb, 10, 15), 10);
+    EXPECT_EQ(At(*fb, 10, 5), 10);
+    EXPECT_EQ(At(*fb, 10, 10), 0);
+    int ring = Count(*fb, 10);
+
+    auto clipped = MakeBuffer(32, 32);
+    hud::DrawCircle(*clipped, 0, 0, 5, 0);  // a quarter inside
+    EXPECT_GT(Count(*clipped, 10), 0);
+    EXPECT_LT(Count(*clipped, 10), ring);
+
+    auto none = MakeBuffer(32, 32);
+    hud::DrawCircle(*none, 10, 10, -1, 0);
+    hud::DrawCircle(*none, -6, 10, 5, 0);
+    hud::DrawCircle(*none, 10, 38, 5, 0);
+    hud::DrawCircle(*none, 16, 16, hud::kMaxCircleRadius + 1, 0);
+    EXPECT_EQ(Count(*none, 10), 0);
+}
+
+TEST(DrawCircle, WithCoverageSkipsCoveredPointsAndCoversDrawnOnes) {
+    auto fb = MakeBuffer(32, 32);
+    fb->coverOn = 1;
+    render::CoverAdd(*fb, 10, 14, 16);  // the circle's right-most point (15, 10) covered
+    hud::DrawCircle(*fb, 10, 10, 5, 0);
+    EXPECT_EQ(At(*fb, 15, 10), 0);
+    EXPECT_EQ(At(*fb, 5, 10), 10);
+    EXPECT_TRUE(render::IsCovered(*fb, 10, 5));
+    EXPECT_TRUE(render::IsCovered(*fb, 15, 10));
+}
+
+TEST(DrawText, TheDistanceTextDrawsItsGlyphsWithSevenColumnsPerCharacter) {
+    auto fb = MakeBuffer(64, 16);
+    auto font = hud_test::TestFont();
+    hud::DrawText(*fb, "D: 12 M", 3, 4, 12, hud::kTransparent, font);
+    EXPECT_EQ(hud_test::ReadText(*fb, 3, 4, 7, 12), "D: 12 M");
+    // Glyph numbers 13, 36, 1, 2 and 22, read back from row 0 of each cell.
+    const int cells[] = {0, 1, 3, 4, 6};
+    const int glyphs[] = {13, 36, 1, 2, 22};
+    for (int i = 0; i < 5; ++i) {
+        int g = 0;
+        for (int column = 0; column < 6; ++column)
+            if (At(*fb, 3 + 7 * cells[i] + column, 4) == 12) g |= 1 << column;
+        EXPECT_EQ(g, glyphs[i]) << "cell " << cells[i];
+    }
+    // The spaces are blank and the text spans 49 columns: 3 ... 51.
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            bool inSpace = (x >= 3 + 14 && x < 3 + 21) || (x >= 3 + 35 && x < 3 + 42);
+            if (inSpace || x < 3 || x > 51) {
+                EXPECT_EQ(At(*fb, x, y), 0) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(At(*fb, 51, 11), 12);  // the last cell's always-set pixel
+}
+
+TEST(DrawText, LowerCaseMatchesUpperCaseAndUnknownBytesOnlyAdvance) {
+    auto font = hud_test::TestFont();
+    auto lower = MakeBuffer(128, 8);
+    auto upper = MakeBuffer(128, 8);
+    hud::DrawText(*lower, "speed: 9%", 0, 0, 11, hud::kTransparent, font);
+    hud::DrawText(*upper, "SPEED: 9%", 0, 0, 11, hud::kTransparent, font);
+    EXPECT_EQ(lower->bits, upper->bits);
+
+    auto odd = MakeBuffer(64, 8);
+    hud::DrawText(*odd, "A.\xe9" "B", 0, 0, 11, hud::kTransparent, font);
+    EXPECT_EQ(hud_test::ReadText(*odd, 0, 0, 4, 11), "A  B");
+    hud::DrawText(*odd, nullptr, 0, 0, 11, hud::kTransparent, font);
+}
+
+TEST(DrawGlyph, BackgroundAndTransparentColours) {
+    auto font = hud_test::TestFont();
+    auto fb = MakeBuffer(16, 12, 99);
+    EXPECT_EQ(hud::DrawGlyph(*fb, 1, 2, 2, 11, hud::kTransparent, font), 7);
+    EXPECT_EQ(At(*fb, 2, 2), 11);   // glyph 1: bit 0 set
+    EXPECT_EQ(At(*fb, 3, 2), 99);   // background left alone
+    EXPECT_EQ(Count(*fb, 11), 2);
+
+    auto filled = MakeBuffer(16, 12, 99);
+    hud::DrawGlyph(*filled, 1, 2, 2, hud::kTransparent, 40, font);
+    EXPECT_EQ(At(*filled, 2, 2), 99);  // transparent foreground
+    EXPECT_EQ(Count(*filled, 40), 7 * 8 - 2);
+
+    auto edge = MakeBuffer(16, 12, 99);
+    hud::DrawGlyph(*edge, 63, -3, 8, 11, 40, font);  // clipped on the left and at the top
+    EXPECT_EQ(Count(*edge, 11) + Count(*edge, 40), 4 * 4);
+}
+
+}  // namespace
