@@ -387,7 +387,11 @@ FilmRead PlayNextRecords(Universe& u, SimWindow& sw, FilmFrame* frame) {
                 sw.filmScenery = std::make_unique<Scenery>();
                 u.scenery = sw.filmScenery.get();
             }
-            if (!missions::sceneryRead(*u.scenery, r)) return FilmRead::End;
+            // A film holds the scenery as it was in memory: its briefing markers are already
+            // on the map's scale, and scaling them again would change the replay's record.
+            missions::SceneryReadOptions asStored;
+            asStored.scaleMarkers = false;
+            if (!missions::sceneryRead(*u.scenery, r, nullptr, asStored)) return FilmRead::End;
             missions::skipTrailer(r);
             LogRead(tag, start, r);
             // The mission set-up reads the invulnerability, ammunition and strength options:

@@ -8,6 +8,8 @@
 #include "sim/damage.h"
 #include "sim/events.h"
 #include "sim/film.h"
+#include "sim/input.h"
+#include "sim/input_script.h"
 #include "sim/master.h"
 #include "sim/seams.h"
 #include "sim/universe.h"
@@ -20,13 +22,17 @@ constexpr int32_t kTick = 70;
 
 struct RunState {
     bool over = false;
+    bool abandoned = false;
     SimWindow* window = nullptr;
     std::vector<GroupTally>* tally = nullptr;
 };
 RunState gRun;
 
 intptr_t HostProc(platform::WindowHandle, uint32_t message, intptr_t, intptr_t) {
-    if (message == kMsgMissionOver || message == kMsgAbandon) gRun.over = true;
+    if (!gRun.over && (message == kMsgMissionOver || message == kMsgAbandon)) {
+        gRun.over = true;
+        gRun.abandoned = message == kMsgAbandon;
+    }
     return 0;
 }
 
@@ -46,6 +52,7 @@ bool RunMissionHeadless(Scenery* scenery, const HeadlessRunOptions& options, Hea
     std::vector<GroupTally> tally(static_cast<size_t>(std::clamp(scenery->groupCount, 0, kMaxGroups)));
     gRun = RunState{};
     gRun.tally = &tally;
+    ResetInputState();
     gServiceSeams.recordOutcome = CountOutcome;
     // The player's last film ("camera.fli") is not replaced by a run of the tools.
     gServiceSeams.saveAndCloseRecorder = [](Universe& u) { u.recorder.stream.reset(); };
@@ -62,12 +69,29 @@ bool RunMissionHeadless(Scenery* scenery, const HeadlessRunOptions& options, Hea
     }
     Universe& u = *sw->universe;
     if (options.pilotForPlayer && u.player) u.player->controller = kControlPilot;
-    StartSimTimer(sw, kTick);
-    while (!gRun.over && u.missionTime < options.maxMilliseconds) platform::headless::AdvanceTime(kTick);
+    int32_t period = options.tickPeriod > 0 ? options.tickPeriod : kTick;
+    StartSimTimer(sw, period);
+    HeadlessRunResult out;
+    size_t next = 0;
+    for (int32_t tick = 1; !gRun.over && u.missionTime < options.maxMilliseconds &&
+                           (options.maxTicks <= 0 || tick <= options.maxTicks);
+         ++tick) {
+        if (options.script) {
+            const std::vector<ScriptEvent>& events = options.script->events;
+            for (; next < events.size() && events[next].tick <= tick; ++next) {
+                if (events[next].action == ScriptAction::Stop) out.stopped = true;
+                ApplyScriptEvent(events[next]);
+            }
+            if (out.stopped) break;
+        }
+        int32_t before = u.frameNumber;
+        platform::headless::AdvanceTime(static_cast<uint32_t>(period));
+        if (u.frameNumber != before) ++out.ticks;
+    }
     StopSimTimer(sw);
 
-    HeadlessRunResult out;
     out.ended = gRun.over;
+    out.abandoned = gRun.abandoned;
     out.missionTime = u.missionTime;
     out.frames = u.frameNumber;
     out.missionResult = scenery->missionResult;
@@ -82,6 +106,12 @@ bool RunMissionHeadless(Scenery* scenery, const HeadlessRunOptions& options, Hea
     if (options.keepFilm) out.film = RecordedFilm(u);
 
     platform::DestroyWindow(host);  // the mission window with it
+    platform::DeliverMessages();
+    // Nothing stays pressed or confined for whatever runs next.
+    for (int k = 1; k < 256; ++k)
+        if (platform::KeyStates()[k]) platform::DeliverKey(k, false);
+    platform::ConfineCursor({});
+    platform::DeliverMessages();
     gServiceSeams = savedServices;
     gRun = RunState{};
     *result = out;

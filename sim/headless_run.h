@@ -10,10 +10,15 @@
 
 namespace sim {
 
+struct InputScript;
+
 struct HeadlessRunOptions {
     int32_t maxMilliseconds = 600000;  // simulated time after which the run stops
     bool pilotForPlayer = true;        // the player's slot flown by a computer pilot too
     bool keepFilm = false;             // hand back the film recorded (never saved as camera.fli)
+    const InputScript* script = nullptr;  // the player's keys and stylus, pressed before their ticks
+    int32_t maxTicks = 0;              // timer ticks after which it stops; 0: no such limit
+    int32_t tickPeriod = 70;           // ms of the simulation timer
 };
 
 // What became of one group's ships over the whole run (every wave counted).
@@ -25,6 +30,9 @@ struct GroupTally {
 
 struct HeadlessRunResult {
     bool ended = false;            // the mission ended by itself (else the time ran out)
+    bool abandoned = false;        // it ended because the player abandoned it
+    bool stopped = false;          // the script's stop ended the run
+    int32_t ticks = 0;             // ticks that stepped the simulation
     int32_t missionTime = 0;       // ms simulated
     int32_t frames = 0;
     int32_t missionResult = 2;     // 2 undecided, 1 goals achieved, 0 failed
@@ -34,8 +42,9 @@ struct HeadlessRunResult {
 };
 
 // Runs the mission of `scenery` (loaded, not started; its run-time area is overwritten).
-// The simulation window is opened and destroyed inside; the headless clock moves on. False
-// when the window cannot be opened (the result is then left as it was).
+// The simulation window is opened and destroyed inside; the headless clock moves on; keys
+// the script left down and the cursor confinement are released at the end. False when the
+// window cannot be opened (the result is then left as it was).
 bool RunMissionHeadless(Scenery* scenery, const HeadlessRunOptions& options, HeadlessRunResult* result);
 
 }  // namespace sim

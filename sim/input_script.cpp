@@ -10,6 +10,7 @@
 #include "platform/headless.h"
 #include "platform/windows.h"
 #include "sim/film.h"
+#include "sim/headless_run.h"
 #include "sim/input.h"
 #include "sim/master.h"
 
@@ -42,18 +43,9 @@ constexpr Named kNamedKeys[] = {
 };
 
 // The window that stands for the main window: it hears the mission's end.
-ScriptRunEnd gEnd = ScriptRunEnd::TickLimit;
-bool gEnded = false;
+}  // namespace
 
-intptr_t ScriptMainProc(platform::WindowHandle, uint32_t message, intptr_t, intptr_t) {
-    if (!gEnded && (message == kMsgMissionOver || message == kMsgAbandon)) {
-        gEnded = true;
-        gEnd = message == kMsgMissionOver ? ScriptRunEnd::MissionOver : ScriptRunEnd::Abandoned;
-    }
-    return 0;
-}
-
-void Apply(const ScriptEvent& e) {
+void ApplyScriptEvent(const ScriptEvent& e) {
     namespace h = platform::headless;
     switch (e.action) {
         case ScriptAction::KeyDown: h::PressKey(e.key); break;
@@ -78,8 +70,6 @@ void Apply(const ScriptEvent& e) {
         case ScriptAction::Stop: break;
     }
 }
-
-}  // namespace
 
 int32_t KeyCodeByName(std::string_view name) {
     std::string n = Upper(name);
@@ -155,49 +145,23 @@ bool ParseInputScript(std::string_view text, InputScript* script, std::string* e
 
 bool RunScriptedMission(Scenery* scenery, const InputScript& script, const ScriptRunOptions& options,
                         ScriptRunResult* result) {
+    HeadlessRunOptions run;
+    run.maxMilliseconds = INT32_MAX;
+    run.maxTicks = options.maxTicks > 0 ? options.maxTicks : 100000;
+    run.tickPeriod = options.tickPeriod > 0 ? options.tickPeriod : kDefaultTimerPeriod;
+    run.pilotForPlayer = false;
+    run.keepFilm = true;
+    run.script = &script;
+    HeadlessRunResult flown;
+    if (!RunMissionHeadless(scenery, run, &flown)) return false;
     *result = ScriptRunResult{};
-    gEnded = false;
-    gEnd = ScriptRunEnd::TickLimit;
-    ResetInputState();
-    int32_t period = options.tickPeriod > 0 ? options.tickPeriod : kDefaultTimerPeriod;
-    int32_t limit = options.maxTicks > 0 ? options.maxTicks : 100000;
-
-    platform::WindowHandle main = platform::CreateWindow("SCRIPTMAIN", platform::kNoWindow,
-                                                         {0, 0, platform::kScreenWidth, platform::kScreenHeight},
-                                                         ScriptMainProc, nullptr);
-    platform::WindowHandle window = OpenMissionWindow(main, scenery);
-    SimWindow* sw = SimWindowOf(window);
-    if (!sw) {
-        platform::DestroyWindow(main);
-        return false;
-    }
-    StartSimTimer(sw, period);
-    size_t next = 0;
-    for (int32_t tick = 1; tick <= limit && !gEnded; ++tick) {
-        bool stop = false;
-        for (; next < script.events.size() && script.events[next].tick <= tick; ++next) {
-            if (script.events[next].action == ScriptAction::Stop) stop = true;
-            Apply(script.events[next]);
-        }
-        if (stop) {
-            result->end = ScriptRunEnd::Stopped;
-            break;
-        }
-        int32_t before = sw->universe->frameNumber;
-        platform::headless::AdvanceTime(static_cast<uint32_t>(period));
-        if (sw->universe->frameNumber != before) ++result->ticks;
-    }
-    if (gEnded) result->end = gEnd;
-    result->missionTime = sw->universe->missionTime;
-    result->film = RecordedFilm(*sw->universe);
-    platform::DestroyWindow(window);
-    platform::DestroyWindow(main);
-    platform::DeliverMessages();
-    // Nothing stays pressed for whatever runs next.
-    for (int k = 1; k < 256; ++k)
-        if (platform::KeyStates()[k]) platform::DeliverKey(k, false);
-    platform::ConfineCursor({});
-    platform::DeliverMessages();
+    result->ticks = flown.ticks;
+    result->missionTime = flown.missionTime;
+    result->end = flown.stopped     ? ScriptRunEnd::Stopped
+                  : flown.abandoned ? ScriptRunEnd::Abandoned
+                  : flown.ended     ? ScriptRunEnd::MissionOver
+                                    : ScriptRunEnd::TickLimit;
+    result->film = std::move(flown.film);
     return true;
 }
 

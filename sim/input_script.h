@@ -43,6 +43,10 @@ int32_t KeyCodeByName(std::string_view name);
 // and what is wrong; *script is left empty then.
 bool ParseInputScript(std::string_view text, InputScript* script, std::string* error);
 
+// Presses or releases what one event says, as the SDL backend would deliver it (the stylus
+// buttons also write key bytes 1 and 2).
+void ApplyScriptEvent(const ScriptEvent& event);
+
 struct ScriptRunOptions {
     int32_t maxTicks = 0;     // 0: until the mission ends or the script stops (then 100,000)
     int32_t tickPeriod = 70;  // ms of the simulation timer
@@ -57,10 +61,9 @@ struct ScriptRunResult {
     std::vector<uint8_t> film;     // the recorded film, with its end tag
 };
 
-// Flies `scenery` (not owned; it must outlive the call) in a mission window on the
-// headless backend, pressing the script's keys before their ticks, and keeps the film it
-// records. The mission ends as a mission does (the mission-over or abandon message), at the
-// script's stop, or at the tick limit. The key table and pointer are released afterwards.
+// Flies `scenery` (not owned; it must outlive the call) with RunMissionHeadless, the player's
+// slot under the script's keys, and keeps the film it records. The mission ends as a mission
+// does (the mission-over or abandon message), at the script's stop, or at the tick limit.
 // False when the mission window cannot be made.
 bool RunScriptedMission(Scenery* scenery, const InputScript& script, const ScriptRunOptions& options,
                         ScriptRunResult* result);

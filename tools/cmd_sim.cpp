@@ -17,6 +17,7 @@
 #include "platform/settings_store.h"
 #include "platform/text.h"
 #include "sim/headless_run.h"
+#include "sim/input_script.h"
 #include "tools/tool.h"
 
 namespace {
@@ -25,13 +26,15 @@ constexpr const char* kName = "sim";
 
 void Usage() {
     std::printf(
-        "Usage: orvex-tool sim SCENERY [--seconds N] [--film OUT.fli] [--json]\n"
+        "Usage: orvex-tool sim SCENERY [--seconds N] [--input SCRIPT] [--film OUT.fli] [--json]\n"
         "Flies the scenery (a .SCN file, or a name in the game folder such as\n"
         "missions\\m1.scn) with every ship under its computer pilot, the player's slot too,\n"
         "at full speed on a virtual clock, until the mission ends or N seconds of mission\n"
         "time have passed (default 600). Prints the result, the four debriefing counters,\n"
         "per group the ships alive, destroyed and gone (landed or jumped out, every wave\n"
-        "counted), and the simulated time. --film writes the combat film of the run (the\n"
+        "counted), and the simulated time. --input flies the player's slot from an input\n"
+        "script instead (a text of ticks and keys: sim/input_script.h), ending at its stop.\n"
+        "--film writes the combat film of the run (the\n"
         "player's last film, camera.fli, is left alone); orvex-tool film verify replays it.\n"
         "Object files and sounds come from the game folder (the tool's own folder and its\n"
         "orvex.sto).\n");
@@ -82,7 +85,8 @@ bool LoadScenery(const std::string& path, missions::Scenery* scenery, std::strin
 
 void PrintText(const missions::Scenery& s, const sim::HeadlessRunResult& r) {
     std::printf("result: %s (%d)\n", ResultName(r.missionResult), r.missionResult);
-    std::printf("ended: %s\n", r.ended ? "yes" : "no, time limit");
+    std::printf("ended: %s\n", r.ended ? (r.abandoned ? "yes, abandoned" : "yes")
+                                : r.stopped ? "no, the input script stopped" : "no, time limit");
     std::printf("time: %d ms, %d frames\n", r.missionTime, r.frames);
     std::printf("counters: player kills %d, group kills %d, enemy losses %d, friendly losses %d\n",
                 r.playerKills, r.groupKills, r.enemyLosses, r.friendlyLosses);
@@ -97,6 +101,8 @@ void PrintJson(const missions::Scenery& s, const sim::HeadlessRunResult& r) {
     j["result"] = ResultName(r.missionResult);
     j["missionResult"] = r.missionResult;
     j["ended"] = r.ended;
+    j["abandoned"] = r.abandoned;
+    j["stopped"] = r.stopped;
     j["missionTime"] = r.missionTime;
     j["frames"] = r.frames;
     j["playerKills"] = r.playerKills;
@@ -122,7 +128,7 @@ int Run(const tool::Args& given) {
     }
     bool json = tool::TakeFlag(args, "--json");
     long seconds = 600;
-    std::string path, filmPath;
+    std::string path, filmPath, scriptPath;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--seconds") {
@@ -132,6 +138,9 @@ int Run(const tool::Args& given) {
             if (args[i + 1].empty() || *end != '\0' || seconds < 1 || seconds > 2000000)
                 return tool::UsageError(kName, "--seconds must be a whole number from 1 to 2000000");
             ++i;
+        } else if (a == "--input") {
+            if (i + 1 >= args.size()) return tool::UsageError(kName, "--input needs a script file");
+            scriptPath = args[++i];
         } else if (a == "--film") {
             if (i + 1 >= args.size()) return tool::UsageError(kName, "--film needs a file name");
             filmPath = args[++i];
@@ -155,9 +164,22 @@ int Run(const tool::Args& given) {
     std::string why;
     if (!LoadScenery(path, scenery.get(), &why)) return tool::UsageError(kName, why);
 
+    sim::InputScript script;
+    if (!scriptPath.empty()) {
+        std::vector<uint8_t> text;
+        if (!platform::ReadWholeFile(scriptPath, &text)) return tool::UsageError(kName, "cannot read " + scriptPath);
+        if (!sim::ParseInputScript(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                                   &script, &why))
+            return tool::UsageError(kName, scriptPath + ": " + why);
+    }
+
     sim::HeadlessRunOptions options;
     options.maxMilliseconds = static_cast<int32_t>(seconds * 1000);
     options.keepFilm = !filmPath.empty();
+    if (!scriptPath.empty()) {
+        options.script = &script;
+        options.pilotForPlayer = false;
+    }
     sim::HeadlessRunResult result;
     if (!sim::RunMissionHeadless(scenery.get(), options, &result))
         return tool::Failure(kName, "the simulation window could not be opened");

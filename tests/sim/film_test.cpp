@@ -359,3 +359,24 @@ TEST_F(FilmTest, SeedFilms) {
 
 }  // namespace
 }  // namespace sim::test
+
+namespace sim::test {
+namespace {
+
+// The film keeps the scenery as it was in memory, briefing markers already on the map's
+// scale: the replay must not scale them again, or its re-recording differs from the film.
+TEST_F(FilmTest, BriefingMarkersSurviveTheReplay) {
+    Scenery* s = Mission();
+    s->briefing.emplace();
+    missions::BriefingMarker marker;
+    marker.x = 40;
+    marker.y = 50;
+    s->briefing->markers.push_back(marker);
+    std::vector<uint8_t> film = Fly(s, "30 stop\n");
+    ReplayResult r;
+    ASSERT_TRUE(ReplayFilm(film, &r));
+    EXPECT_EQ(FirstDifferingTick(film, r.read, r.reRecording, r.written), -1);
+}
+
+}  // namespace
+}  // namespace sim::test
