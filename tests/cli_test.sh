@@ -30,5 +30,16 @@ check 2 "sim without a scenery" "$game/orvex-tool" sim
 check 2 "sim bad seconds" "$game/orvex-tool" sim x.scn --seconds 0
 check 2 "sim missing scenery" "$game/orvex-tool" sim "$config/none.scn"
 check 2 "sim film without a name" "$game/orvex-tool" sim x.scn --film
+# A mission mixed twice sounds the same, and not silent.
+work=$(mktemp -d)
+here=$(cd "$(dirname "$0")" && pwd)
+"$game/orvex-tool" scn compile "$here/missions/data/sample.json" "$work/s.scn" >/dev/null 2>&1
+for n in 1 2; do
+  check 0 "sim --wav run $n" "$game/orvex-tool" sim "$work/s.scn" --seconds 20 --wav "$work/$n.wav"
+done
+if ! cmp -s "$work/1.wav" "$work/2.wav"; then echo "FAIL: two mixes of one mission differ"; fail=1; fi
+loud=$(od -An -tu1 -v -j 44 "$work/1.wav" | tr -s ' ' '\n' | grep -cv '^128$\|^$')
+[ "$loud" -gt 1000 ] || { echo "FAIL: the mixed mission is silent ($loud samples off the centre)"; fail=1; }
+rm -rf "$work"
 rm -rf "$config" /tmp/cli.$$
 exit $fail

@@ -12,6 +12,7 @@
 #include "foundation/data_files.h"
 #include "foundation/engine.h"
 #include "missions/scenery.h"
+#include "missions/snd.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/settings_store.h"
@@ -26,7 +27,8 @@ constexpr const char* kName = "sim";
 
 void Usage() {
     std::printf(
-        "Usage: orvex-tool sim SCENERY [--seconds N] [--input SCRIPT] [--film OUT.fli] [--json]\n"
+        "Usage: orvex-tool sim SCENERY [--seconds N] [--input SCRIPT] [--film OUT.fli]\n"
+        "                              [--wav OUT.wav] [--json]\n"
         "Flies the scenery (a .SCN file, or a name in the game folder such as\n"
         "missions\\m1.scn) with every ship under its computer pilot, the player's slot too,\n"
         "at full speed on a virtual clock, until the mission ends or N seconds of mission\n"
@@ -34,6 +36,7 @@ void Usage() {
         "per group the ships alive, destroyed and gone (landed or jumped out, every wave\n"
         "counted), and the simulated time. --input flies the player's slot from an input\n"
         "script instead (a text of ticks and keys: sim/input_script.h), ending at its stop.\n"
+        "--wav writes what the sound device played during the run (22,050 Hz, 8-bit mono).\n"
         "--film writes the combat film of the run (the\n"
         "player's last film, camera.fli, is left alone); orvex-tool film verify replays it.\n"
         "Object files and sounds come from the game folder (the tool's own folder and its\n"
@@ -128,7 +131,7 @@ int Run(const tool::Args& given) {
     }
     bool json = tool::TakeFlag(args, "--json");
     long seconds = 600;
-    std::string path, filmPath, scriptPath;
+    std::string path, filmPath, scriptPath, wavPath;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--seconds") {
@@ -138,6 +141,9 @@ int Run(const tool::Args& given) {
             if (args[i + 1].empty() || *end != '\0' || seconds < 1 || seconds > 2000000)
                 return tool::UsageError(kName, "--seconds must be a whole number from 1 to 2000000");
             ++i;
+        } else if (a == "--wav") {
+            if (i + 1 >= args.size()) return tool::UsageError(kName, "--wav needs a file name");
+            wavPath = args[++i];
         } else if (a == "--input") {
             if (i + 1 >= args.size()) return tool::UsageError(kName, "--input needs a script file");
             scriptPath = args[++i];
@@ -180,9 +186,19 @@ int Run(const tool::Args& given) {
         options.script = &script;
         options.pilotForPlayer = false;
     }
+    if (!wavPath.empty()) {
+        // The mixer as start-up sets it up, playing into the headless device.
+        missions::MixerInit(missions::gSoundMixer, platform::kNoWindow, 8, 16);
+        missions::LoadStartupSounds(missions::gSoundMixer);
+        platform::headless::CaptureAudio(true);
+    }
     sim::HeadlessRunResult result;
     if (!sim::RunMissionHeadless(scenery.get(), options, &result))
         return tool::Failure(kName, "the simulation window could not be opened");
+    if (!wavPath.empty()) {
+        missions::MixerShutdown(missions::gSoundMixer);
+        if (!platform::headless::WriteAudioWav(wavPath)) return tool::Failure(kName, "cannot write " + wavPath);
+    }
     if (!filmPath.empty() && !platform::WriteWholeFile(filmPath, result.film.data(), result.film.size()))
         return tool::Failure(kName, "cannot write " + filmPath);
     if (json)
