@@ -156,6 +156,22 @@ protected:
             o.aiState = 7;
             gSounds.push_back(2000);
         };
+        // Shields down calls a buoy in beside the group's leader, in the middle of the pass.
+        gServiceSeams.raiseEvent = [](Universe& w, int32_t kind, uint32_t ref) {
+            gEvents.push_back({kind, ref});
+            uint32_t g = ref & 0xFFFFu;
+            if (kind == 8 && w.scenery && g < 4)
+                for (SimObject* leader : w.scenery->groups[g].ships)
+                    if (leader && leader->state == kSlotLive) {
+                        foundation::Vec3 at = foundation::Add3(leader->pos, {40, -30, 60});
+                        if (SimObject* b = CreateObject(&w, at.x, at.y, at.z, kBuoyRow)) {
+                            b->prevPos = b->midPos = b->quarterPos = b->threeQuarterPos = b->pos;
+                            b->params[7] = 700, b->params[8] = 5, b->params[14] = 1;
+                        }
+                        break;
+                    }
+            return true;
+        };
         gServiceSeams.reactToAttack = [](Universe&, SimObject& v, SimObject* attacker) {
             if (attacker && attacker->state == kSlotLive) v.target = attacker;
             v.aiState = 8;
@@ -363,9 +379,9 @@ TEST_F(StepIdentityTest, BusyFightReplaysTheRecordedStates) {
     EXPECT_GT(explosions, 10);
     EXPECT_GT(breaks, 0);
     EXPECT_GT(gOutcomes.size(), 10u);
-    EXPECT_EQ(chain, 17246266437502667043ull);
-    EXPECT_EQ(RecordedHash(), 17888863445812753742ull);
-    EXPECT_EQ(platform::RandState(), 2242517724u);
+    EXPECT_EQ(chain, 16187542507634596496ull);
+    EXPECT_EQ(RecordedHash(), 13351322508459825946ull);
+    EXPECT_EQ(platform::RandState(), 3313967628u);
 }
 
 }  // namespace
