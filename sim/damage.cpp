@@ -1,6 +1,8 @@
 #include "sim/damage.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string>
 
 #include "foundation/engine.h"
@@ -133,57 +135,48 @@ void PlaySoundAt(Universe* u, const SimObject* o, int32_t sound, int32_t priorit
 
 namespace {
 
-// What the pass reads of every slot, gathered once: the table's records are large and the
-// pass looks at each of them from every live object.
-struct PassSlot {
-    int32_t state = kSlotFree;
-    int32_t objectClass = 0;
-    int64_t margin = 32;
-    int32_t radius = kObjectRadius;
-    int32_t deathPhase = 0;
-    const SimObject* shooter = nullptr;
-    Vec3 pos, points[3];
+// What the filter of the pass reads of every slot, one array per field: the table's records
+// are large and the pass looks at each slot from every live object. The filter only has to
+// keep every pair that can do something; each kept pair is then tested on the table itself,
+// exactly as the all-pairs loop tests it.
+struct PassTable {
+    int32_t x[kMaxObjects], y[kMaxObjects], z[kMaxObjects];   // pos
+    // The box around the three swept points (prevPos, midPos, quarterPos).
+    int32_t lowX[kMaxObjects], highX[kMaxObjects], lowY[kMaxObjects], highY[kMaxObjects];
+    int32_t lowZ[kMaxObjects], highZ[kMaxObjects];
+    uint32_t occupied[kMaxObjects];   // all ones when the slot is not free
+    uint32_t live[kMaxObjects];       // all ones when the slot is live (state 1)
+    bool small = true;                // every coordinate of a used slot within +-2^30
 };
 
-// The positions again, one array per axis, for the box test of every pair; `small` when
-// every coordinate lies within +-2^30, so that 32-bit differences cannot wrap.
-struct PassPositions {
-    int32_t x[kMaxObjects], y[kMaxObjects], z[kMaxObjects];
-    uint32_t occupied[kMaxObjects];
+constexpr int32_t kSmall = 1 << 30;
+
+bool SmallCoordinate(int32_t c) { return c > -kSmall && c < kSmall; }
+bool SmallPoint(Vec3 v) { return SmallCoordinate(v.x) & SmallCoordinate(v.y) & SmallCoordinate(v.z); }
+
+void GatherTable(const SimObject* table, PassTable* t) {
     bool small = true;
-};
-
-void GatherSlots(const SimObject* table, PassSlot* slots, PassPositions* positions) {
-    positions->small = true;
     for (int j = 0; j < kMaxObjects; ++j) {
         const SimObject& b = table[j];
-        PassSlot& s = slots[j];
-        s.state = b.state;
-        positions->occupied[j] = b.state != kSlotFree ? 0xFFFFFFFFu : 0;
-        positions->x[j] = b.pos.x;
-        positions->y[j] = b.pos.y;
-        positions->z[j] = b.pos.z;
-        auto small = [](int32_t c) { return c > -(1 << 30) && c < (1 << 30); };
-        positions->small = positions->small && small(b.pos.x) && small(b.pos.y) && small(b.pos.z);
-        if (b.state == kSlotFree) continue;
-        s.objectClass = ObjectClass(b);
-        s.margin = s.objectClass == kClassCapital ? 1024 : 32;
-        s.radius = kObjectRadius;
-        if (b.state == kSlotBolt)
-            s.radius = kBoltRadius;
-        else if (s.objectClass == kClassMissile)
-            s.radius = b.params[7] == 0 ? 500 : b.params[7];
-        s.shooter = b.shooter;
-        s.deathPhase = b.deathPhase;
-        s.pos = b.pos;
-        s.points[0] = b.prevPos;
-        s.points[1] = b.midPos;
-        s.points[2] = b.quarterPos;
+        bool used = b.state != kSlotFree;
+        t->occupied[j] = used ? 0xFFFFFFFFu : 0;
+        t->live[j] = b.state == kSlotLive ? 0xFFFFFFFFu : 0;
+        t->x[j] = b.pos.x;
+        t->y[j] = b.pos.y;
+        t->z[j] = b.pos.z;
+        const Vec3 &p0 = b.prevPos, &p1 = b.midPos, &p2 = b.quarterPos;
+        t->lowX[j] = std::min({p0.x, p1.x, p2.x});
+        t->highX[j] = std::max({p0.x, p1.x, p2.x});
+        t->lowY[j] = std::min({p0.y, p1.y, p2.y});
+        t->highY[j] = std::max({p0.y, p1.y, p2.y});
+        t->lowZ[j] = std::min({p0.z, p1.z, p2.z});
+        t->highZ[j] = std::max({p0.z, p1.z, p2.z});
+        if (used) small = small && SmallPoint(b.pos) && SmallPoint(p0) && SmallPoint(p1) && SmallPoint(p2);
     }
+    t->small = small;
 }
 
-// Near(a, point, range) with a's margin already known; |d| < limit as one unsigned
-// compare per axis, without branches (the pass runs it for every pair).
+// Near(a, point, range) with a's margin already in `limit`: |d| < limit on every axis.
 bool Within(Vec3 centre, Vec3 point, int64_t limit) {
     uint64_t span = static_cast<uint64_t>(2 * limit - 1);
     auto in = [limit, span](int32_t p, int32_t c) {
@@ -192,55 +185,132 @@ bool Within(Vec3 centre, Vec3 point, int64_t limit) {
     return in(point.x, centre.x) & in(point.y, centre.y) & in(point.z, centre.z);
 }
 
-// Whether the proximity reaction of a (class, turrets, controller) to b can do anything;
-// the reaction itself decides the rest.
-bool MayReact(const SimObject& a, int32_t classA, bool turrets, const PassSlot& b, const SimObject* bObject,
-              bool* breaksAway) {
-    bool groupShipKind = b.state == kSlotLive;  // bolts are never turret targets
+// What a's side of every pair can do, fixed while the table is unchanged.
+struct Seeker {
+    int32_t objectClass = 0;
+    bool turrets = false;
+    int64_t margin = 32;
+    int32_t proximity = 0;   // kProximityRange + margin
+    int32_t sweep = 0;       // kSweepRange + margin
+    bool reactToAll = false;    // its turrets may take any live object near it
+    bool reactToClose = false;  // a computer pilot breaks away from a fighter this near
+    int32_t targetSlot = -1;    // a missile's alarm concerns its target only
+    bool hits = false;          // a's own hit handler runs only while it is not exploding
+};
+
+Seeker SeekerOf(const SimObject* table, const SimObject& a) {
+    Seeker s;
+    s.objectClass = ObjectClass(a);
+    s.turrets = TurretCount(a) > 0;
+    s.margin = s.objectClass == kClassCapital ? 1024 : 32;
+    s.proximity = kProximityRange + static_cast<int32_t>(s.margin);
+    s.sweep = kSweepRange + static_cast<int32_t>(s.margin);
+    s.reactToAll = s.turrets && (s.objectClass == kClassFighter || s.objectClass == kClassCapital ||
+                                 s.objectClass == kClassOther);
+    s.reactToClose = s.objectClass == kClassFighter && a.controller == kControlPilot;
+    if (s.objectClass == kClassMissile && a.target && a.target >= table && a.target < table + kMaxObjects)
+        s.targetSlot = static_cast<int32_t>(a.target - table);
+    s.hits = a.deathPhase == 0;
+    return s;
+}
+
+// Whether the proximity reaction of a to b can do anything; the reaction itself decides the rest.
+bool MayReact(const SimObject& a, const Seeker& s, const SimObject& b, bool* breaksAway) {
     *breaksAway = false;
-    switch (classA) {
-        case kClassFighter:
-            if (b.objectClass == kClassCapital) return false;
-            *breaksAway = a.controller == kControlPilot && b.objectClass == kClassFighter &&
-                          Within(a.pos, b.pos, 80 + 32);
-            return *breaksAway || (turrets && groupShipKind);
+    bool groupShipKind = b.state == kSlotLive;  // bolts are never turret targets
+    switch (s.objectClass) {
+        case kClassFighter: {
+            int32_t classB = ObjectClass(b);
+            if (classB == kClassCapital) return false;
+            *breaksAway = a.controller == kControlPilot && classB == kClassFighter && Within(a.pos, b.pos, 80 + 32);
+            return *breaksAway || (s.turrets && groupShipKind);
+        }
         case kClassCapital:
-        case kClassOther: return turrets && groupShipKind;
-        case kClassMissile: return a.target == bObject;
+        case kClassOther: return s.turrets && groupShipKind;
+        case kClassMissile: return a.target == &b;
         default: return false;
     }
 }
 
-}  // namespace
+// Four lanes of the filter; the compiler's vector extension keeps the loop free of branches
+// and of per-lane work on any target.
+using Lanes = uint32_t __attribute__((vector_size(16)));
+using SignedLanes = int32_t __attribute__((vector_size(16)));
+constexpr int kLanes = 4;
 
-namespace {
+Lanes Load(const uint32_t* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+SignedLanes Load(const int32_t* p) {
+    SignedLanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 
-// The slots from `from` on whose position lies in a's box, in slot order, without branches:
-// the pass rejects most pairs here.
-int Candidates(const PassSlot* slots, const PassPositions& p, Vec3 centre, int64_t limit, int from, int* out) {
-    uint32_t keep[kMaxObjects];
-    if (p.small && (centre.x > -(1 << 30) && centre.x < (1 << 30)) && (centre.y > -(1 << 30) && centre.y < (1 << 30)) &&
-        (centre.z > -(1 << 30) && centre.z < (1 << 30))) {
-        // Differences below 2^31 in magnitude: the 32-bit form of the same test.
-        const uint32_t offset = static_cast<uint32_t>(limit - 1), span = static_cast<uint32_t>(2 * limit - 1);
-        const uint32_t cx = static_cast<uint32_t>(centre.x), cy = static_cast<uint32_t>(centre.y),
-                       cz = static_cast<uint32_t>(centre.z);
-        for (int j = 0; j < kMaxObjects; ++j) {
-            uint32_t ix = static_cast<uint32_t>(p.x[j]) - cx + offset < span;
-            uint32_t iy = static_cast<uint32_t>(p.y[j]) - cy + offset < span;
-            uint32_t iz = static_cast<uint32_t>(p.z[j]) - cz + offset < span;
-            keep[j] = (ix & iy & iz) & p.occupied[j];
+// The slots from `from` on that the filter keeps for a, in slot order. In the 32-bit form
+// while every coordinate is small; the rare table with far-off coordinates keeps every
+// used slot.
+int Candidates(const PassTable& t, const SimObject& a, const Seeker& s, int from, int* out) {
+    uint64_t keep[(kMaxObjects + 63) / 64] = {};
+    if (t.small) {
+        const Lanes cx = Lanes{} + static_cast<uint32_t>(a.pos.x), cy = Lanes{} + static_cast<uint32_t>(a.pos.y),
+                    cz = Lanes{} + static_cast<uint32_t>(a.pos.z);
+        const Lanes nearOffset = Lanes{} + static_cast<uint32_t>(s.proximity - 1),
+                    nearSpan = Lanes{} + (2u * static_cast<uint32_t>(s.proximity) - 1);
+        const Lanes closeOffset = Lanes{} + 111u, closeSpan = Lanes{} + 223u;  // the break-away box, 80 + 32
+        const SignedLanes ax = SignedLanes{} + a.pos.x, ay = SignedLanes{} + a.pos.y, az = SignedLanes{} + a.pos.z;
+        const SignedLanes sw = SignedLanes{} + s.sweep, minusSw = SignedLanes{} - s.sweep;
+        const SignedLanes hits = SignedLanes{} - (s.hits ? 1 : 0), all = SignedLanes{} - (s.reactToAll ? 1 : 0),
+                          close = SignedLanes{} - (s.reactToClose ? 1 : 0);
+        const SignedLanes target = SignedLanes{} + s.targetSlot;
+        SignedLanes index = {0, 1, 2, 3};
+        for (int j = from / kLanes * kLanes; j < kMaxObjects; j += kLanes, index += kLanes) {
+            Lanes dx = Load(t.x + j) - cx, dy = Load(t.y + j) - cy, dz = Load(t.z + j) - cz;
+            SignedLanes inNear = (dx + nearOffset < nearSpan) & (dy + nearOffset < nearSpan) &
+                                 (dz + nearOffset < nearSpan);
+            SignedLanes inClose = (dx + closeOffset < closeSpan) & (dy + closeOffset < closeSpan) &
+                                  (dz + closeOffset < closeSpan);
+            // The swept points' box meets a's open box of half-size `sweep`.
+            SignedLanes swept = (Load(t.lowX + j) - ax < sw) & (Load(t.highX + j) - ax > minusSw) &
+                                (Load(t.lowY + j) - ay < sw) & (Load(t.highY + j) - ay > minusSw) &
+                                (Load(t.lowZ + j) - az < sw) & (Load(t.highZ + j) - az > minusSw);
+            SignedLanes live = reinterpret_cast<SignedLanes>(Load(t.live + j));
+            SignedLanes wanted = (hits & swept) | (all & live) | (close & live & inClose) | (index == target);
+            SignedLanes kept = inNear & wanted & reinterpret_cast<SignedLanes>(Load(t.occupied + j));
+            uint64_t bits = static_cast<uint64_t>(kept[0] & 1) | static_cast<uint64_t>(kept[1] & 2) |
+                            static_cast<uint64_t>(kept[2] & 4) | static_cast<uint64_t>(kept[3] & 8);
+            keep[j / 64] |= bits << (j % 64);
         }
     } else {
-        for (int j = 0; j < kMaxObjects; ++j)
-            keep[j] = (slots[j].state != kSlotFree) & Within(centre, slots[j].pos, limit);
+        for (int j = 0; j < kMaxObjects; ++j) keep[j / 64] |= uint64_t{t.occupied[j] & 1u} << (j % 64);
     }
     int n = 0;
-    for (int j = from; j < kMaxObjects; ++j) {
-        out[n] = j;
-        n += static_cast<int>(keep[j] & 1);
+    for (int w = from / 64; w < (kMaxObjects + 63) / 64; ++w) {
+        uint64_t bits = keep[w];
+        if (w == from / 64) bits &= ~uint64_t{0} << (from % 64);
+        while (bits) {
+            out[n++] = w * 64 + std::countr_zero(bits);
+            bits &= bits - 1;
+        }
     }
     return n;
+}
+
+// PointInside(a, LocalPoint(a, q), radius), with the plain box of an object without a
+// model worked out here.
+bool Inside(const SimObject& a, Vec3 q, int32_t radius) {
+    Vec3 p = LocalPoint(a, q);
+    if (a.model) return PointInside(a, p, radius) != 0;
+    auto in = [radius](int32_t c) { return c > -radius && c < radius; };
+    return in(p.x) && in(p.y) && in(p.z);
+}
+
+int32_t SweptRadius(const SimObject& b) {
+    if (b.state == kSlotBolt) return kBoltRadius;
+    if (ObjectClass(b) == kClassMissile) return b.params[7] == 0 ? 500 : b.params[7];
+    return kObjectRadius;
 }
 
 }  // namespace
@@ -248,47 +318,43 @@ int Candidates(const PassSlot* slots, const PassPositions& p, Vec3 centre, int64
 void CollisionPass(Universe* u) {
     if (u->objects.size() != static_cast<size_t>(kMaxObjects)) return;
     SimObject* table = u->objects.data();
-    PassSlot slots[kMaxObjects];
-    PassPositions positions;
+    PassTable gathered;
     int candidates[kMaxObjects];
-    GatherSlots(table, slots, &positions);
+    GatherTable(table, &gathered);
     for (int i = 0; i < kMaxObjects; ++i) {
         SimObject* a = &table[i];
         if (a->state != kSlotLive) continue;
-        int32_t classA = ObjectClass(*a);
-        bool turrets = TurretCount(*a) > 0;
-        const int64_t margin = classA == kClassCapital ? 1024 : 32;
-        const int64_t sweep = kSweepRange + margin;
-        int count = Candidates(slots, positions, a->pos, kProximityRange + margin, 0, candidates);
+        Seeker seeker = SeekerOf(table, *a);
+        int count = Candidates(gathered, *a, seeker, 0, candidates);
         for (int c = 0; c < count; ++c) {
             int j = candidates[c];
-            const PassSlot& b = slots[j];
             if (j == i) continue;
-            if (b.state == kSlotBolt && b.shooter == a) continue;
-            SimObject* bObject = &table[j];
-            // Turret targets and alarms touch nothing gathered; a break-away steers a
-            // computer pilot, which belongs to another module.
+            SimObject* b = &table[j];
+            if (b->state == kSlotFree) continue;
+            if (b->state == kSlotBolt && b->shooter == a) continue;
+            if (!Within(a->pos, b->pos, seeker.proximity)) continue;
+            // Turret targets and alarms touch nothing the filter reads; a break-away steers
+            // a computer pilot, which belongs to another module.
             bool changed = false;
-            if (MayReact(*a, classA, turrets, b, bObject, &changed)) ProximityReaction(u, a, bObject);
+            if (MayReact(*a, seeker, *b, &changed)) ProximityReaction(u, a, b);
             // The hit handler ignores anything already exploding or sparking: no need to look.
-            if (a->deathPhase == 0 && b.deathPhase == 0) {
-                unsigned close = unsigned{Within(a->pos, b.points[0], sweep)} |
-                                 unsigned{Within(a->pos, b.points[1], sweep)} << 1 |
-                                 unsigned{Within(a->pos, b.points[2], sweep)} << 2;
-                for (int k = 0; close != 0 && k < 3; ++k) {
-                    if (!(close >> k & 1)) continue;
-                    if (PointInside(*a, LocalPoint(*a, b.points[k]), b.radius)) {
-                        HitObject(u, a, bObject);
+            if (a->deathPhase == 0 && b->deathPhase == 0) {
+                const Vec3* points[3] = {&b->prevPos, &b->midPos, &b->quarterPos};
+                for (const Vec3* point : points) {
+                    if (!Within(a->pos, *point, seeker.sweep)) continue;
+                    if (Inside(*a, *point, SweptRadius(*b))) {
+                        HitObject(u, a, b);
                         changed = true;
                         break;
                     }
                 }
             }
             if (a->state != kSlotLive) break;
-            // A hit may reach other modules (pilots, events): read the rest of the table again.
+            // A hit may reach other modules (pilots, events): read the table again.
             if (changed) {
-                GatherSlots(table, slots, &positions);
-                count = Candidates(slots, positions, a->pos, kProximityRange + margin, j + 1, candidates);
+                GatherTable(table, &gathered);
+                seeker = SeekerOf(table, *a);
+                count = Candidates(gathered, *a, seeker, j + 1, candidates);
                 c = -1;
             }
         }
