@@ -139,6 +139,10 @@ namespace {
 // are large and the pass looks at each slot from every live object. The filter only has to
 // keep every pair that can do something; each kept pair is then tested on the table itself,
 // exactly as the all-pairs loop tests it.
+constexpr int kCellShift = 10;             // x cells of 1024 units
+constexpr int kCells = 64;                 // cells folded onto 64 buckets by x cell
+constexpr int32_t kCellWidth = 1 << kCellShift;
+
 struct PassTable {
     int32_t x[kMaxObjects], y[kMaxObjects], z[kMaxObjects];   // pos
     // The box around the three swept points (prevPos, midPos, quarterPos).
@@ -147,33 +151,95 @@ struct PassTable {
     uint32_t occupied[kMaxObjects];   // all ones when the slot is not free
     uint32_t live[kMaxObjects];       // all ones when the slot is live (state 1)
     bool small = true;                // every coordinate of a used slot within +-2^30
+    // The used slots by bucket of the low x of the box around pos and the swept points;
+    // boxes wider than a cell are listed apart, after the buckets.
+    int32_t bucketStart[kCells + 2] = {};
+    uint8_t order[kMaxObjects] = {};
+    int32_t byLowX[kMaxObjects], byHighX[kMaxObjects], byLowY[kMaxObjects], byHighY[kMaxObjects];
+    int32_t byLowZ[kMaxObjects], byHighZ[kMaxObjects];
 };
 
-constexpr int32_t kSmall = 1 << 30;
+using Lanes = uint32_t __attribute__((vector_size(16)));
+using SignedLanes = int32_t __attribute__((vector_size(16)));
+constexpr int kLanes = 4;
 
-bool SmallCoordinate(int32_t c) { return c > -kSmall && c < kSmall; }
-bool SmallPoint(Vec3 v) { return SmallCoordinate(v.x) & SmallCoordinate(v.y) & SmallCoordinate(v.z); }
+Lanes Load(const uint32_t* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+SignedLanes Load(const int32_t* p) {
+    SignedLanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+int32_t Min3(int32_t a, int32_t b, int32_t c) { return std::min(std::min(a, b), c); }
+int32_t Max3(int32_t a, int32_t b, int32_t c) { return std::max(std::max(a, b), c); }
+
+// Whether any used slot has a coordinate at or beyond +-2^30.
+bool AnyFar(const PassTable& t) {
+    const Lanes offset = Lanes{} + ((1u << 30) - 1), span = Lanes{} + ((1u << 31) - 1);
+    SignedLanes far = {};
+    const int32_t* arrays[9] = {t.x, t.y, t.z, t.lowX, t.highX, t.lowY, t.highY, t.lowZ, t.highZ};
+    for (int j = 0; j < kMaxObjects; j += kLanes) {
+        SignedLanes out = {};
+        for (const int32_t* a : arrays) out |= (reinterpret_cast<Lanes>(Load(a + j)) + offset >= span);
+        far |= out & reinterpret_cast<SignedLanes>(Load(t.occupied + j));
+    }
+    return (far[0] | far[1] | far[2] | far[3]) != 0;
+}
+
+// Buckets the used slots by the x cell of their box (a counting sort: no comparisons).
+void Bucket(PassTable* t) {
+    int32_t low[kMaxObjects];
+    uint8_t bucket[kMaxObjects];
+    int32_t count[kCells + 2] = {};
+    for (int j = 0; j < kMaxObjects; ++j) {
+        low[j] = std::min(t->x[j], t->lowX[j]);
+        int32_t high = std::max(t->x[j], t->highX[j]);
+        bool wide = int64_t{high} - low[j] >= kCellWidth;
+        int b = wide ? kCells : static_cast<int>((low[j] >> kCellShift) & (kCells - 1));
+        b = t->occupied[j] ? b : kCells + 1;
+        bucket[j] = static_cast<uint8_t>(b);
+        ++count[b];
+    }
+    int32_t next[kCells + 2];
+    int32_t at = 0;
+    for (int b = 0; b < kCells + 2; ++b) {
+        t->bucketStart[b] = next[b] = at;
+        at += count[b];
+    }
+    for (int j = 0; j < kMaxObjects; ++j) {
+        int k = next[bucket[j]]++;
+        t->order[k] = static_cast<uint8_t>(j);
+        t->byLowX[k] = low[j];
+        t->byHighX[k] = std::max(t->x[j], t->highX[j]);
+        t->byLowY[k] = std::min(t->y[j], t->lowY[j]);
+        t->byHighY[k] = std::max(t->y[j], t->highY[j]);
+        t->byLowZ[k] = std::min(t->z[j], t->lowZ[j]);
+        t->byHighZ[k] = std::max(t->z[j], t->highZ[j]);
+    }
+}
 
 void GatherTable(const SimObject* table, PassTable* t) {
-    bool small = true;
     for (int j = 0; j < kMaxObjects; ++j) {
         const SimObject& b = table[j];
-        bool used = b.state != kSlotFree;
-        t->occupied[j] = used ? 0xFFFFFFFFu : 0;
+        t->occupied[j] = b.state != kSlotFree ? 0xFFFFFFFFu : 0;
         t->live[j] = b.state == kSlotLive ? 0xFFFFFFFFu : 0;
         t->x[j] = b.pos.x;
         t->y[j] = b.pos.y;
         t->z[j] = b.pos.z;
         const Vec3 &p0 = b.prevPos, &p1 = b.midPos, &p2 = b.quarterPos;
-        t->lowX[j] = std::min({p0.x, p1.x, p2.x});
-        t->highX[j] = std::max({p0.x, p1.x, p2.x});
-        t->lowY[j] = std::min({p0.y, p1.y, p2.y});
-        t->highY[j] = std::max({p0.y, p1.y, p2.y});
-        t->lowZ[j] = std::min({p0.z, p1.z, p2.z});
-        t->highZ[j] = std::max({p0.z, p1.z, p2.z});
-        if (used) small = small && SmallPoint(b.pos) && SmallPoint(p0) && SmallPoint(p1) && SmallPoint(p2);
+        t->lowX[j] = Min3(p0.x, p1.x, p2.x);
+        t->highX[j] = Max3(p0.x, p1.x, p2.x);
+        t->lowY[j] = Min3(p0.y, p1.y, p2.y);
+        t->highY[j] = Max3(p0.y, p1.y, p2.y);
+        t->lowZ[j] = Min3(p0.z, p1.z, p2.z);
+        t->highZ[j] = Max3(p0.z, p1.z, p2.z);
     }
-    t->small = small;
+    t->small = !AnyFar(*t);
+    if (t->small) Bucket(t);
 }
 
 // Near(a, point, range) with a's margin already in `limit`: |d| < limit on every axis.
@@ -232,29 +298,37 @@ bool MayReact(const SimObject& a, const Seeker& s, const SimObject& b, bool* bre
     }
 }
 
-// Four lanes of the filter; the compiler's vector extension keeps the loop free of branches
-// and of per-lane work on any target.
-using Lanes = uint32_t __attribute__((vector_size(16)));
-using SignedLanes = int32_t __attribute__((vector_size(16)));
-constexpr int kLanes = 4;
-
-Lanes Load(const uint32_t* p) {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-SignedLanes Load(const int32_t* p) {
-    SignedLanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 // The slots from `from` on that the filter keeps for a, in slot order. In the 32-bit form
 // while every coordinate is small; the rare table with far-off coordinates keeps every
 // used slot.
 int Candidates(const PassTable& t, const SimObject& a, const Seeker& s, int from, int* out) {
     uint64_t keep[(kMaxObjects + 63) / 64] = {};
-    if (t.small) {
+    if (t.small && !s.reactToAll) {
+        // Everything else a's side can do lies within `sweep` of a (the break-away box is
+        // smaller): only the slots whose box meets a's, found through the x cells. A box
+        // narrower than a cell that reaches a's starts in one of the cells below.
+        const int64_t r = s.sweep;
+        const int64_t ax = a.pos.x, ay = a.pos.y, az = a.pos.z;
+        auto look = [&](int from, int to) {
+            for (int k = from; k < to; ++k) {
+                bool meets = t.byLowX[k] < ax + r && t.byHighX[k] > ax - r && t.byLowY[k] < ay + r &&
+                             t.byHighY[k] > ay - r && t.byLowZ[k] < az + r && t.byHighZ[k] > az - r;
+                int slot = t.order[k];
+                keep[slot / 64] |= uint64_t{meets} << (slot % 64);
+            }
+        };
+        int64_t firstCell = (ax - r - kCellWidth) >> kCellShift, lastCell = (ax + r) >> kCellShift;
+        if (lastCell - firstCell + 1 >= kCells) {
+            look(0, t.bucketStart[kCells + 1]);
+        } else {
+            for (int64_t c = firstCell; c <= lastCell; ++c) {
+                int b = static_cast<int>(c & (kCells - 1));
+                look(t.bucketStart[b], t.bucketStart[b + 1]);
+            }
+            look(t.bucketStart[kCells], t.bucketStart[kCells + 1]);
+        }
+        if (s.targetSlot >= 0 && t.occupied[s.targetSlot]) keep[s.targetSlot / 64] |= uint64_t{1} << (s.targetSlot % 64);
+    } else if (t.small) {
         const Lanes cx = Lanes{} + static_cast<uint32_t>(a.pos.x), cy = Lanes{} + static_cast<uint32_t>(a.pos.y),
                     cz = Lanes{} + static_cast<uint32_t>(a.pos.z);
         const Lanes nearOffset = Lanes{} + static_cast<uint32_t>(s.proximity - 1),
