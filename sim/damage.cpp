@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "foundation/engine.h"
@@ -135,111 +136,84 @@ void PlaySoundAt(Universe* u, const SimObject* o, int32_t sound, int32_t priorit
 
 namespace {
 
-// What the filter of the pass reads of every slot, one array per field: the table's records
-// are large and the pass looks at each slot from every live object. The filter only has to
-// keep every pair that can do something; each kept pair is then tested on the table itself,
-// exactly as the all-pairs loop tests it.
-constexpr int kCellShift = 10;             // x cells of 1024 units
-constexpr int kCells = 64;                 // cells folded onto 64 buckets by x cell
+// What the filter of the pass reads of every slot: the box around its position and its
+// three swept points (prevPos, midPos, quarterPos). The table's records are large and the
+// pass looks at each slot from every live object, so the boxes are gathered once, bucketed
+// by x cell, and gathered again only after a handler may have changed the table. The filter
+// keeps a superset of the pairs that can do anything; each kept pair is then tested on the
+// table itself, exactly as the all-pairs loop tests it.
+constexpr int kCellShift = 9;              // x cells of 512 units
 constexpr int32_t kCellWidth = 1 << kCellShift;
+constexpr int kBuckets = 128;              // cells folded onto buckets; wider boxes apart
+constexpr int kWideBucket = kBuckets, kFreeBucket = kBuckets + 1;
+constexpr int kLanes = 4;
+constexpr int32_t kSmall = 1 << 30;
 
 struct PassTable {
-    int32_t x[kMaxObjects], y[kMaxObjects], z[kMaxObjects];   // pos
-    // The box around the three swept points (prevPos, midPos, quarterPos).
-    int32_t lowX[kMaxObjects], highX[kMaxObjects], lowY[kMaxObjects], highY[kMaxObjects];
-    int32_t lowZ[kMaxObjects], highZ[kMaxObjects];
-    uint32_t occupied[kMaxObjects];   // all ones when the slot is not free
-    uint32_t live[kMaxObjects];       // all ones when the slot is live (state 1)
-    bool small = true;                // every coordinate of a used slot within +-2^30
-    // The used slots by bucket of the low x of the box around pos and the swept points;
-    // boxes wider than a cell are listed apart, after the buckets.
-    int32_t bucketStart[kCells + 2] = {};
-    uint8_t order[kMaxObjects] = {};
-    int32_t byLowX[kMaxObjects], byHighX[kMaxObjects], byLowY[kMaxObjects], byHighY[kMaxObjects];
-    int32_t byLowZ[kMaxObjects], byHighZ[kMaxObjects];
+    bool small = true;   // every coordinate of a used slot within +-2^30: no 32-bit wrap
+    uint64_t used[(kMaxObjects + 63) / 64] = {};
+    int32_t bucketStart[kBuckets + 3] = {};
+    // The boxes in bucket order, padded with boxes that meet nothing.
+    uint8_t order[kMaxObjects + kLanes] = {};
+    int32_t lowX[kMaxObjects + kLanes], highX[kMaxObjects + kLanes];
+    int32_t lowY[kMaxObjects + kLanes], highY[kMaxObjects + kLanes];
+    int32_t lowZ[kMaxObjects + kLanes], highZ[kMaxObjects + kLanes];
 };
 
-using Lanes = uint32_t __attribute__((vector_size(16)));
 using SignedLanes = int32_t __attribute__((vector_size(16)));
-constexpr int kLanes = 4;
 
-Lanes Load(const uint32_t* p) {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 SignedLanes Load(const int32_t* p) {
     SignedLanes v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-int32_t Min3(int32_t a, int32_t b, int32_t c) { return std::min(std::min(a, b), c); }
-int32_t Max3(int32_t a, int32_t b, int32_t c) { return std::max(std::max(a, b), c); }
+int32_t Min4(int32_t a, int32_t b, int32_t c, int32_t d) { return std::min(std::min(a, b), std::min(c, d)); }
+int32_t Max4(int32_t a, int32_t b, int32_t c, int32_t d) { return std::max(std::max(a, b), std::max(c, d)); }
 
-// Whether any used slot has a coordinate at or beyond +-2^30.
-bool AnyFar(const PassTable& t) {
-    const Lanes offset = Lanes{} + ((1u << 30) - 1), span = Lanes{} + ((1u << 31) - 1);
-    SignedLanes far = {};
-    const int32_t* arrays[9] = {t.x, t.y, t.z, t.lowX, t.highX, t.lowY, t.highY, t.lowZ, t.highZ};
-    for (int j = 0; j < kMaxObjects; j += kLanes) {
-        SignedLanes out = {};
-        for (const int32_t* a : arrays) out |= (reinterpret_cast<Lanes>(Load(a + j)) + offset >= span);
-        far |= out & reinterpret_cast<SignedLanes>(Load(t.occupied + j));
-    }
-    return (far[0] | far[1] | far[2] | far[3]) != 0;
-}
-
-// Buckets the used slots by the x cell of their box (a counting sort: no comparisons).
-void Bucket(PassTable* t) {
-    int32_t low[kMaxObjects];
+void GatherTable(const SimObject* table, PassTable* t) {
+    int32_t box[6][kMaxObjects];
     uint8_t bucket[kMaxObjects];
-    int32_t count[kCells + 2] = {};
+    int32_t count[kBuckets + 2] = {};
+    uint32_t far = 0;
+    for (auto& w : t->used) w = 0;
     for (int j = 0; j < kMaxObjects; ++j) {
-        low[j] = std::min(t->x[j], t->lowX[j]);
-        int32_t high = std::max(t->x[j], t->highX[j]);
-        bool wide = int64_t{high} - low[j] >= kCellWidth;
-        int b = wide ? kCells : static_cast<int>((low[j] >> kCellShift) & (kCells - 1));
-        b = t->occupied[j] ? b : kCells + 1;
-        bucket[j] = static_cast<uint8_t>(b);
-        ++count[b];
+        const SimObject& b = table[j];
+        const Vec3 &p = b.pos, &p0 = b.prevPos, &p1 = b.midPos, &p2 = b.quarterPos;
+        int32_t lx = Min4(p.x, p0.x, p1.x, p2.x), hx = Max4(p.x, p0.x, p1.x, p2.x);
+        int32_t ly = Min4(p.y, p0.y, p1.y, p2.y), hy = Max4(p.y, p0.y, p1.y, p2.y);
+        int32_t lz = Min4(p.z, p0.z, p1.z, p2.z), hz = Max4(p.z, p0.z, p1.z, p2.z);
+        box[0][j] = lx, box[1][j] = hx, box[2][j] = ly, box[3][j] = hy, box[4][j] = lz, box[5][j] = hz;
+        bool occupied = b.state != kSlotFree;
+        t->used[j / 64] |= uint64_t{occupied} << (j % 64);
+        far |= static_cast<uint32_t>(occupied) & (uint32_t{lx <= -kSmall} | uint32_t{hx >= kSmall} |
+                                                  uint32_t{ly <= -kSmall} | uint32_t{hy >= kSmall} |
+                                                  uint32_t{lz <= -kSmall} | uint32_t{hz >= kSmall});
+        bool wide = int64_t{hx} - lx >= kCellWidth;
+        int k = !occupied ? kFreeBucket : wide ? kWideBucket : static_cast<int>((lx >> kCellShift) & (kBuckets - 1));
+        bucket[j] = static_cast<uint8_t>(k);
+        ++count[k];
     }
-    int32_t next[kCells + 2];
+    t->small = far == 0;
+    int32_t next[kBuckets + 2];
     int32_t at = 0;
-    for (int b = 0; b < kCells + 2; ++b) {
-        t->bucketStart[b] = next[b] = at;
-        at += count[b];
+    for (int k = 0; k < kBuckets + 2; ++k) {
+        t->bucketStart[k] = next[k] = at;
+        at += count[k];
     }
+    t->bucketStart[kBuckets + 2] = at;
     for (int j = 0; j < kMaxObjects; ++j) {
         int k = next[bucket[j]]++;
         t->order[k] = static_cast<uint8_t>(j);
-        t->byLowX[k] = low[j];
-        t->byHighX[k] = std::max(t->x[j], t->highX[j]);
-        t->byLowY[k] = std::min(t->y[j], t->lowY[j]);
-        t->byHighY[k] = std::max(t->y[j], t->highY[j]);
-        t->byLowZ[k] = std::min(t->z[j], t->lowZ[j]);
-        t->byHighZ[k] = std::max(t->z[j], t->highZ[j]);
+        t->lowX[k] = box[0][j], t->highX[k] = box[1][j];
+        t->lowY[k] = box[2][j], t->highY[k] = box[3][j];
+        t->lowZ[k] = box[4][j], t->highZ[k] = box[5][j];
     }
-}
-
-void GatherTable(const SimObject* table, PassTable* t) {
-    for (int j = 0; j < kMaxObjects; ++j) {
-        const SimObject& b = table[j];
-        t->occupied[j] = b.state != kSlotFree ? 0xFFFFFFFFu : 0;
-        t->live[j] = b.state == kSlotLive ? 0xFFFFFFFFu : 0;
-        t->x[j] = b.pos.x;
-        t->y[j] = b.pos.y;
-        t->z[j] = b.pos.z;
-        const Vec3 &p0 = b.prevPos, &p1 = b.midPos, &p2 = b.quarterPos;
-        t->lowX[j] = Min3(p0.x, p1.x, p2.x);
-        t->highX[j] = Max3(p0.x, p1.x, p2.x);
-        t->lowY[j] = Min3(p0.y, p1.y, p2.y);
-        t->highY[j] = Max3(p0.y, p1.y, p2.y);
-        t->lowZ[j] = Min3(p0.z, p1.z, p2.z);
-        t->highZ[j] = Max3(p0.z, p1.z, p2.z);
+    for (int k = kMaxObjects; k < kMaxObjects + kLanes; ++k) {
+        t->order[k] = 0;
+        t->lowX[k] = t->lowY[k] = t->lowZ[k] = std::numeric_limits<int32_t>::max();
+        t->highX[k] = t->highY[k] = t->highZ[k] = std::numeric_limits<int32_t>::min();
     }
-    t->small = !AnyFar(*t);
-    if (t->small) Bucket(t);
 }
 
 // Near(a, point, range) with a's margin already in `limit`: |d| < limit on every axis.
@@ -255,28 +229,29 @@ bool Within(Vec3 centre, Vec3 point, int64_t limit) {
 struct Seeker {
     int32_t objectClass = 0;
     bool turrets = false;
-    int64_t margin = 32;
-    int32_t proximity = 0;   // kProximityRange + margin
-    int32_t sweep = 0;       // kSweepRange + margin
-    bool reactToAll = false;    // its turrets may take any live object near it
-    bool reactToClose = false;  // a computer pilot breaks away from a fighter this near
+    int32_t proximity = 0;      // kProximityRange + margin
+    int32_t sweep = 0;          // kSweepRange + margin
+    int32_t reach = 0;          // how far from a anything it can do lies
     int32_t targetSlot = -1;    // a missile's alarm concerns its target only
-    bool hits = false;          // a's own hit handler runs only while it is not exploding
+    bool idle = false;          // nothing at all: exploding, no turrets, no pilot, no target
 };
 
 Seeker SeekerOf(const SimObject* table, const SimObject& a) {
     Seeker s;
     s.objectClass = ObjectClass(a);
     s.turrets = TurretCount(a) > 0;
-    s.margin = s.objectClass == kClassCapital ? 1024 : 32;
-    s.proximity = kProximityRange + static_cast<int32_t>(s.margin);
-    s.sweep = kSweepRange + static_cast<int32_t>(s.margin);
-    s.reactToAll = s.turrets && (s.objectClass == kClassFighter || s.objectClass == kClassCapital ||
-                                 s.objectClass == kClassOther);
-    s.reactToClose = s.objectClass == kClassFighter && a.controller == kControlPilot;
+    int32_t margin = s.objectClass == kClassCapital ? 1024 : 32;
+    s.proximity = kProximityRange + margin;
+    s.sweep = kSweepRange + margin;
+    // Turrets may take any live object within the proximity box; hits need a swept point
+    // within the sweep box, and a break-away a fighter within 80 (less than the sweep).
+    bool reactToAll = s.turrets && (s.objectClass == kClassFighter || s.objectClass == kClassCapital ||
+                                    s.objectClass == kClassOther);
+    bool reactToClose = s.objectClass == kClassFighter && a.controller == kControlPilot;
+    s.reach = reactToAll ? s.proximity : s.sweep;
     if (s.objectClass == kClassMissile && a.target && a.target >= table && a.target < table + kMaxObjects)
         s.targetSlot = static_cast<int32_t>(a.target - table);
-    s.hits = a.deathPhase == 0;
+    s.idle = a.deathPhase != 0 && !reactToAll && !reactToClose && s.targetSlot < 0;
     return s;
 }
 
@@ -298,67 +273,47 @@ bool MayReact(const SimObject& a, const Seeker& s, const SimObject& b, bool* bre
     }
 }
 
-// The slots from `from` on that the filter keeps for a, in slot order. In the 32-bit form
-// while every coordinate is small; the rare table with far-off coordinates keeps every
-// used slot.
+// The slots from `from` on that the filter keeps for a, in slot order: those whose box meets
+// a's box of half-size `reach`. A box narrower than a cell that meets a's starts in one of
+// the cells from a.x - reach - cell to a.x + reach; wider ones are always looked at. A table
+// with far-off coordinates keeps every used slot.
 int Candidates(const PassTable& t, const SimObject& a, const Seeker& s, int from, int* out) {
+    if (s.idle) return 0;
     uint64_t keep[(kMaxObjects + 63) / 64] = {};
-    if (t.small && !s.reactToAll) {
-        // Everything else a's side can do lies within `sweep` of a (the break-away box is
-        // smaller): only the slots whose box meets a's, found through the x cells. A box
-        // narrower than a cell that reaches a's starts in one of the cells below.
-        const int64_t r = s.sweep;
-        const int64_t ax = a.pos.x, ay = a.pos.y, az = a.pos.z;
-        auto look = [&](int from, int to) {
-            for (int k = from; k < to; ++k) {
-                bool meets = t.byLowX[k] < ax + r && t.byHighX[k] > ax - r && t.byLowY[k] < ay + r &&
-                             t.byHighY[k] > ay - r && t.byLowZ[k] < az + r && t.byHighZ[k] > az - r;
-                int slot = t.order[k];
-                keep[slot / 64] |= uint64_t{meets} << (slot % 64);
+    if (t.small) {
+        const int32_t r = s.reach;
+        // a's own coordinates are small too: these bounds stay within 32 bits.
+        const SignedLanes lowX = SignedLanes{} + (a.pos.x - r), highX = SignedLanes{} + (a.pos.x + r);
+        const SignedLanes lowY = SignedLanes{} + (a.pos.y - r), highY = SignedLanes{} + (a.pos.y + r);
+        const SignedLanes lowZ = SignedLanes{} + (a.pos.z - r), highZ = SignedLanes{} + (a.pos.z + r);
+        auto look = [&](int first, int last) {
+            for (int k = first; k < last; k += kLanes) {
+                // Lanes past `last` belong to later buckets or the padding: kept only if they
+                // meet a's box too, which is still a superset.
+                SignedLanes meets = (Load(t.lowX + k) < highX) & (Load(t.highX + k) > lowX) &
+                                    (Load(t.lowY + k) < highY) & (Load(t.highY + k) > lowY) &
+                                    (Load(t.lowZ + k) < highZ) & (Load(t.highZ + k) > lowZ);
+                for (int lane = 0; lane < kLanes; ++lane) {
+                    int slot = t.order[k + lane];
+                    keep[slot / 64] |= uint64_t{meets[lane] != 0} << (slot % 64);
+                }
             }
         };
-        int64_t firstCell = (ax - r - kCellWidth) >> kCellShift, lastCell = (ax + r) >> kCellShift;
-        if (lastCell - firstCell + 1 >= kCells) {
-            look(0, t.bucketStart[kCells + 1]);
+        int64_t firstCell = (int64_t{a.pos.x} - r - kCellWidth) >> kCellShift;
+        int64_t lastCell = (int64_t{a.pos.x} + r) >> kCellShift;
+        if (lastCell - firstCell + 1 >= kBuckets) {
+            look(0, t.bucketStart[kFreeBucket]);
         } else {
             for (int64_t c = firstCell; c <= lastCell; ++c) {
-                int b = static_cast<int>(c & (kCells - 1));
-                look(t.bucketStart[b], t.bucketStart[b + 1]);
+                int k = static_cast<int>(c & (kBuckets - 1));
+                look(t.bucketStart[k], t.bucketStart[k + 1]);
             }
-            look(t.bucketStart[kCells], t.bucketStart[kCells + 1]);
+            look(t.bucketStart[kWideBucket], t.bucketStart[kFreeBucket]);
         }
-        if (s.targetSlot >= 0 && t.occupied[s.targetSlot]) keep[s.targetSlot / 64] |= uint64_t{1} << (s.targetSlot % 64);
-    } else if (t.small) {
-        const Lanes cx = Lanes{} + static_cast<uint32_t>(a.pos.x), cy = Lanes{} + static_cast<uint32_t>(a.pos.y),
-                    cz = Lanes{} + static_cast<uint32_t>(a.pos.z);
-        const Lanes nearOffset = Lanes{} + static_cast<uint32_t>(s.proximity - 1),
-                    nearSpan = Lanes{} + (2u * static_cast<uint32_t>(s.proximity) - 1);
-        const Lanes closeOffset = Lanes{} + 111u, closeSpan = Lanes{} + 223u;  // the break-away box, 80 + 32
-        const SignedLanes ax = SignedLanes{} + a.pos.x, ay = SignedLanes{} + a.pos.y, az = SignedLanes{} + a.pos.z;
-        const SignedLanes sw = SignedLanes{} + s.sweep, minusSw = SignedLanes{} - s.sweep;
-        const SignedLanes hits = SignedLanes{} - (s.hits ? 1 : 0), all = SignedLanes{} - (s.reactToAll ? 1 : 0),
-                          close = SignedLanes{} - (s.reactToClose ? 1 : 0);
-        const SignedLanes target = SignedLanes{} + s.targetSlot;
-        SignedLanes index = {0, 1, 2, 3};
-        for (int j = from / kLanes * kLanes; j < kMaxObjects; j += kLanes, index += kLanes) {
-            Lanes dx = Load(t.x + j) - cx, dy = Load(t.y + j) - cy, dz = Load(t.z + j) - cz;
-            SignedLanes inNear = (dx + nearOffset < nearSpan) & (dy + nearOffset < nearSpan) &
-                                 (dz + nearOffset < nearSpan);
-            SignedLanes inClose = (dx + closeOffset < closeSpan) & (dy + closeOffset < closeSpan) &
-                                  (dz + closeOffset < closeSpan);
-            // The swept points' box meets a's open box of half-size `sweep`.
-            SignedLanes swept = (Load(t.lowX + j) - ax < sw) & (Load(t.highX + j) - ax > minusSw) &
-                                (Load(t.lowY + j) - ay < sw) & (Load(t.highY + j) - ay > minusSw) &
-                                (Load(t.lowZ + j) - az < sw) & (Load(t.highZ + j) - az > minusSw);
-            SignedLanes live = reinterpret_cast<SignedLanes>(Load(t.live + j));
-            SignedLanes wanted = (hits & swept) | (all & live) | (close & live & inClose) | (index == target);
-            SignedLanes kept = inNear & wanted & reinterpret_cast<SignedLanes>(Load(t.occupied + j));
-            uint64_t bits = static_cast<uint64_t>(kept[0] & 1) | static_cast<uint64_t>(kept[1] & 2) |
-                            static_cast<uint64_t>(kept[2] & 4) | static_cast<uint64_t>(kept[3] & 8);
-            keep[j / 64] |= bits << (j % 64);
-        }
+        if (s.targetSlot >= 0) keep[s.targetSlot / 64] |= uint64_t{1} << (s.targetSlot % 64);
+        for (int w = 0; w < (kMaxObjects + 63) / 64; ++w) keep[w] &= t.used[w];
     } else {
-        for (int j = 0; j < kMaxObjects; ++j) keep[j / 64] |= uint64_t{t.occupied[j] & 1u} << (j % 64);
+        for (int w = 0; w < (kMaxObjects + 63) / 64; ++w) keep[w] = t.used[w];
     }
     int n = 0;
     for (int w = from / 64; w < (kMaxObjects + 63) / 64; ++w) {
