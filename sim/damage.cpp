@@ -168,33 +168,41 @@ SignedLanes Load(const int32_t* p) {
     return v;
 }
 
+int32_t Min3(int32_t a, int32_t b, int32_t c) { return std::min(std::min(a, b), c); }
+int32_t Max3(int32_t a, int32_t b, int32_t c) { return std::max(std::max(a, b), c); }
 int32_t Min4(int32_t a, int32_t b, int32_t c, int32_t d) { return std::min(std::min(a, b), std::min(c, d)); }
 int32_t Max4(int32_t a, int32_t b, int32_t c, int32_t d) { return std::max(std::max(a, b), std::max(c, d)); }
 
 void GatherTable(const SimObject* table, PassTable* t) {
-    int32_t box[6][kMaxObjects];
+    struct Box {
+        int32_t lowX, highX, lowY, highY, lowZ, highZ;
+    };
+    Box boxes[kMaxObjects];
     uint8_t bucket[kMaxObjects];
     int32_t count[kBuckets + 2] = {};
-    uint32_t far = 0;
+    int32_t lowest = 0, highest = 0;
     for (auto& w : t->used) w = 0;
     for (int j = 0; j < kMaxObjects; ++j) {
         const SimObject& b = table[j];
+        if (b.state == kSlotFree) {
+            bucket[j] = kFreeBucket;
+            ++count[kFreeBucket];
+            continue;
+        }
+        t->used[j / 64] |= uint64_t{1} << (j % 64);
         const Vec3 &p = b.pos, &p0 = b.prevPos, &p1 = b.midPos, &p2 = b.quarterPos;
-        int32_t lx = Min4(p.x, p0.x, p1.x, p2.x), hx = Max4(p.x, p0.x, p1.x, p2.x);
-        int32_t ly = Min4(p.y, p0.y, p1.y, p2.y), hy = Max4(p.y, p0.y, p1.y, p2.y);
-        int32_t lz = Min4(p.z, p0.z, p1.z, p2.z), hz = Max4(p.z, p0.z, p1.z, p2.z);
-        box[0][j] = lx, box[1][j] = hx, box[2][j] = ly, box[3][j] = hy, box[4][j] = lz, box[5][j] = hz;
-        bool occupied = b.state != kSlotFree;
-        t->used[j / 64] |= uint64_t{occupied} << (j % 64);
-        far |= static_cast<uint32_t>(occupied) & (uint32_t{lx <= -kSmall} | uint32_t{hx >= kSmall} |
-                                                  uint32_t{ly <= -kSmall} | uint32_t{hy >= kSmall} |
-                                                  uint32_t{lz <= -kSmall} | uint32_t{hz >= kSmall});
-        bool wide = int64_t{hx} - lx >= kCellWidth;
-        int k = !occupied ? kFreeBucket : wide ? kWideBucket : static_cast<int>((lx >> kCellShift) & (kBuckets - 1));
+        Box& box = boxes[j];
+        box.lowX = Min4(p.x, p0.x, p1.x, p2.x), box.highX = Max4(p.x, p0.x, p1.x, p2.x);
+        box.lowY = Min4(p.y, p0.y, p1.y, p2.y), box.highY = Max4(p.y, p0.y, p1.y, p2.y);
+        box.lowZ = Min4(p.z, p0.z, p1.z, p2.z), box.highZ = Max4(p.z, p0.z, p1.z, p2.z);
+        lowest = std::min(lowest, Min3(box.lowX, box.lowY, box.lowZ));
+        highest = std::max(highest, Max3(box.highX, box.highY, box.highZ));
+        bool wide = int64_t{box.highX} - box.lowX >= kCellWidth;
+        int k = wide ? kWideBucket : static_cast<int>((box.lowX >> kCellShift) & (kBuckets - 1));
         bucket[j] = static_cast<uint8_t>(k);
         ++count[k];
     }
-    t->small = far == 0;
+    t->small = lowest > -kSmall && highest < kSmall;
     int32_t next[kBuckets + 2];
     int32_t at = 0;
     for (int k = 0; k < kBuckets + 2; ++k) {
@@ -203,13 +211,16 @@ void GatherTable(const SimObject* table, PassTable* t) {
     }
     t->bucketStart[kBuckets + 2] = at;
     for (int j = 0; j < kMaxObjects; ++j) {
+        if (bucket[j] == kFreeBucket) continue;
         int k = next[bucket[j]]++;
+        const Box& box = boxes[j];
         t->order[k] = static_cast<uint8_t>(j);
-        t->lowX[k] = box[0][j], t->highX[k] = box[1][j];
-        t->lowY[k] = box[2][j], t->highY[k] = box[3][j];
-        t->lowZ[k] = box[4][j], t->highZ[k] = box[5][j];
+        t->lowX[k] = box.lowX, t->highX[k] = box.highX;
+        t->lowY[k] = box.lowY, t->highY[k] = box.highY;
+        t->lowZ[k] = box.lowZ, t->highZ[k] = box.highZ;
     }
-    for (int k = kMaxObjects; k < kMaxObjects + kLanes; ++k) {
+    // Free slots and the padding: boxes that meet nothing.
+    for (int k = t->bucketStart[kFreeBucket]; k < kMaxObjects + kLanes; ++k) {
         t->order[k] = 0;
         t->lowX[k] = t->lowY[k] = t->lowZ[k] = std::numeric_limits<int32_t>::max();
         t->highX[k] = t->highY[k] = t->highZ[k] = std::numeric_limits<int32_t>::min();
@@ -228,7 +239,9 @@ bool Within(Vec3 centre, Vec3 point, int64_t limit) {
 // What a's side of every pair can do, fixed while the table is unchanged.
 struct Seeker {
     int32_t objectClass = 0;
+    int32_t turretCount = 0;
     bool turrets = false;
+    int32_t side = 0;
     int32_t proximity = 0;      // kProximityRange + margin
     int32_t sweep = 0;          // kSweepRange + margin
     int32_t reach = 0;          // how far from a anything it can do lies
@@ -236,10 +249,12 @@ struct Seeker {
     bool idle = false;          // nothing at all: exploding, no turrets, no pilot, no target
 };
 
-Seeker SeekerOf(const SimObject* table, const SimObject& a) {
+Seeker SeekerOf(Universe* u, const SimObject* table, const SimObject& a) {
     Seeker s;
+    s.side = SideOf(u, a);
     s.objectClass = ObjectClass(a);
-    s.turrets = TurretCount(a) > 0;
+    s.turretCount = TurretCount(a);
+    s.turrets = s.turretCount > 0;
     int32_t margin = s.objectClass == kClassCapital ? 1024 : 32;
     s.proximity = kProximityRange + margin;
     s.sweep = kSweepRange + margin;
@@ -255,19 +270,30 @@ Seeker SeekerOf(const SimObject* table, const SimObject& a) {
     return s;
 }
 
+// Whether a's turrets may still take b: only a live ship in its group's place, of another
+// side, that none of them aims at yet (the turret module's own tests, which change nothing).
+bool MayAim(Universe* u, const SimObject& a, const Seeker& s, const SimObject& b) {
+    if (!s.turrets || b.state != kSlotLive) return false;
+    Group* g = GroupOf(u, b.groupRef);
+    uint32_t ship = b.groupRef >> 16;
+    if (!g || ship >= static_cast<uint32_t>(kMaxShipsPerGroup) || g->ships[ship] != &b || g->side == s.side) return false;
+    for (int32_t i = 0; i < s.turretCount; ++i)
+        if (a.turretTarget[i] == b.groupRef) return false;
+    return true;
+}
+
 // Whether the proximity reaction of a to b can do anything; the reaction itself decides the rest.
-bool MayReact(const SimObject& a, const Seeker& s, const SimObject& b, bool* breaksAway) {
+bool MayReact(Universe* u, const SimObject& a, const Seeker& s, const SimObject& b, bool* breaksAway) {
     *breaksAway = false;
-    bool groupShipKind = b.state == kSlotLive;  // bolts are never turret targets
     switch (s.objectClass) {
         case kClassFighter: {
             int32_t classB = ObjectClass(b);
             if (classB == kClassCapital) return false;
             *breaksAway = a.controller == kControlPilot && classB == kClassFighter && Within(a.pos, b.pos, 80 + 32);
-            return *breaksAway || (s.turrets && groupShipKind);
+            return *breaksAway || MayAim(u, a, s, b);
         }
         case kClassCapital:
-        case kClassOther: return s.turrets && groupShipKind;
+        case kClassOther: return MayAim(u, a, s, b);
         case kClassMissile: return a.target == &b;
         default: return false;
     }
@@ -293,6 +319,7 @@ int Candidates(const PassTable& t, const SimObject& a, const Seeker& s, int from
                 SignedLanes meets = (Load(t.lowX + k) < highX) & (Load(t.highX + k) > lowX) &
                                     (Load(t.lowY + k) < highY) & (Load(t.highY + k) > lowY) &
                                     (Load(t.lowZ + k) < highZ) & (Load(t.highZ + k) > lowZ);
+                if ((meets[0] | meets[1] | meets[2] | meets[3]) == 0) continue;
                 for (int lane = 0; lane < kLanes; ++lane) {
                     int slot = t.order[k + lane];
                     keep[slot / 64] |= uint64_t{meets[lane] != 0} << (slot % 64);
@@ -330,7 +357,16 @@ int Candidates(const PassTable& t, const SimObject& a, const Seeker& s, int from
 // PointInside(a, LocalPoint(a, q), radius), with the plain box of an object without a
 // model worked out here.
 bool Inside(const SimObject& a, Vec3 q, int32_t radius) {
-    Vec3 p = LocalPoint(a, q);
+    // LocalPoint, written out so that it stays in the loop.
+    const int shift = a.scaleShift & 31;
+    const int32_t dx = Wrap32(int64_t{Wrap32(int64_t{q.x} - a.pos.x)} * 8) >> shift;
+    const int32_t dy = Wrap32(int64_t{Wrap32(int64_t{q.y} - a.pos.y)} * 8) >> shift;
+    const int32_t dz = Wrap32(int64_t{Wrap32(int64_t{q.z} - a.pos.z)} * 8) >> shift;
+    const int32_t* m = a.orientReversed.m;
+    auto row = [&](int i) {
+        return Wrap32(int64_t{m[3 * i]} * dx + int64_t{m[3 * i + 1]} * dy + int64_t{m[3 * i + 2]} * dz) >> 15;
+    };
+    const Vec3 p = {row(0), row(1), row(2)};
     if (a.model) return PointInside(a, p, radius) != 0;
     auto in = [radius](int32_t c) { return c > -radius && c < radius; };
     return in(p.x) && in(p.y) && in(p.z);
@@ -353,7 +389,7 @@ void CollisionPass(Universe* u) {
     for (int i = 0; i < kMaxObjects; ++i) {
         SimObject* a = &table[i];
         if (a->state != kSlotLive) continue;
-        Seeker seeker = SeekerOf(table, *a);
+        Seeker seeker = SeekerOf(u, table, *a);
         int count = Candidates(gathered, *a, seeker, 0, candidates);
         for (int c = 0; c < count; ++c) {
             int j = candidates[c];
@@ -365,7 +401,7 @@ void CollisionPass(Universe* u) {
             // Turret targets and alarms touch nothing the filter reads; a break-away steers
             // a computer pilot, which belongs to another module.
             bool changed = false;
-            if (MayReact(*a, seeker, *b, &changed)) ProximityReaction(u, a, b);
+            if (MayReact(u, *a, seeker, *b, &changed)) ProximityReaction(u, a, b);
             // The hit handler ignores anything already exploding or sparking: no need to look.
             if (a->deathPhase == 0 && b->deathPhase == 0) {
                 const Vec3* points[3] = {&b->prevPos, &b->midPos, &b->quarterPos};
@@ -382,7 +418,7 @@ void CollisionPass(Universe* u) {
             // A hit may reach other modules (pilots, events): read the table again.
             if (changed) {
                 GatherTable(table, &gathered);
-                seeker = SeekerOf(table, *a);
+                seeker = SeekerOf(u, table, *a);
                 count = Candidates(gathered, *a, seeker, j + 1, candidates);
                 c = -1;
             }
