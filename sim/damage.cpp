@@ -150,6 +150,12 @@ constexpr int kLanes = 4;
 constexpr int32_t kSmall = 1 << 30;
 
 struct PassTable {
+    // What the rest was built from: the state and the four positions of every slot.
+    struct Source {
+        int32_t state = kSlotFree;
+        Vec3 pos, prevPos, midPos, quarterPos;
+    };
+    Source source[kMaxObjects];
     bool small = true;   // every coordinate of a used slot within +-2^30: no 32-bit wrap
     uint64_t used[(kMaxObjects + 63) / 64] = {};
     int32_t bucketStart[kBuckets + 3] = {};
@@ -184,6 +190,7 @@ void GatherTable(const SimObject* table, PassTable* t) {
     for (auto& w : t->used) w = 0;
     for (int j = 0; j < kMaxObjects; ++j) {
         const SimObject& b = table[j];
+        t->source[j] = {b.state, b.pos, b.prevPos, b.midPos, b.quarterPos};
         if (b.state == kSlotFree) {
             bucket[j] = kFreeBucket;
             ++count[kFreeBucket];
@@ -227,6 +234,19 @@ void GatherTable(const SimObject* table, PassTable* t) {
     }
 }
 
+// Whether the table still holds what `t` was gathered from: everything the filter knows is
+// made of these fields alone.
+bool StillGathered(const SimObject* table, const PassTable& t) {
+    bool same = true;
+    for (int j = 0; j < kMaxObjects; ++j) {
+        const SimObject& b = table[j];
+        const PassTable::Source& s = t.source[j];
+        same &= (b.state == s.state) & (b.pos == s.pos) & (b.prevPos == s.prevPos) & (b.midPos == s.midPos) &
+                (b.quarterPos == s.quarterPos);
+    }
+    return same;
+}
+
 // Near(a, point, range) with a's margin already in `limit`: |d| < limit on every axis.
 bool Within(Vec3 centre, Vec3 point, int64_t limit) {
     uint64_t span = static_cast<uint64_t>(2 * limit - 1);
@@ -247,6 +267,8 @@ struct Seeker {
     int32_t reach = 0;          // how far from a anything it can do lies
     int32_t targetSlot = -1;    // a missile's alarm concerns its target only
     bool idle = false;          // nothing at all: exploding, no turrets, no pilot, no target
+    Vec3 pos;                   // a's position, the centre of everything above
+    friend bool operator==(const Seeker&, const Seeker&) = default;
 };
 
 Seeker SeekerOf(Universe* u, const SimObject* table, const SimObject& a) {
@@ -267,6 +289,7 @@ Seeker SeekerOf(Universe* u, const SimObject* table, const SimObject& a) {
     if (s.objectClass == kClassMissile && a.target && a.target >= table && a.target < table + kMaxObjects)
         s.targetSlot = static_cast<int32_t>(a.target - table);
     s.idle = a.deathPhase != 0 && !reactToAll && !reactToClose && s.targetSlot < 0;
+    s.pos = a.pos;
     return s;
 }
 
@@ -415,12 +438,18 @@ void CollisionPass(Universe* u) {
                 }
             }
             if (a->state != kSlotLive) break;
-            // A hit may reach other modules (pilots, events): read the table again.
+            // A hit may reach other modules (pilots, events): read the table again. When
+            // neither the table nor a changed as the filter sees them, the rest of the list
+            // is what the filter would give again.
             if (changed) {
-                GatherTable(table, &gathered);
-                seeker = SeekerOf(u, table, *a);
-                count = Candidates(gathered, *a, seeker, j + 1, candidates);
-                c = -1;
+                bool tableSame = StillGathered(table, gathered);
+                if (!tableSame) GatherTable(table, &gathered);
+                Seeker now = SeekerOf(u, table, *a);
+                if (!tableSame || !(now == seeker)) {
+                    seeker = now;
+                    count = Candidates(gathered, *a, seeker, j + 1, candidates);
+                    c = -1;
+                }
             }
         }
     }
