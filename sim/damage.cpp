@@ -237,23 +237,23 @@ void GatherTable(const SimObject* table, PassTable* t) {
 // Whether the table still holds what `t` was gathered from: everything the filter knows is
 // made of these fields alone.
 bool StillGathered(const SimObject* table, const PassTable& t) {
-    bool same = true;
+    unsigned same = 1;
     for (int j = 0; j < kMaxObjects; ++j) {
         const SimObject& b = table[j];
         const PassTable::Source& s = t.source[j];
-        same &= (b.state == s.state) & (b.pos == s.pos) & (b.prevPos == s.prevPos) & (b.midPos == s.midPos) &
-                (b.quarterPos == s.quarterPos);
+        same &= unsigned{b.state == s.state} & unsigned{b.pos == s.pos} & unsigned{b.prevPos == s.prevPos} &
+                unsigned{b.midPos == s.midPos} & unsigned{b.quarterPos == s.quarterPos};
     }
-    return same;
+    return same != 0;
 }
 
 // Near(a, point, range) with a's margin already in `limit`: |d| < limit on every axis.
 bool Within(Vec3 centre, Vec3 point, int64_t limit) {
     uint64_t span = static_cast<uint64_t>(2 * limit - 1);
     auto in = [limit, span](int32_t p, int32_t c) {
-        return static_cast<uint64_t>(int64_t{p} - c + limit - 1) < span;
+        return unsigned{static_cast<uint64_t>(int64_t{p} - c + limit - 1) < span};
     };
-    return in(point.x, centre.x) & in(point.y, centre.y) & in(point.z, centre.z);
+    return (in(point.x, centre.x) & in(point.y, centre.y) & in(point.z, centre.z)) != 0;
 }
 
 // What a's side of every pair can do, fixed while the table is unchanged.
