@@ -1,6 +1,9 @@
 #include "sim/damage.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "foundation/engine.h"
@@ -133,114 +136,269 @@ void PlaySoundAt(Universe* u, const SimObject* o, int32_t sound, int32_t priorit
 
 namespace {
 
-// What the pass reads of every slot, gathered once: the table's records are large and the
-// pass looks at each of them from every live object.
-struct PassSlot {
-    int32_t state = kSlotFree;
-    int32_t objectClass = 0;
-    int64_t margin = 32;
-    int32_t radius = kObjectRadius;
-    int32_t deathPhase = 0;
-    const SimObject* shooter = nullptr;
-    Vec3 pos, points[3];
+// What the filter of the pass reads of every slot: the box around its position and its
+// three swept points (prevPos, midPos, quarterPos). The table's records are large and the
+// pass looks at each slot from every live object, so the boxes are gathered once, bucketed
+// by x cell, and gathered again only after a handler may have changed the table. The filter
+// keeps a superset of the pairs that can do anything; each kept pair is then tested on the
+// table itself, exactly as the all-pairs loop tests it.
+constexpr int kCellShift = 9;              // x cells of 512 units
+constexpr int32_t kCellWidth = 1 << kCellShift;
+constexpr int kBuckets = 128;              // cells folded onto buckets; wider boxes apart
+constexpr int kWideBucket = kBuckets, kFreeBucket = kBuckets + 1;
+constexpr int kLanes = 4;
+constexpr int32_t kSmall = 1 << 30;
+
+struct PassTable {
+    // What the rest was built from: the state and the four positions of every slot.
+    struct Source {
+        int32_t state = kSlotFree;
+        Vec3 pos, prevPos, midPos, quarterPos;
+    };
+    Source source[kMaxObjects];
+    bool small = true;   // every coordinate of a used slot within +-2^30: no 32-bit wrap
+    uint64_t used[(kMaxObjects + 63) / 64] = {};
+    int32_t bucketStart[kBuckets + 3] = {};
+    // The boxes in bucket order, padded with boxes that meet nothing.
+    uint8_t order[kMaxObjects + kLanes] = {};
+    int32_t lowX[kMaxObjects + kLanes], highX[kMaxObjects + kLanes];
+    int32_t lowY[kMaxObjects + kLanes], highY[kMaxObjects + kLanes];
+    int32_t lowZ[kMaxObjects + kLanes], highZ[kMaxObjects + kLanes];
 };
 
-// The positions again, one array per axis, for the box test of every pair; `small` when
-// every coordinate lies within +-2^30, so that 32-bit differences cannot wrap.
-struct PassPositions {
-    int32_t x[kMaxObjects], y[kMaxObjects], z[kMaxObjects];
-    uint32_t occupied[kMaxObjects];
-    bool small = true;
-};
+using SignedLanes = int32_t __attribute__((vector_size(16)));
 
-void GatherSlots(const SimObject* table, PassSlot* slots, PassPositions* positions) {
-    positions->small = true;
+SignedLanes Load(const int32_t* p) {
+    SignedLanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+int32_t Min3(int32_t a, int32_t b, int32_t c) { return std::min(std::min(a, b), c); }
+int32_t Max3(int32_t a, int32_t b, int32_t c) { return std::max(std::max(a, b), c); }
+int32_t Min4(int32_t a, int32_t b, int32_t c, int32_t d) { return std::min(std::min(a, b), std::min(c, d)); }
+int32_t Max4(int32_t a, int32_t b, int32_t c, int32_t d) { return std::max(std::max(a, b), std::max(c, d)); }
+
+void GatherTable(const SimObject* table, PassTable* t) {
+    struct Box {
+        int32_t lowX, highX, lowY, highY, lowZ, highZ;
+    };
+    Box boxes[kMaxObjects];
+    uint8_t bucket[kMaxObjects];
+    int32_t count[kBuckets + 2] = {};
+    int32_t lowest = 0, highest = 0;
+    for (auto& w : t->used) w = 0;
     for (int j = 0; j < kMaxObjects; ++j) {
         const SimObject& b = table[j];
-        PassSlot& s = slots[j];
-        s.state = b.state;
-        positions->occupied[j] = b.state != kSlotFree ? 0xFFFFFFFFu : 0;
-        positions->x[j] = b.pos.x;
-        positions->y[j] = b.pos.y;
-        positions->z[j] = b.pos.z;
-        auto small = [](int32_t c) { return c > -(1 << 30) && c < (1 << 30); };
-        positions->small = positions->small && small(b.pos.x) && small(b.pos.y) && small(b.pos.z);
-        if (b.state == kSlotFree) continue;
-        s.objectClass = ObjectClass(b);
-        s.margin = s.objectClass == kClassCapital ? 1024 : 32;
-        s.radius = kObjectRadius;
-        if (b.state == kSlotBolt)
-            s.radius = kBoltRadius;
-        else if (s.objectClass == kClassMissile)
-            s.radius = b.params[7] == 0 ? 500 : b.params[7];
-        s.shooter = b.shooter;
-        s.deathPhase = b.deathPhase;
-        s.pos = b.pos;
-        s.points[0] = b.prevPos;
-        s.points[1] = b.midPos;
-        s.points[2] = b.quarterPos;
+        t->source[j] = {b.state, b.pos, b.prevPos, b.midPos, b.quarterPos};
+        if (b.state == kSlotFree) {
+            bucket[j] = kFreeBucket;
+            ++count[kFreeBucket];
+            continue;
+        }
+        t->used[j / 64] |= uint64_t{1} << (j % 64);
+        const Vec3 &p = b.pos, &p0 = b.prevPos, &p1 = b.midPos, &p2 = b.quarterPos;
+        Box& box = boxes[j];
+        box.lowX = Min4(p.x, p0.x, p1.x, p2.x), box.highX = Max4(p.x, p0.x, p1.x, p2.x);
+        box.lowY = Min4(p.y, p0.y, p1.y, p2.y), box.highY = Max4(p.y, p0.y, p1.y, p2.y);
+        box.lowZ = Min4(p.z, p0.z, p1.z, p2.z), box.highZ = Max4(p.z, p0.z, p1.z, p2.z);
+        lowest = std::min(lowest, Min3(box.lowX, box.lowY, box.lowZ));
+        highest = std::max(highest, Max3(box.highX, box.highY, box.highZ));
+        bool wide = int64_t{box.highX} - box.lowX >= kCellWidth;
+        int k = wide ? kWideBucket : static_cast<int>((box.lowX >> kCellShift) & (kBuckets - 1));
+        bucket[j] = static_cast<uint8_t>(k);
+        ++count[k];
+    }
+    t->small = lowest > -kSmall && highest < kSmall;
+    int32_t next[kBuckets + 2];
+    int32_t at = 0;
+    for (int k = 0; k < kBuckets + 2; ++k) {
+        t->bucketStart[k] = next[k] = at;
+        at += count[k];
+    }
+    t->bucketStart[kBuckets + 2] = at;
+    for (int j = 0; j < kMaxObjects; ++j) {
+        if (bucket[j] == kFreeBucket) continue;
+        int k = next[bucket[j]]++;
+        const Box& box = boxes[j];
+        t->order[k] = static_cast<uint8_t>(j);
+        t->lowX[k] = box.lowX, t->highX[k] = box.highX;
+        t->lowY[k] = box.lowY, t->highY[k] = box.highY;
+        t->lowZ[k] = box.lowZ, t->highZ[k] = box.highZ;
+    }
+    // Free slots and the padding: boxes that meet nothing.
+    for (int k = t->bucketStart[kFreeBucket]; k < kMaxObjects + kLanes; ++k) {
+        t->order[k] = 0;
+        t->lowX[k] = t->lowY[k] = t->lowZ[k] = std::numeric_limits<int32_t>::max();
+        t->highX[k] = t->highY[k] = t->highZ[k] = std::numeric_limits<int32_t>::min();
     }
 }
 
-// Near(a, point, range) with a's margin already known; |d| < limit as one unsigned
-// compare per axis, without branches (the pass runs it for every pair).
+// Whether the table still holds what `t` was gathered from: everything the filter knows is
+// made of these fields alone.
+bool StillGathered(const SimObject* table, const PassTable& t) {
+    unsigned same = 1;
+    for (int j = 0; j < kMaxObjects; ++j) {
+        const SimObject& b = table[j];
+        const PassTable::Source& s = t.source[j];
+        same &= unsigned{b.state == s.state} & unsigned{b.pos == s.pos} & unsigned{b.prevPos == s.prevPos} &
+                unsigned{b.midPos == s.midPos} & unsigned{b.quarterPos == s.quarterPos};
+    }
+    return same != 0;
+}
+
+// Near(a, point, range) with a's margin already in `limit`: |d| < limit on every axis.
 bool Within(Vec3 centre, Vec3 point, int64_t limit) {
     uint64_t span = static_cast<uint64_t>(2 * limit - 1);
     auto in = [limit, span](int32_t p, int32_t c) {
-        return static_cast<uint64_t>(int64_t{p} - c + limit - 1) < span;
+        return unsigned{static_cast<uint64_t>(int64_t{p} - c + limit - 1) < span};
     };
-    return in(point.x, centre.x) & in(point.y, centre.y) & in(point.z, centre.z);
+    return (in(point.x, centre.x) & in(point.y, centre.y) & in(point.z, centre.z)) != 0;
 }
 
-// Whether the proximity reaction of a (class, turrets, controller) to b can do anything;
-// the reaction itself decides the rest.
-bool MayReact(const SimObject& a, int32_t classA, bool turrets, const PassSlot& b, const SimObject* bObject,
-              bool* breaksAway) {
-    bool groupShipKind = b.state == kSlotLive;  // bolts are never turret targets
+// What a's side of every pair can do, fixed while the table is unchanged.
+struct Seeker {
+    int32_t objectClass = 0;
+    int32_t turretCount = 0;
+    bool turrets = false;
+    int32_t side = 0;
+    int32_t proximity = 0;      // kProximityRange + margin
+    int32_t sweep = 0;          // kSweepRange + margin
+    int32_t reach = 0;          // how far from a anything it can do lies
+    int32_t targetSlot = -1;    // a missile's alarm concerns its target only
+    bool idle = false;          // nothing at all: exploding, no turrets, no pilot, no target
+    Vec3 pos;                   // a's position, the centre of everything above
+    friend bool operator==(const Seeker&, const Seeker&) = default;
+};
+
+Seeker SeekerOf(Universe* u, const SimObject* table, const SimObject& a) {
+    Seeker s;
+    s.side = SideOf(u, a);
+    s.objectClass = ObjectClass(a);
+    s.turretCount = TurretCount(a);
+    s.turrets = s.turretCount > 0;
+    int32_t margin = s.objectClass == kClassCapital ? 1024 : 32;
+    s.proximity = kProximityRange + margin;
+    s.sweep = kSweepRange + margin;
+    // Turrets may take any live object within the proximity box; hits need a swept point
+    // within the sweep box, and a break-away a fighter within 80 (less than the sweep).
+    bool reactToAll = s.turrets && (s.objectClass == kClassFighter || s.objectClass == kClassCapital ||
+                                    s.objectClass == kClassOther);
+    bool reactToClose = s.objectClass == kClassFighter && a.controller == kControlPilot;
+    s.reach = reactToAll ? s.proximity : s.sweep;
+    if (s.objectClass == kClassMissile && a.target && a.target >= table && a.target < table + kMaxObjects)
+        s.targetSlot = static_cast<int32_t>(a.target - table);
+    s.idle = a.deathPhase != 0 && !reactToAll && !reactToClose && s.targetSlot < 0;
+    s.pos = a.pos;
+    return s;
+}
+
+// Whether a's turrets may still take b: only a live ship in its group's place, of another
+// side, that none of them aims at yet (the turret module's own tests, which change nothing).
+bool MayAim(Universe* u, const SimObject& a, const Seeker& s, const SimObject& b) {
+    if (!s.turrets || b.state != kSlotLive) return false;
+    Group* g = GroupOf(u, b.groupRef);
+    uint32_t ship = b.groupRef >> 16;
+    if (!g || ship >= static_cast<uint32_t>(kMaxShipsPerGroup) || g->ships[ship] != &b || g->side == s.side) return false;
+    for (int32_t i = 0; i < s.turretCount; ++i)
+        if (a.turretTarget[i] == b.groupRef) return false;
+    return true;
+}
+
+// Whether the proximity reaction of a to b can do anything; the reaction itself decides the rest.
+bool MayReact(Universe* u, const SimObject& a, const Seeker& s, const SimObject& b, bool* breaksAway) {
     *breaksAway = false;
-    switch (classA) {
-        case kClassFighter:
-            if (b.objectClass == kClassCapital) return false;
-            *breaksAway = a.controller == kControlPilot && b.objectClass == kClassFighter &&
-                          Within(a.pos, b.pos, 80 + 32);
-            return *breaksAway || (turrets && groupShipKind);
+    switch (s.objectClass) {
+        case kClassFighter: {
+            int32_t classB = ObjectClass(b);
+            if (classB == kClassCapital) return false;
+            *breaksAway = a.controller == kControlPilot && classB == kClassFighter && Within(a.pos, b.pos, 80 + 32);
+            return *breaksAway || MayAim(u, a, s, b);
+        }
         case kClassCapital:
-        case kClassOther: return turrets && groupShipKind;
-        case kClassMissile: return a.target == bObject;
+        case kClassOther: return MayAim(u, a, s, b);
+        case kClassMissile: return a.target == &b;
         default: return false;
     }
 }
 
-}  // namespace
-
-namespace {
-
-// The slots from `from` on whose position lies in a's box, in slot order, without branches:
-// the pass rejects most pairs here.
-int Candidates(const PassSlot* slots, const PassPositions& p, Vec3 centre, int64_t limit, int from, int* out) {
-    uint32_t keep[kMaxObjects];
-    if (p.small && (centre.x > -(1 << 30) && centre.x < (1 << 30)) && (centre.y > -(1 << 30) && centre.y < (1 << 30)) &&
-        (centre.z > -(1 << 30) && centre.z < (1 << 30))) {
-        // Differences below 2^31 in magnitude: the 32-bit form of the same test.
-        const uint32_t offset = static_cast<uint32_t>(limit - 1), span = static_cast<uint32_t>(2 * limit - 1);
-        const uint32_t cx = static_cast<uint32_t>(centre.x), cy = static_cast<uint32_t>(centre.y),
-                       cz = static_cast<uint32_t>(centre.z);
-        for (int j = 0; j < kMaxObjects; ++j) {
-            uint32_t ix = static_cast<uint32_t>(p.x[j]) - cx + offset < span;
-            uint32_t iy = static_cast<uint32_t>(p.y[j]) - cy + offset < span;
-            uint32_t iz = static_cast<uint32_t>(p.z[j]) - cz + offset < span;
-            keep[j] = (ix & iy & iz) & p.occupied[j];
+// The slots from `from` on that the filter keeps for a, in slot order: those whose box meets
+// a's box of half-size `reach`. A box narrower than a cell that meets a's starts in one of
+// the cells from a.x - reach - cell to a.x + reach; wider ones are always looked at. A table
+// with far-off coordinates keeps every used slot.
+int Candidates(const PassTable& t, const SimObject& a, const Seeker& s, int from, int* out) {
+    if (s.idle) return 0;
+    uint64_t keep[(kMaxObjects + 63) / 64] = {};
+    if (t.small) {
+        const int32_t r = s.reach;
+        // a's own coordinates are small too: these bounds stay within 32 bits.
+        const SignedLanes lowX = SignedLanes{} + (a.pos.x - r), highX = SignedLanes{} + (a.pos.x + r);
+        const SignedLanes lowY = SignedLanes{} + (a.pos.y - r), highY = SignedLanes{} + (a.pos.y + r);
+        const SignedLanes lowZ = SignedLanes{} + (a.pos.z - r), highZ = SignedLanes{} + (a.pos.z + r);
+        auto look = [&](int first, int last) {
+            for (int k = first; k < last; k += kLanes) {
+                // Lanes past `last` belong to later buckets or the padding: kept only if they
+                // meet a's box too, which is still a superset.
+                SignedLanes meets = (Load(t.lowX + k) < highX) & (Load(t.highX + k) > lowX) &
+                                    (Load(t.lowY + k) < highY) & (Load(t.highY + k) > lowY) &
+                                    (Load(t.lowZ + k) < highZ) & (Load(t.highZ + k) > lowZ);
+                if ((meets[0] | meets[1] | meets[2] | meets[3]) == 0) continue;
+                for (int lane = 0; lane < kLanes; ++lane) {
+                    int slot = t.order[k + lane];
+                    keep[slot / 64] |= uint64_t{meets[lane] != 0} << (slot % 64);
+                }
+            }
+        };
+        int64_t firstCell = (int64_t{a.pos.x} - r - kCellWidth) >> kCellShift;
+        int64_t lastCell = (int64_t{a.pos.x} + r) >> kCellShift;
+        if (lastCell - firstCell + 1 >= kBuckets) {
+            look(0, t.bucketStart[kFreeBucket]);
+        } else {
+            for (int64_t c = firstCell; c <= lastCell; ++c) {
+                int k = static_cast<int>(c & (kBuckets - 1));
+                look(t.bucketStart[k], t.bucketStart[k + 1]);
+            }
+            look(t.bucketStart[kWideBucket], t.bucketStart[kFreeBucket]);
         }
+        if (s.targetSlot >= 0) keep[s.targetSlot / 64] |= uint64_t{1} << (s.targetSlot % 64);
+        for (int w = 0; w < (kMaxObjects + 63) / 64; ++w) keep[w] &= t.used[w];
     } else {
-        for (int j = 0; j < kMaxObjects; ++j)
-            keep[j] = (slots[j].state != kSlotFree) & Within(centre, slots[j].pos, limit);
+        for (int w = 0; w < (kMaxObjects + 63) / 64; ++w) keep[w] = t.used[w];
     }
     int n = 0;
-    for (int j = from; j < kMaxObjects; ++j) {
-        out[n] = j;
-        n += static_cast<int>(keep[j] & 1);
+    for (int w = from / 64; w < (kMaxObjects + 63) / 64; ++w) {
+        uint64_t bits = keep[w];
+        if (w == from / 64) bits &= ~uint64_t{0} << (from % 64);
+        while (bits) {
+            out[n++] = w * 64 + std::countr_zero(bits);
+            bits &= bits - 1;
+        }
     }
     return n;
+}
+
+// PointInside(a, LocalPoint(a, q), radius), with the plain box of an object without a
+// model worked out here.
+bool Inside(const SimObject& a, Vec3 q, int32_t radius) {
+    // LocalPoint, written out so that it stays in the loop.
+    const int shift = a.scaleShift & 31;
+    const int32_t dx = Wrap32(int64_t{Wrap32(int64_t{q.x} - a.pos.x)} * 8) >> shift;
+    const int32_t dy = Wrap32(int64_t{Wrap32(int64_t{q.y} - a.pos.y)} * 8) >> shift;
+    const int32_t dz = Wrap32(int64_t{Wrap32(int64_t{q.z} - a.pos.z)} * 8) >> shift;
+    const int32_t* m = a.orientReversed.m;
+    auto row = [&](int i) {
+        return Wrap32(int64_t{m[3 * i]} * dx + int64_t{m[3 * i + 1]} * dy + int64_t{m[3 * i + 2]} * dz) >> 15;
+    };
+    const Vec3 p = {row(0), row(1), row(2)};
+    if (a.model) return PointInside(a, p, radius) != 0;
+    auto in = [radius](int32_t c) { return c > -radius && c < radius; };
+    return in(p.x) && in(p.y) && in(p.z);
+}
+
+int32_t SweptRadius(const SimObject& b) {
+    if (b.state == kSlotBolt) return kBoltRadius;
+    if (ObjectClass(b) == kClassMissile) return b.params[7] == 0 ? 500 : b.params[7];
+    return kObjectRadius;
 }
 
 }  // namespace
@@ -248,48 +406,50 @@ int Candidates(const PassSlot* slots, const PassPositions& p, Vec3 centre, int64
 void CollisionPass(Universe* u) {
     if (u->objects.size() != static_cast<size_t>(kMaxObjects)) return;
     SimObject* table = u->objects.data();
-    PassSlot slots[kMaxObjects];
-    PassPositions positions;
+    PassTable gathered;
     int candidates[kMaxObjects];
-    GatherSlots(table, slots, &positions);
+    GatherTable(table, &gathered);
     for (int i = 0; i < kMaxObjects; ++i) {
         SimObject* a = &table[i];
         if (a->state != kSlotLive) continue;
-        int32_t classA = ObjectClass(*a);
-        bool turrets = TurretCount(*a) > 0;
-        const int64_t margin = classA == kClassCapital ? 1024 : 32;
-        const int64_t sweep = kSweepRange + margin;
-        int count = Candidates(slots, positions, a->pos, kProximityRange + margin, 0, candidates);
+        Seeker seeker = SeekerOf(u, table, *a);
+        int count = Candidates(gathered, *a, seeker, 0, candidates);
         for (int c = 0; c < count; ++c) {
             int j = candidates[c];
-            const PassSlot& b = slots[j];
             if (j == i) continue;
-            if (b.state == kSlotBolt && b.shooter == a) continue;
-            SimObject* bObject = &table[j];
-            // Turret targets and alarms touch nothing gathered; a break-away steers a
-            // computer pilot, which belongs to another module.
+            SimObject* b = &table[j];
+            if (b->state == kSlotFree) continue;
+            if (b->state == kSlotBolt && b->shooter == a) continue;
+            if (!Within(a->pos, b->pos, seeker.proximity)) continue;
+            // Turret targets and alarms touch nothing the filter reads; a break-away steers
+            // a computer pilot, which belongs to another module.
             bool changed = false;
-            if (MayReact(*a, classA, turrets, b, bObject, &changed)) ProximityReaction(u, a, bObject);
+            if (MayReact(u, *a, seeker, *b, &changed)) ProximityReaction(u, a, b);
             // The hit handler ignores anything already exploding or sparking: no need to look.
-            if (a->deathPhase == 0 && b.deathPhase == 0) {
-                unsigned close = unsigned{Within(a->pos, b.points[0], sweep)} |
-                                 unsigned{Within(a->pos, b.points[1], sweep)} << 1 |
-                                 unsigned{Within(a->pos, b.points[2], sweep)} << 2;
-                for (int k = 0; close != 0 && k < 3; ++k) {
-                    if (!(close >> k & 1)) continue;
-                    if (PointInside(*a, LocalPoint(*a, b.points[k]), b.radius)) {
-                        HitObject(u, a, bObject);
+            if (a->deathPhase == 0 && b->deathPhase == 0) {
+                const Vec3* points[3] = {&b->prevPos, &b->midPos, &b->quarterPos};
+                for (const Vec3* point : points) {
+                    if (!Within(a->pos, *point, seeker.sweep)) continue;
+                    if (Inside(*a, *point, SweptRadius(*b))) {
+                        HitObject(u, a, b);
                         changed = true;
                         break;
                     }
                 }
             }
             if (a->state != kSlotLive) break;
-            // A hit may reach other modules (pilots, events): read the rest of the table again.
+            // A hit may reach other modules (pilots, events): read the table again. When
+            // neither the table nor a changed as the filter sees them, the rest of the list
+            // is what the filter would give again.
             if (changed) {
-                GatherSlots(table, slots, &positions);
-                count = Candidates(slots, positions, a->pos, kProximityRange + margin, j + 1, candidates);
-                c = -1;
+                bool tableSame = StillGathered(table, gathered);
+                if (!tableSame) GatherTable(table, &gathered);
+                Seeker now = SeekerOf(u, table, *a);
+                if (!tableSame || !(now == seeker)) {
+                    seeker = now;
+                    count = Candidates(gathered, *a, seeker, j + 1, candidates);
+                    c = -1;
+                }
             }
         }
     }
