@@ -86,10 +86,10 @@ bool PlanetMap(const json& map, int width, std::vector<uint8_t>* pixels, int* av
     return PlanetMapImpl(map, width, pixels, average, why);
 }
 
-std::vector<uint8_t> PlatingTexture(const json& spec) {
-    int hue = spec.value("hue", 9), level = spec.value("level", 3);
-    bool lights = spec.value("lights", true);
-    Noise noise(spec.value("seed", 5u));
+std::vector<uint8_t> PlatingTexture(const json& source) {
+    int hue = source.value("hue", 9), level = source.value("level", 3);
+    bool lights = source.value("lights", true);
+    Noise noise(source.value("seed", 5u));
     Canvas c(32, 32, Code(hue, level));
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
@@ -109,9 +109,9 @@ std::vector<uint8_t> PlatingTexture(const json& spec) {
 
 // --- Cockpit panel surfaces ------------------------------------------------------------------
 
-bool PanelTexture(const json& spec, int* width, int* height, std::vector<uint8_t>* pixels,
+bool PanelTexture(const json& source, int* width, int* height, std::vector<uint8_t>* pixels,
                   std::string* why) {
-    int layout = spec.value("layout", 0);
+    int layout = source.value("layout", 0);
     if (layout != 0 && layout != 1) {
         *why = "a panel texture has layout 0 or 1";
         return false;

@@ -25,11 +25,11 @@ bool PlanetMap(const nlohmann::json& map, int width, std::vector<uint8_t>* pixel
                int* average, std::string* why);
 
 // The texels behind a cockpit's instruments ({"layout": 0 or 1}): size and pixels.
-bool PanelTexture(const nlohmann::json& spec, int* width, int* height,
+bool PanelTexture(const nlohmann::json& source, int* width, int* height,
                   std::vector<uint8_t>* pixels, std::string* why);
 
 // The 32 × 32 hull plating of capital ships ({"hue", "level", "lights"}).
-std::vector<uint8_t> PlatingTexture(const nlohmann::json& spec);
+std::vector<uint8_t> PlatingTexture(const nlohmann::json& source);
 
 // Every image file of the image table and "char.iab", as file bytes by name. False with
 // *why when an image cannot be made.
