@@ -3,6 +3,7 @@
 #include "foundation/errors.h"
 #include "foundation/strings.h"
 #include "sim/damage.h"
+#include "sim/effects.h"
 #include "sim/master.h"
 #include "sim/motion.h"
 #include "sim/sound.h"
@@ -62,9 +63,7 @@ void LineUpGroup(Universe& u, Group& group) {
     }
 }
 
-void NoEffects(SimObject& o, bool) { o.effect = nullptr; }
 bool NoFilmOpen(SimWindow&, std::string_view) { return false; }
-void NoAmount(Universe&, int32_t) {}
 void NoFrame(Universe&, int32_t, const std::vector<uint8_t>&) {}
 void NoOrder(Universe&, SimObject&, const RadioOrder&) {}
 platform::WindowHandle NoChild(SimWindow&) { return platform::kNoWindow; }
@@ -77,7 +76,7 @@ StepSeams DefaultStepSeams() {
     s.viewKeys = NoUniverse;
     s.runControllers = ClampOnly;
     s.moveObserver = [](Universe& u, SimObject& o) { ObserverStep(&u, &o); };
-    s.advanceAmbientEffect = NoAmount;
+    s.advanceAmbientEffect = AdvanceAmbientEffect;
     s.recordTargetChange = NoObject;
     s.recordOrder = NoOrder;
     s.recordFrame = NoFrame;
@@ -117,9 +116,9 @@ ServiceSeams DefaultServiceSeams() {
     s.openFilm = NoFilmOpen;
     s.closeFilm = NoWindow;
     s.releaseSubtitles = Nothing;
-    s.createSky = NoUniverse;
-    s.releaseSky = NoUniverse;
-    s.releaseEffects = NoEffects;
+    s.createSky = CreateSky;
+    s.releaseSky = ReleaseSky;
+    s.releaseEffects = ReleaseEffects;
     s.soundOn = SoundOn;
     s.soundOff = SoundOff;
     s.engineVoice = EngineVoice;
@@ -129,9 +128,9 @@ ServiceSeams DefaultServiceSeams() {
     s.recordOutcome = [](Universe&, uint32_t, int32_t, int32_t) {};
     s.playSound = PlayEffectSound;
     s.playSoundAtPoint = PlayEffectSoundAt;
-    s.createEffect = [](Universe&, const EffectRequest&) -> render::ParticleEffect* { return nullptr; };
-    s.advanceEffect = [](render::ParticleEffect*, int32_t) {};
-    s.effectRunning = [](const render::ParticleEffect*) { return false; };
+    s.createEffect = CreateEffect;
+    s.advanceEffect = AdvanceEffect;
+    s.effectRunning = EffectRunning;
     s.breakAway = NoObject;
     s.reactToAttack = [](Universe&, SimObject&, SimObject*) {};
     s.selectTargetAhead = NoObject;

@@ -172,6 +172,7 @@ struct Universe {
     std::vector<SimObject> objects;             // the 200 slots
     int32_t motionScale = 256;                  // 256 = normal speed
     int32_t collisionTime = 0, controlTime = 0, stepTime = 0;  // ms, diagnostics
+    int32_t skyTime = 0, objectTime = 0, overlayTime = 0;     // ms drawing views, diagnostics
     missions::Voice* engineVoice = nullptr;     // the mixer's engine voice, none when silent
     uint8_t keySnapshots[2][256] = {};
     int32_t currentSnapshot = 0;
