@@ -27,18 +27,37 @@ bool FirstFreeRun(const FrameBuffer& fb, int row, int x0, int x1, FreeRunCursor*
 bool NextFreeRun(FreeRunCursor* cursor, int* a, int* b);
 
 // Calls fn(a, b) for every free run [a, b] of [x0, x1] in the row (the whole of [x0, x1]
-// when the mask is off).
+// when the mask is off), the same runs in the same order as FirstFreeRun / NextFreeRun
+// give, inline so that a filler's row loop pays no call per run. As with the cursor, the
+// bounds of the following run are read before fn runs, so fn may cover what it drew.
 template <typename Fn>
 inline void ForEachFreeRun(const FrameBuffer& fb, int row, int x0, int x1, Fn&& fn) {
-    if (!fb.coverOn) {
-        if (x0 <= x1) fn(x0, x1);
+    if (x0 > x1) return;
+    if (!fb.coverOn || row < 0 || row >= kCoverRows) {
+        fn(x0, x1);  // rows beyond the mask are never covered
         return;
     }
-    FreeRunCursor cursor;
-    int a = 0, b = 0;
-    for (bool more = FirstFreeRun(fb, row, x0, x1, &cursor, &a, &b); more;
-         more = NextFreeRun(&cursor, &a, &b)) {
-        fn(a, b);
+    const uint16_t* const c = fb.coverMask[row];
+    const int count = (fb.coverCount[row] < kCoverPositions ? fb.coverCount[row] : kCoverPositions) & ~1;
+    int k = 0;
+    while (k < count && c[k] <= x0) ++k;
+    int start = x0;
+    if (k & 1) start = c[k++];  // x0 is covered: the run starts where its interval ends
+    for (;;) {
+        if (start > x1) return;
+        int end = x1, nextStart = 0;
+        bool more = false;
+        if (k < count) {
+            if (c[k] - 1 < end) end = c[k] - 1;
+            if (k + 1 < count) {
+                nextStart = c[k + 1];
+                more = true;
+            }
+        }
+        k += 2;
+        if (end >= start) fn(start, end);
+        if (!more) return;
+        start = nextStart;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "render/draw_object.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "foundation/engine.h"
 #include "missions/images.h"
@@ -139,6 +140,32 @@ void Prepare(Model3D& model, const Facet& facet, Working* w) {
         if (!hangs) break;
         part = FindPart(&model, part->partIdent - 10);
     }
+}
+
+// The shade table of every darkest level, made once by BuildShadeTable itself: setting an
+// object's table is then a copy instead of 639 entries computed for every object drawn.
+struct ShadeTables {
+    int32_t of[11][kShadeTableSize];
+};
+
+const ShadeTables& AllShadeTables() {
+    static const ShadeTables tables = [] {
+        ShadeTables t;
+        int32_t saved[kShadeTableSize];
+        std::memcpy(saved, ShadeTable, sizeof saved);
+        for (int level = 0; level <= 10; ++level) {
+            BuildShadeTable(256, level);
+            std::memcpy(t.of[level], ShadeTable, sizeof ShadeTable);
+        }
+        std::memcpy(ShadeTable, saved, sizeof saved);
+        return t;
+    }();
+    return tables;
+}
+
+// BuildShadeTable(256, minLevel) for minLevel 0 ... 10.
+void UseShadeTable(int32_t minLevel) {
+    std::memcpy(ShadeTable, AllShadeTables().of[std::clamp(minLevel, 0, 10)], sizeof ShadeTable);
 }
 
 uint8_t FlatIndex(int32_t colour, int32_t shade) {
@@ -298,7 +325,7 @@ void DrawObject(FrameBuffer& fb, Model3D& model, const Mat3& m, Vec3 t, FacetFil
     if (z > 16 * int64_t{engine.detailDistance2}) pass.level = 4;
     int64_t minLevel = (z >> 4) / 1024;
     if (detailMode == 2 && pass.level != detailMode) minLevel += 3;
-    BuildShadeTable(256, static_cast<int32_t>(std::clamp<int64_t>(minLevel, 0, 10)));
+    UseShadeTable(static_cast<int32_t>(std::clamp<int64_t>(minLevel, 0, 10)));
     pass.gouraud = engine.gouraud != 0 && pass.level == 2;
 
     // 7. Facets, family by family.
@@ -342,7 +369,7 @@ void DrawObject(FrameBuffer& fb, Model3D& model, const Mat3& m, Vec3 t, FacetFil
             }
         }
     }
-    BuildShadeTable(256, 0);
+    UseShadeTable(0);
 }
 
 void DrawObjectAngles(FrameBuffer& fb, Model3D& model, Vec3 t, foundation::Angle a,

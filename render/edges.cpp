@@ -24,6 +24,11 @@ struct RowDda {
         if (r < 0) r = -r;
         inc = 2 * r;
         incExtra = 2 * (r - dy);
+        if (i == 0) {  // the usual case: the edge starts inside the buffer
+            value = from;
+            err = 2 * r - dy;
+            return;
+        }
         // Extra steps taken in the first i rows: floor((2ri + dy) / 2dy).
         __int128 extra = (static_cast<__int128>(2 * r) * i + dy) / (2 * static_cast<__int128>(dy));
         value = from + q * i + sign * static_cast<int64_t>(extra);

@@ -135,19 +135,50 @@ int64_t StepOf(int64_t delta, int n) {
 
 void FillFlat(FrameBuffer& fb, uint8_t index) {
     if (fb.noDraw || fb.pixels == nullptr) return;
+    // Every write is the same byte and nothing reads the pixels meanwhile, so writes that
+    // meet in memory (whole rows one above the other) are merged into one memset.
+    uint8_t* from = nullptr;
+    uint8_t* to = nullptr;
     ForEachSpan(fb, [&](int row, int left, int right) {
         uint8_t* line = PixelAt(fb, 0, row);
         int lastColumn = fb.width - 1;
         ForEachFreeRun(fb, row, left, right, [&](int a, int b) {
             int end = std::min(b + 2, lastColumn);
-            std::memset(line + a, index, end - a + 1);
+            uint8_t* s = line + a;
+            uint8_t* e = line + end + 1;
+            if (from != nullptr && s >= from && s <= to) {
+                if (e > to) to = e;
+                return;
+            }
+            if (from != nullptr) std::memset(from, index, static_cast<size_t>(to - from));
+            from = s;
+            to = e;
         });
         if (fb.coverOn) CoverAdd(fb, row, left, std::min(right, fb.width - 2) + 1);
     });
+    if (from != nullptr) std::memset(from, index, static_cast<size_t>(to - from));
 }
 
 void FillGouraud(FrameBuffer& fb, int32_t colourCode) {
     if (fb.noDraw || fb.pixels == nullptr) return;
+    // Pixel per light value, filled over the lights the runs reach: one byte load per
+    // pixel instead of the shade and remap look-ups.
+    const int32_t code = std::clamp(colourCode, -10, kRemapSize - 201);
+    const int32_t* const remap = Remap + code;
+    uint8_t pixelOf[kShadeTableSize];
+    int filledLo = kShadeTableSize, filledHi = -1;  // entries filled: [filledLo, filledHi]
+    auto fill = [&](int lo, int hi) {
+        if (filledLo > filledHi) {
+            for (int i = lo; i <= hi; ++i) pixelOf[i] = static_cast<uint8_t>(remap[ShadeTable[i]]);
+            filledLo = lo;
+            filledHi = hi;
+            return;
+        }
+        for (int i = lo; i < filledLo; ++i) pixelOf[i] = static_cast<uint8_t>(remap[ShadeTable[i]]);
+        for (int i = filledHi + 1; i <= hi; ++i) pixelOf[i] = static_cast<uint8_t>(remap[ShadeTable[i]]);
+        filledLo = std::min(filledLo, lo);
+        filledHi = std::max(filledHi, hi);
+    };
     ForEachSpan(fb, [&](int row, int left, int right) {
         const EdgeRow& e = fb.edgeTable[row];
         const AttrRow& at = fb.attrTable[row];
@@ -159,15 +190,19 @@ void FillGouraud(FrameBuffer& fb, int32_t colourCode) {
         ForEachFreeRun(fb, row, left, right, [&](int a, int b) {
             int32_t la = std::clamp(LightAt(cl0, cl1, left, right, a), -319, 317);
             int32_t lb = std::clamp(LightAt(cl0, cl1, left, right, b), -319, 317);
-            int64_t light = int64_t{la} << 16;
             int64_t step = b > a ? StepOf(lb - la, b - a) : 0;
-            const int32_t* shades = ShadeTable + kShadeTableOffset;
-            int32_t code = std::clamp(colourCode, -10, kRemapSize - 201);
+            // The walk is monotone: its first and last lights bound every light of the run.
+            int64_t lastLight = ((int64_t{la} << 16) + step * (b - a)) >> 16;
+            int lo = static_cast<int>(std::min<int64_t>(la, lastLight)) + kShadeTableOffset;
+            int hi = static_cast<int>(std::max<int64_t>(la, lastLight)) + kShadeTableOffset;
+            if (lo < 0 || hi >= kShadeTableSize) return;  // cannot happen: lights stay in range
+            if (lo < filledLo || hi > filledHi) fill(lo, hi);
+            // Lights stay within +-2^25 in 16.16: 32-bit wrap-around arithmetic is exact.
+            uint32_t light = (static_cast<uint32_t>(la + kShadeTableOffset) << 16);
+            const uint32_t s = static_cast<uint32_t>(step);
             uint8_t* const out = line;  // a local: the byte stores may not alias it
-            const int32_t* const remap = Remap + code;
-            for (int x = a; x <= b; ++x, light += step) {
-                out[x] = static_cast<uint8_t>(remap[shades[light >> 16]]);
-            }
+            const uint8_t* const table = pixelOf;
+            for (int x = a; x <= b; ++x, light += s) out[x] = table[light >> 16];
         });
         if (fb.coverOn) CoverAdd(fb, row, left, std::min(right, fb.width - 2) + 1);
     });

@@ -24,11 +24,19 @@ int32_t Saturate(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, -(int64_t{1} << 30), int64_t{1} << 30));
 }
 
+// f * a / z truncated, in 64 bits when the product fits (a 128-bit division costs several
+// times as much), else in 128.
+int64_t ScaledQuotient(int64_t f, int64_t a, int64_t z) {
+    int64_t product;
+    if (z != -1 && !__builtin_mul_overflow(f, a, &product)) return product / z;
+    return static_cast<int64_t>(static_cast<__int128>(f) * a / z);
+}
+
 void Project(const FrameBuffer& fb, const CameraPoint& p, int32_t* sx, int32_t* sy) {
     int64_t z = p.z == 0 ? 1 : p.z;
     int64_t f = foundation::Focal;
-    *sx = Saturate(fb.centreX + static_cast<int64_t>(static_cast<__int128>(f) * p.x / z));
-    *sy = Saturate(fb.centreY + static_cast<int64_t>(static_cast<__int128>(f) * p.y / z));
+    *sx = Saturate(fb.centreX + ScaledQuotient(f, p.x, z));
+    *sy = Saturate(fb.centreY + ScaledQuotient(f, p.y, z));
 }
 
 // The projected polygon into the edge walkers: moved to the first vertex, walked to each

@@ -102,11 +102,32 @@ struct FloatPlane {
 
 constexpr int64_t kCoordLimit = int64_t{1} << 58;  // texture coordinates kept below this
 
+// trunc(n / d) for d != 0, the same as n / d, without a 64-bit division in the common
+// case: a double estimate (off by at most two while |n / d| < 2^52) corrected by the
+// remainder, which is small enough to be exact in wrap-around arithmetic.
+inline int64_t Quotient(int64_t n, int64_t d) {
+    constexpr int64_t kLarge = int64_t{1} << 60;
+    const double estimate = static_cast<double>(n) / static_cast<double>(d);
+    if (!(std::fabs(estimate) < 0x1p52) || d > kLarge || d < -kLarge) return n / d;
+    int64_t q = static_cast<int64_t>(estimate);
+    int64_t r = static_cast<int64_t>(static_cast<uint64_t>(n) -
+                                     static_cast<uint64_t>(q) * static_cast<uint64_t>(d));
+    const int64_t ad = d < 0 ? -d : d, sd = d < 0 ? -1 : 1;
+    if (n >= 0) {
+        while (r < 0) q -= sd, r += ad;
+        while (r >= ad) q += sd, r -= ad;
+    } else {
+        while (r > 0) q += sd, r -= ad;
+        while (r <= -ad) q -= sd, r += ad;
+    }
+    return q;
+}
+
 int64_t MulDiv(int64_t num, int64_t scale, int64_t den) {
     int64_t product;
     int64_t q;
     if (!__builtin_mul_overflow(num, scale, &product)) {
-        q = product / den;
+        q = Quotient(product, den);
     } else {
         I128 wide = I128{num} * scale / den;
         q = wide > kCoordLimit ? kCoordLimit : wide < -kCoordLimit ? -kCoordLimit : static_cast<int64_t>(wide);
@@ -147,6 +168,133 @@ struct Target {
     int64_t wrapU, wrapV;                 // coordinates only matter modulo these + 1
     int32_t shade;
 };
+
+// The fast form of a segment. A texel is chosen by the bits [shift, shift + log2 size) of
+// a coordinate, and the low 32 bits of a sum depend only on the low 32 bits of its terms:
+// while shift + log2 size <= 32 the 64-bit walk can run in 32-bit wrap-around arithmetic
+// and pick the same texels. Four texel indices are made at a time in vector arithmetic
+// (the compiler's generic vectors: plain scalar code where the target has none); the
+// pixel is then a load, a test and a table look-up.
+struct FastTarget {
+    bool usable = false;
+    bool packed = false;         // rows are w2 bytes apart: index = row bits | column bits
+    uint32_t rowShift = 0;       // packed: v >> rowShift puts the row bits above the column's
+    uint32_t rowMask = 0;        // packed: mask of the row bits in place; else maskH
+    uint32_t colMask = 0;
+    uint32_t stride = 0;
+    uint8_t pixelOf[256];        // texel to pixel, for the unlit and flat members
+    uint8_t remap[kRemapSize];   // Remap as bytes, for the Gouraud members
+};
+
+using U32x4 = uint32_t __attribute__((vector_size(16)));
+using I32x4 = int32_t __attribute__((vector_size(16)));
+
+// ceil(2^32 / n) for the segment lengths, as StepOf uses them.
+struct SegmentReciprocals {
+    uint64_t of[kTextureSegment + 1] = {};
+    constexpr SegmentReciprocals() {
+        for (uint64_t n = 1; n <= kTextureSegment; ++n) of[n] = ((uint64_t{1} << 32) + n - 1) / n;
+    }
+};
+constexpr SegmentReciprocals kSegmentReciprocals;
+
+// The low 32 bits of StepOf(delta, n) for 1 <= n <= kTextureSegment: bits 16 ... 47 of the
+// product, which the low 64 bits of it hold.
+inline uint32_t LowStep(int64_t delta, int n) {
+    return static_cast<uint32_t>((static_cast<uint64_t>(delta) * kSegmentReciprocals.of[n]) >> 16);
+}
+
+template <Lighting kLight, int kShift, bool kPacked>
+inline void FastSegment(const Target& t, const FastTarget& f, int x, int n, int count,
+                        int64_t u0, int64_t v0, int32_t l0, int64_t u1, int64_t v1, int32_t l1) {
+    const int64_t limit = int64_t{1} << 40;
+    const uint32_t u = static_cast<uint32_t>((u0 & t.wrapU) << 16);
+    const uint32_t v = static_cast<uint32_t>((v0 & t.wrapV) << 16);
+    uint32_t su = 0, sv = 0, sl = 0;
+    if (n > 0) {
+        su = LowStep(std::clamp<int64_t>(u1 - u0, -limit, limit), n);
+        sv = LowStep(std::clamp<int64_t>(v1 - v0, -limit, limit), n);
+        if constexpr (kLight == Lighting::kGouraud) sl = LowStep(l1 - l0, n);
+    }
+    U32x4 uu = {u, u + su, u + 2 * su, u + 3 * su};
+    U32x4 vv = {v, v + sv, v + 2 * sv, v + 3 * sv};
+    const uint32_t su4 = 4 * su, sv4 = 4 * sv;
+    // The light walks in 16.16 as the 64-bit form does; its values fit 32 bits.
+    const uint32_t light = static_cast<uint32_t>(l0) << 16;
+    U32x4 ll = {light, light + sl, light + 2 * sl, light + 3 * sl};
+    const uint32_t sl4 = 4 * sl;
+    const uint32_t colMask = f.colMask, rowMask = f.rowMask, rowShift = f.rowShift;
+    const uint32_t stride = f.stride;
+    uint8_t* const out = t.line + x;
+    const uint8_t* const texels = t.texels;
+    const int32_t* const shades = ShadeTable + kShadeTableOffset;
+    const uint8_t* const remap = f.remap;
+    const uint8_t* const pixelOf = f.pixelOf;
+    U32x4 index;
+    I32x4 level;
+    auto next = [&] {
+        if constexpr (kPacked) {
+            index = ((vv >> rowShift) & rowMask) | ((uu >> kShift) & colMask);
+        } else {
+            index = ((vv >> kShift) & rowMask) * stride + ((uu >> kShift) & colMask);
+        }
+        uu += su4;
+        vv += sv4;
+        if constexpr (kLight == Lighting::kGouraud) {
+            level = reinterpret_cast<I32x4>(ll) >> 16;
+            ll += sl4;
+        }
+    };
+    auto put = [&](uint8_t* to, int j) {
+        const uint8_t texel = texels[index[j]];
+        if (texel == kTransparentIndex) return;
+        if constexpr (kLight == Lighting::kGouraud) {
+            *to = texel >= kTexelRawFrom ? texel : remap[shades[level[j]] + texel];
+        } else {
+            *to = pixelOf[texel];
+        }
+    };
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        next();
+        put(out + i, 0);
+        put(out + i + 1, 1);
+        put(out + i + 2, 2);
+        put(out + i + 3, 3);
+    }
+    if (i < count) {
+        next();
+        for (int j = 0; j < count - i; ++j) put(out + i + j, j);
+    }
+}
+
+// Prepares the fast form for one polygon; left unusable when a coordinate's texel bits
+// reach past bit 31.
+template <Lighting kLight>
+void PrepareFast(const Target& t, int32_t logW, int32_t logH, FastTarget* f) {
+    if (t.shift + logW > 32 || t.shift + logH > 32) return;
+    f->usable = true;
+    f->packed = t.stride == t.maskW + 1;
+    f->colMask = static_cast<uint32_t>(t.maskW);
+    f->stride = static_cast<uint32_t>(t.stride);
+    if (f->packed) {
+        f->rowShift = static_cast<uint32_t>(t.shift - logW);
+        f->rowMask = static_cast<uint32_t>(t.maskH) << logW;
+    } else {
+        f->rowMask = static_cast<uint32_t>(t.maskH);
+    }
+    if constexpr (kLight == Lighting::kGouraud) {
+        for (int i = 0; i < kRemapSize; ++i) f->remap[i] = static_cast<uint8_t>(Remap[i]);
+    } else if constexpr (kLight == Lighting::kFlat) {
+        const int32_t* const remapShade = Remap + t.shade;  // shade <= kRemapSize - 256
+        for (int i = 0; i < 256; ++i) f->pixelOf[i] = static_cast<uint8_t>(remapShade[i]);
+    } else {
+        for (int i = 0; i < 256; ++i) f->pixelOf[i] = static_cast<uint8_t>(i + 10);
+    }
+    if constexpr (kLight != Lighting::kGouraud) {
+        for (int i = kTexelRawFrom; i < 256; ++i) f->pixelOf[i] = static_cast<uint8_t>(i);
+    }
+}
 
 // `count` pixels from x with the coordinates stepping linearly from (u0, v0, l0) to
 // (u1, v1, l1) over n steps, in 16-bit fixed point. Only the coordinates' low bits choose
@@ -198,6 +346,17 @@ int32_t LightAt(int64_t l0, int64_t l1, int64_t xl, int64_t xr, int64_t x) {
     return static_cast<int32_t>(l0 + (l1 - l0) * (x - xl) / (xr - xl));
 }
 
+constexpr int64_t kFastFrom = 384;  // pixels from which the fast form pays for its tables
+
+// The pixels of the edge table's spans, counted up to `enough`.
+int64_t SpanPixels(const FrameBuffer& fb, int64_t enough) {
+    int64_t total = 0;
+    ForEachSpan(fb, [&](int, int left, int right) {
+        if (total < enough) total += right - left + 1;
+    });
+    return total;
+}
+
 template <Lighting kLight, bool kFloat>
 void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int32_t texH,
                   int32_t shade, int32_t colour, const uint8_t* texels) {
@@ -221,6 +380,10 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int
     Target target{nullptr, texels, texW, w2 - 1, h2 - 1, 16 + fracBits,
                   (int64_t{w2} << fracBits) - 1, (int64_t{h2} << fracBits) - 1,
                   std::clamp(shade, 0, kRemapSize - 256)};
+    // The fast form's tables cost a few hundred pixels' worth of work: small polygons keep
+    // the 64-bit walk.
+    FastTarget fast;
+    if (SpanPixels(fb, kFastFrom) >= kFastFrom) PrepareFast<kLight>(target, logW, logH, &fast);
     const int64_t focal = foundation::Focal;
     bool ended = false;
     // Float coordinates are wrapped against the period of the texture so that they stay
@@ -282,7 +445,15 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int
                 int32_t l1 = 0;
                 if constexpr (kLight == Lighting::kGouraud) l1 = LightAt(cl0, cl1, left, right, x1);
                 bool last = x1 == rb;
-                Segment<kLight>(target, x0, x1 - x0, x1 - x0 + (last ? 1 : 0), u0, v0, l0, u1, v1, l1);
+                const int n = x1 - x0, count = n + (last ? 1 : 0);
+                constexpr int kShift = 16 + (kFloat ? 6 : 4);
+                if (fast.usable && fast.packed) {
+                    FastSegment<kLight, kShift, true>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
+                } else if (fast.usable) {
+                    FastSegment<kLight, kShift, false>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
+                } else {
+                    Segment<kLight>(target, x0, n, count, u0, v0, l0, u1, v1, l1);
+                }
                 if (last) break;
                 x0 = x1;
                 u0 = u1;

@@ -379,7 +379,8 @@ int32_t FilmTick(Universe& u, SimWindow& sw) {
                 int32_t ahead = Wrap32(int64_t{u.startTick} + u.missionTime - platform::TickCount());
                 if (ahead > 0) platform::Sleep(static_cast<uint32_t>(ahead));
                 played = frame.frameTime;
-                break;
+                if (played != 0) break;
+                continue;  // a frame of no time: the next record is read in the same tick
             }
             EndMission(&u);
             ended = true;

@@ -2,8 +2,11 @@
 
 #include "foundation/errors.h"
 #include "foundation/strings.h"
+#include "sim/cameras.h"
 #include "sim/damage.h"
 #include "sim/effects.h"
+#include "sim/film.h"
+#include "sim/input.h"
 #include "sim/master.h"
 #include "sim/motion.h"
 #include "sim/sound.h"
@@ -18,17 +21,10 @@ void NoUniverse(Universe&) {}
 void NoObject(Universe&, SimObject&) {}
 void NoWindow(SimWindow&) {}
 
-void ClampOnly(Universe& u) {
-    for (SimObject& o : u.objects)
-        if (o.state == kSlotLive && o.command < kCommandDestroyed) ClampInputs(&o);
-}
-
 void EmptyRadioQueues(Universe& u) {
     for (SimObject& o : u.objects) o.radioCount = 0;
 }
 
-
-FilmRead NoFilm(Universe&, SimWindow&, FilmFrame*) { return FilmRead::End; }
 
 std::string TableText(int32_t spanishId) { return foundation::LanguageText(spanishId); }
 
@@ -63,9 +59,6 @@ void LineUpGroup(Universe& u, Group& group) {
     }
 }
 
-bool NoFilmOpen(SimWindow&, std::string_view) { return false; }
-void NoFrame(Universe&, int32_t, const std::vector<uint8_t>&) {}
-void NoOrder(Universe&, SimObject&, const RadioOrder&) {}
 platform::WindowHandle NoChild(SimWindow&) { return platform::kNoWindow; }
 void Nothing() {}
 
@@ -73,13 +66,13 @@ void Nothing() {}
 
 StepSeams DefaultStepSeams() {
     StepSeams s;
-    s.viewKeys = NoUniverse;
-    s.runControllers = ClampOnly;
+    s.viewKeys = [](Universe& u) { ViewKeys(u, 1); };
+    s.runControllers = RunControllers;
     s.moveObserver = [](Universe& u, SimObject& o) { ObserverStep(&u, &o); };
     s.advanceAmbientEffect = AdvanceAmbientEffect;
-    s.recordTargetChange = NoObject;
-    s.recordOrder = NoOrder;
-    s.recordFrame = NoFrame;
+    s.recordTargetChange = RecordTargetChange;
+    s.recordOrder = RecordOrder;
+    s.recordFrame = RecordFrame;
     s.collisions = [](Universe& u) { CollisionPass(&u); };
     s.radioOrders = EmptyRadioQueues;
     s.advanceJump = [](Universe& u, SimObject& o) { AdvanceJump(&u, &o); };
@@ -94,9 +87,9 @@ StepSeams DefaultStepSeams() {
     s.advanceDestruction = [](Universe& u, SimObject& o) { return AdvanceDestruction(&u, &o); };
     s.boltStep = [](Universe& u, SimObject& o) { BoltStep(&u, &o); };
     s.missionEvents = NoUniverse;
-    s.updateCameras = NoUniverse;
-    s.clearHardwareButtons = NoUniverse;
-    s.readFilmRecord = NoFilm;
+    s.updateCameras = UpdateCameras;
+    s.clearHardwareButtons = ClearHardwareButtons;
+    s.readFilmRecord = PlayNextRecords;
     return s;
 }
 
@@ -107,15 +100,15 @@ ServiceSeams DefaultServiceSeams() {
     s.fatalError = StopProgram;
     s.activateGroup = LineUpGroup;
     s.resetMissionState = NoUniverse;
-    s.createRecorder = NoUniverse;
-    s.rewindRecorder = NoUniverse;
-    s.recordStart = NoUniverse;
-    s.recordPlayerAndCamera = NoUniverse;
-    s.recordObjectState = NoObject;
-    s.saveAndCloseRecorder = NoUniverse;
-    s.openFilm = NoFilmOpen;
-    s.closeFilm = NoWindow;
-    s.releaseSubtitles = Nothing;
+    s.createRecorder = CreateRecorder;
+    s.rewindRecorder = RewindRecorder;
+    s.recordStart = RecordStart;
+    s.recordPlayerAndCamera = RecordView;
+    s.recordObjectState = RecordPose;
+    s.saveAndCloseRecorder = SaveFilm;
+    s.openFilm = OpenFilm;
+    s.closeFilm = CloseFilm;
+    s.releaseSubtitles = ReleaseSubtitles;
     s.createSky = CreateSky;
     s.releaseSky = ReleaseSky;
     s.releaseEffects = ReleaseEffects;
@@ -136,7 +129,7 @@ ServiceSeams DefaultServiceSeams() {
     s.selectTargetAhead = NoObject;
     s.nearestEnemyFighter = [](Universe&, SimObject&) -> SimObject* { return nullptr; };
     s.checkRoutePoint = NoObject;
-    s.recordCameraState = NoUniverse;
+    s.recordCameraState = RecordView;
     s.createViewWindow = NoChild;
     s.createPanel = NoChild;
     s.repaintViews = NoWindow;

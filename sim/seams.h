@@ -198,4 +198,23 @@ extern ServiceSeams gServiceSeams;
 // Internal inconsistency: gServiceSeams.fatalError(source, line).
 void FatalError(const char* source, int line);
 
+// What the player's controllers and keys hand to other modules: the computer pilots, the
+// missile guidance, the wingman radio and the instrument panel.
+struct PanelState;
+struct ControlSeams {
+    // Controllers: the fighter pilot of a ship with controller 3 and the capital-ship pilot
+    // (pilots; nothing by default), the missile guidance (weapons: GuideMissile).
+    void (*computerPilot)(Universe& universe, SimObject& ship) = nullptr;
+    void (*capitalPilot)(Universe& universe, SimObject& ship) = nullptr;
+    void (*missileGuidance)(Universe& universe, SimObject& missile) = nullptr;
+    // A radio order queued by the ship for the next world step (orders). The default appends
+    // (the ship's groupRef, code, toAll) to its radioQueue while there is room.
+    void (*queueRadio)(Universe& universe, SimObject& ship, int32_t code, int32_t toAll) = nullptr;
+    // The instrument panel's controls, or none without a panel (panel).
+    PanelState* (*panel)(Universe& universe) = nullptr;
+};
+
+ControlSeams DefaultControlSeams();
+extern ControlSeams gControlSeams;
+
 }  // namespace sim

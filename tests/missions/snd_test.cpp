@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/data_files.h"
 #include "foundation/engine.h"
 #include "missions/snd.h"
 #include "platform/audio.h"
@@ -488,11 +489,12 @@ TEST_F(Mixer, ADeviceThatRefusesTheFormatLeavesEverythingSilent) {
     }
 }
 
-// What the build put into the game folder loads as the game will load it.
+// What the build packed into the game folder's store loads as the game will load it.
 TEST_F(Mixer, TheGameFolderHoldsEverySoundInTheFraming) {
     RestoreDefaultSoundSeams();
     gSoundHooks.mainFolder = [] { return std::string(ORVEX_GAME_DIR "/"); };
-    ASSERT_EQ(LoadStartupSounds(mixer), kStartupSoundCount) << "build the content_sounds target";
+    ASSERT_EQ(foundation::OpenPackedStore(ORVEX_GAME_DIR "/orvex.sto"), 1) << "build the content target";
+    ASSERT_EQ(LoadStartupSounds(mixer), kStartupSoundCount) << "build the content target";
     for (int i = 0; i < kStartupSoundCount; ++i) EXPECT_GT(SoundAt(mixer, i)->length, 1000) << i;
     for (const char* line : {"radio_missile.wav", "radio_ack.wav", "radio_refuse_es.wav"}) {
         SoundSample* s = LoadScenerySound(mixer, line);
@@ -501,6 +503,7 @@ TEST_F(Mixer, TheGameFolderHoldsEverySoundInTheFraming) {
         EXPECT_NEAR(s->data.front(), 128, 3) << line;
         EXPECT_NEAR(s->data.back(), 128, 3) << line;
     }
+    foundation::ResetDataFiles();
 }
 
 TEST_F(Mixer, SoundOffMeansNothingPlays) {

@@ -1,0 +1,642 @@
+#include "sim/film.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/data_files.h"
+#include "foundation/engine.h"
+#include "foundation/language.h"
+#include "missions/record_stream.h"
+#include "missions/scenery.h"
+#include "platform/windows.h"
+#include "sim/cameras.h"
+#include "sim/master.h"
+
+namespace sim {
+
+using foundation::Vec3;
+using missions::RecordStream;
+
+namespace {
+
+std::vector<Subtitle> gSubtitles;
+int32_t gZoomSetting = 256;
+
+// Record logs of a headless replay: the records read from the film and those written by
+// the recorder, with the tick each belongs to. Off outside ReplayFilm.
+struct FilmLog {
+    bool on = false;
+    std::vector<FilmRecordSpan> read;
+    std::vector<FilmRecordSpan> written;
+    int32_t readFrames = 0;
+    int32_t writtenFrames = 0;
+    int64_t byTag[kFilmTagLimit] = {};
+};
+FilmLog gLog;
+
+RecordStream* Recorder(Universe& u) {
+    RecordStream* r = u.recorder.get();
+    return r && missions::isOpen(*r) ? r : nullptr;
+}
+
+void Begin(RecordStream& r, int32_t tag) {
+    missions::markRecordStart(r);
+    missions::write16(r, tag);
+}
+
+void End(RecordStream& r, int32_t tag) {
+    missions::endRecord(r);
+    if (!gLog.on) return;
+    gLog.written.push_back({tag, r.markOffset, r.position, gLog.writtenFrames});
+    if (tag == kFilmTagFrame) ++gLog.writtenFrames;
+}
+
+void WriteVec(RecordStream& r, Vec3 v) {
+    missions::write32(r, v.x);
+    missions::write32(r, v.y);
+    missions::write32(r, v.z);
+}
+
+Vec3 ReadVec(RecordStream& r) {
+    Vec3 v;
+    v.x = missions::read32(r);
+    v.y = missions::read32(r);
+    v.z = missions::read32(r);
+    return v;
+}
+
+bool IsFilmedInputObject(const SimObject& o) {
+    int32_t c = ObjectClass(o);
+    return c == kClassFighter || c == kClassMissile || (c == kClassOther && o.params[0] == 1);
+}
+
+Scenery* SceneryOf(Universe& u) { return u.scenery; }
+
+// The values of a view record, as read.
+struct ViewValues {
+    Vec3 orbit;
+    int32_t snapCamera = 1, cameraMode = 0, zoom = 0;
+    Vec3 cameraPos;
+    uint32_t followed = kFilmNoObject, lookTarget = kFilmNoObject;
+    int32_t angleSum[3] = {};
+    Vec3 smoothedOrbit;
+    int32_t chaseDistance = 128, lookPitch = 0, lookHeading = 0, mountCursor = -1;
+};
+
+void ApplyView(Universe& u, const ViewValues& v) {
+    View& view = u.views[0];
+    view.orbit = v.orbit;
+    view.snapCamera = v.snapCamera;
+    view.cameraMode = v.cameraMode;
+    view.zoom = v.zoom;
+    view.cameraPos = v.cameraPos;
+    view.followed = ResolveFilmRef32(u, v.followed);
+    view.lookTarget = ResolveFilmRef32(u, v.lookTarget);
+    for (int i = 0; i < 3; ++i) view.angleSum[i] = v.angleSum[i];
+    view.smoothedOrbit = v.smoothedOrbit;
+    view.chaseDistance = std::clamp(v.chaseDistance, 64, 1000);
+    view.lookAngles[0] = v.lookPitch;
+    view.lookAngles[1] = v.lookHeading;
+    if (view.followed && v.mountCursor >= 0) {
+        view.followed->mountCursor = v.mountCursor;
+        if (view.cameraMode == kCameraMount) MountCameraFromCursor(view);
+    }
+}
+
+// The bytes of one frame record's input blocks, walked as DecodeFilmControls reads them;
+// false when the data ends first.
+bool ReadControls(Universe& u, RecordStream& r, std::vector<uint8_t>* out) {
+    out->clear();
+    auto take = [&](int32_t n) {
+        size_t at = out->size();
+        out->resize(at + static_cast<size_t>(n));
+        return missions::readBytes(r, out->data() + at, n);
+    };
+    for (const SimObject& o : u.objects) {
+        if (o.state != kSlotLive || o.controller != kControlFilm) continue;
+        if (IsFilmedInputObject(o)) {
+            if (!take(5)) return false;
+        } else if (ObjectClass(o) == kClassCapital) {
+            if (!take(1)) return false;
+            uint8_t command = out->back();
+            if (command == 1 && !take(12)) return false;
+            if (command == 5 && !take(4)) return false;
+        }
+    }
+    return true;
+}
+
+bool ReadSubtitles(RecordStream& r) {
+    int32_t count = missions::read16(r);
+    if (count < 0 || r.atEnd) return false;
+    std::vector<Subtitle> table;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t n = missions::read16(r);
+        if (n < 0 || r.atEnd) return false;
+        std::string text(static_cast<size_t>(n), '\0');
+        if (!missions::readBytes(r, text.data(), n)) return false;
+        int32_t start = missions::read32(r);
+        if (r.atEnd) return false;
+        Subtitle entry;
+        entry.startSeconds = start;
+        entry.text = text.c_str();  // a stored terminator ends the text
+        entry.shown = foundation::PickLanguageText(entry.text);
+        table.push_back(std::move(entry));
+    }
+    ReplaceSubtitles(std::move(table));
+    return true;
+}
+
+// Orientation batch: rows and heading of each named object until the closing 32767.
+bool ReadOrientations(Universe& u, RecordStream& r) {
+    for (;;) {
+        int32_t ref = missions::read16(r);
+        if (r.atEnd) return false;
+        if (ref == kFilmBatchEnd) return true;
+        SimObject* o = ResolveFilmRef16(u, ref);
+        // A batch naming no object is damaged: playback ends instead of stopping the program.
+        if (!o) return false;
+        foundation::Mat3 m;
+        for (int32_t& e : m.m) e = missions::read32(r);
+        Vec3 heading = ReadVec(r);
+        if (r.atEnd) return false;
+        o->orient = m;
+        o->heading = heading;
+        RebuildDerived(o);
+    }
+}
+
+void ReadOptions(RecordStream& r, FilmOptions* o) {
+    o->invulnerable = missions::read16(r);
+    o->unlimitedAmmo = missions::read16(r);
+    o->difficulty = missions::read32(r);
+    o->collisions = missions::read16(r);
+    o->impact = missions::read32(r);
+    o->zoomSetting = missions::read32(r);
+}
+
+int32_t PeekTag(RecordStream& r) {
+    if (missions::atEndOfData(r) || r.size - r.position < 2) return -1;
+    return static_cast<int16_t>(r.buffer[r.position] | (r.buffer[r.position + 1] << 8));
+}
+
+void LogRead(int32_t tag, int32_t start, const RecordStream& r) {
+    if (tag >= 0 && tag < kFilmTagLimit) ++gLog.byTag[tag];
+    if (!gLog.on) return;
+    gLog.read.push_back({tag, start, r.position, gLog.readFrames});
+    if (tag == kFilmTagFrame) ++gLog.readFrames;
+}
+
+}  // namespace
+
+// --- Object references ---------------------------------------------------------------------
+
+uint32_t FilmRef32(const Universe& u, const SimObject* o) {
+    if (!o) return kFilmNoObject;
+    if (const Scenery* s = u.scenery) {
+        uint32_t g = o->groupRef & 0xFFFF, i = o->groupRef >> 16;
+        if (g < static_cast<uint32_t>(std::min(s->groupCount, kMaxGroups)) && i < kMaxShipsPerGroup &&
+            s->groups[g].ships[i] == o)
+            return o->groupRef;
+    }
+    int32_t slot = ObjectIndex(u, o);
+    return slot < 0 ? kFilmNoObject : kFilmSlotRef | static_cast<uint32_t>(slot);
+}
+
+SimObject* ResolveFilmRef32(Universe& u, uint32_t ref) {
+    if ((ref & 0xFFFF0000u) == kFilmSlotRef) {
+        uint32_t slot = ref & 0xFFFF;
+        if (slot >= u.objects.size() || u.objects[slot].state != kSlotLive) return nullptr;
+        return &u.objects[slot];
+    }
+    if ((ref >> 16) >= 2047) return nullptr;
+    Scenery* s = SceneryOf(u);
+    if (!s) return nullptr;
+    uint32_t g = ref & 0xFFFF, i = ref >> 16;
+    if (g >= static_cast<uint32_t>(std::min(s->groupCount, kMaxGroups)) || i >= kMaxShipsPerGroup) return nullptr;
+    return s->groups[g].ships[i];
+}
+
+int32_t FilmRef16(const SimObject& o) {
+    return static_cast<int32_t>((o.groupRef & 0xFF) | (((o.groupRef >> 16) & 0xFF) << 8));
+}
+
+SimObject* ResolveFilmRef16(Universe& u, int32_t ref) {
+    uint32_t r = static_cast<uint16_t>(ref);
+    return ResolveFilmRef32(u, (r & 0xFF) | ((r >> 8) << 16));
+}
+
+// --- Recorder ------------------------------------------------------------------------------
+
+void CreateRecorder(Universe& u) {
+    u.recorder.stream = std::make_unique<RecordStream>();
+    missions::createMemory(*u.recorder.stream);
+}
+
+void RewindRecorder(Universe& u) {
+    if (RecordStream* r = Recorder(u)) missions::rewind(*r);
+}
+
+void RecordStart(Universe& u) {
+    RecordStream* r = Recorder(u);
+    if (!r) return;
+    // A universe started again records a new film, not the tail of the old one.
+    missions::rewind(*r);
+    r->size = 0;
+    if (gLog.on) {
+        gLog.written.clear();
+        gLog.writtenFrames = 0;
+    }
+    if (u.scenery) {
+        missions::sceneryWrite(*u.scenery, *r);
+        if (gLog.on) gLog.written.push_back({kFilmTagScenery, r->markOffset, r->position, 0});
+    }
+    FilmOptions o = CurrentFilmOptions();
+    Begin(*r, kFilmTagOptions);
+    missions::write16(*r, o.invulnerable);
+    missions::write16(*r, o.unlimitedAmmo);
+    missions::write32(*r, o.difficulty);
+    missions::write16(*r, o.collisions);
+    missions::write32(*r, o.impact);
+    missions::write32(*r, o.zoomSetting);
+    End(*r, kFilmTagOptions);
+}
+
+void RecordView(Universe& u) {
+    RecordStream* r = Recorder(u);
+    if (!r || u.activeView != 0) return;
+    const View& v = u.views[0];
+    Begin(*r, kFilmTagView);
+    WriteVec(*r, v.orbit);
+    missions::write16(*r, v.snapCamera);
+    missions::write16(*r, v.cameraMode);
+    missions::write16(*r, v.zoom);
+    WriteVec(*r, v.cameraPos);
+    missions::write32(*r, static_cast<int32_t>(FilmRef32(u, v.followed)));
+    missions::write32(*r, static_cast<int32_t>(FilmRef32(u, v.lookTarget)));
+    for (int32_t a : v.angleSum) missions::write16(*r, a);
+    missions::write16(*r, v.smoothedOrbit.x);
+    missions::write16(*r, v.smoothedOrbit.y);
+    missions::write16(*r, v.smoothedOrbit.z);
+    missions::write16(*r, v.chaseDistance);
+    missions::write16(*r, v.lookAngles[0]);
+    missions::write16(*r, v.lookAngles[1]);
+    missions::write16(*r, v.followed ? v.followed->mountCursor : -1);
+    End(*r, kFilmTagView);
+}
+
+void RecordCameraByUser(Universe& u) {
+    if (u.playingFilm) u.freeCamera = 1;
+    RecordView(u);
+}
+
+void RecordPose(Universe& u, SimObject& o) {
+    RecordStream* r = Recorder(u);
+    if (!r) return;
+    Begin(*r, kFilmTagPose);
+    missions::write16(*r, FilmRef16(o));
+    WriteVec(*r, o.pos);
+    for (int32_t e : o.orient.m) missions::write32(*r, e);
+    End(*r, kFilmTagPose);
+}
+
+void RecordTargetChange(Universe& u, SimObject& ship) {
+    RecordStream* r = Recorder(u);
+    if (!r) return;
+    Begin(*r, kFilmTagTargetChange);
+    missions::write32(*r, static_cast<int32_t>(FilmRef32(u, &ship)));
+    missions::write32(*r, static_cast<int32_t>(FilmRef32(u, ship.target)));
+    End(*r, kFilmTagTargetChange);
+}
+
+void RecordOrder(Universe& u, SimObject& ship, const RadioOrder& order) {
+    RecordStream* r = Recorder(u);
+    if (!r) return;
+    Begin(*r, kFilmTagOrder);
+    missions::write32(*r, static_cast<int32_t>(FilmRef32(u, &ship)));
+    missions::write16(*r, order.code);
+    missions::write16(*r, order.toAll);
+    End(*r, kFilmTagOrder);
+}
+
+void RecordFrame(Universe& u, int32_t dt, const std::vector<uint8_t>& controls) {
+    // What was written is what a replay reads back: the objects keep the same values.
+    for (SimObject& o : u.objects) {
+        if (o.state != kSlotLive || o.controller != kControlFilm || !IsFilmedInputObject(o)) continue;
+        o.throttle = std::clamp(o.throttle, 0, 255);
+        o.fireLaser = o.fireLaser ? 1 : 0;
+        o.selectAhead = o.selectAhead ? 1 : 0;
+    }
+    u.cameraChanged = 0;
+    RecordStream* r = Recorder(u);
+    if (!r) return;
+    Begin(*r, kFilmTagFrame);
+    missions::write16(*r, dt);
+    missions::writeBytes(*r, controls.data(), static_cast<int32_t>(controls.size()));
+    End(*r, kFilmTagFrame);
+}
+
+std::vector<uint8_t> RecordedFilm(const Universe& u) {
+    const RecordStream* r = u.recorder.get();
+    if (!r || !missions::isOpen(*r)) return {};
+    return missions::memoryWithEndTag(*r);
+}
+
+void SaveFilm(Universe& u) {
+    RecordStream* r = Recorder(u);
+    if (r && !foundation::FilmsFolder().empty())
+        missions::saveMemoryTo(*r, foundation::FilmsFolder() + "camera.fli");
+    if (u.recorder.get()) missions::close(*u.recorder.get());
+    u.recorder.stream.reset();
+}
+
+// --- Player --------------------------------------------------------------------------------
+
+bool OpenFilm(SimWindow& sw, std::string_view path) {
+    auto stream = std::make_unique<RecordStream>();
+    if (!missions::openReadToMemory(*stream, path)) return false;
+    CloseFilm(sw);
+    sw.filmReader = stream.release();
+    return true;
+}
+
+void OpenFilmBytes(SimWindow& sw, const std::vector<uint8_t>& bytes) {
+    CloseFilm(sw);
+    sw.filmReader = new RecordStream;
+    missions::openReadFromBytes(*sw.filmReader, bytes.data(), bytes.size());
+}
+
+void CloseFilm(SimWindow& sw) {
+    if (!sw.filmReader) return;
+    missions::close(*sw.filmReader);
+    delete sw.filmReader;
+    sw.filmReader = nullptr;
+}
+
+FilmRead PlayNextRecords(Universe& u, SimWindow& sw, FilmFrame* frame) {
+    RecordStream* rp = sw.filmReader;
+    if (!rp || missions::atEndOfData(*rp)) return FilmRead::End;
+    RecordStream& r = *rp;
+    u.playingFilm = 1;
+    int32_t start = r.position;
+    int32_t tag = missions::read16(r);
+    if (r.atEnd || tag < 0 || tag >= kFilmTagLimit) return FilmRead::End;
+    switch (tag) {
+        case kFilmTagScenery: {
+            if (!u.scenery) {
+                sw.filmScenery = std::make_unique<Scenery>();
+                u.scenery = sw.filmScenery.get();
+            }
+            if (!missions::sceneryRead(*u.scenery, r)) return FilmRead::End;
+            missions::skipTrailer(r);
+            LogRead(tag, start, r);
+            // The mission set-up reads the invulnerability, ammunition and strength options:
+            // the film's own, recorded right after the scenery, must be in force before it.
+            if (PeekTag(r) == kFilmTagOptions) {
+                int32_t optionsStart = r.position;
+                missions::read16(r);
+                FilmOptions o;
+                ReadOptions(r, &o);
+                if (r.atEnd) return FilmRead::End;
+                missions::skipTrailer(r);
+                ApplyFilmOptions(o);
+                LogRead(kFilmTagOptions, optionsStart, r);
+            }
+            StartUniverse(&u, u.scenery);
+            return FilmRead::Other;
+        }
+        case kFilmTagView: {
+            ViewValues v;
+            v.orbit = ReadVec(r);
+            v.snapCamera = missions::read16(r);
+            v.cameraMode = missions::read16(r);
+            v.zoom = missions::read16(r);
+            v.cameraPos = ReadVec(r);
+            v.followed = static_cast<uint32_t>(missions::read32(r));
+            v.lookTarget = static_cast<uint32_t>(missions::read32(r));
+            for (int32_t& a : v.angleSum) a = missions::read16(r);
+            v.smoothedOrbit.x = missions::read16(r);
+            v.smoothedOrbit.y = missions::read16(r);
+            v.smoothedOrbit.z = missions::read16(r);
+            v.chaseDistance = missions::read16(r);
+            v.lookPitch = missions::read16(r);
+            v.lookHeading = missions::read16(r);
+            v.mountCursor = missions::read16(r);
+            if (r.atEnd) return FilmRead::End;
+            // Once the user has moved the camera, the film's camera no longer drives it.
+            if (!u.freeCamera) ApplyView(u, v);
+            break;
+        }
+        case kFilmTagTargetChange: {
+            uint32_t shipRef = static_cast<uint32_t>(missions::read32(r));
+            uint32_t targetRef = static_cast<uint32_t>(missions::read32(r));
+            if (r.atEnd) return FilmRead::End;
+            SimObject* ship = ResolveFilmRef32(u, shipRef);
+            SimObject* target = ResolveFilmRef32(u, targetRef);
+            View& active = u.views[u.activeView];
+            active.lookTarget = nullptr;
+            if (ship) {
+                SetTarget(&u, ship, target);
+                if (ship == active.followed) {
+                    active.lookTarget = ship->target;
+                    RecordView(u);
+                }
+            }
+            break;
+        }
+        case kFilmTagEnd:
+            r.atEnd = 1;
+            LogRead(tag, start, r);
+            return FilmRead::Other;
+        case kFilmTagPose: {
+            SimObject* o = ResolveFilmRef16(u, missions::read16(r));
+            if (r.atEnd) return FilmRead::End;
+            if (o) {
+                Vec3 pos = ReadVec(r);
+                foundation::Mat3 m;
+                for (int32_t& e : m.m) e = missions::read32(r);
+                if (r.atEnd) return FilmRead::End;
+                o->pos = pos;
+                o->orient = m;
+                RebuildDerived(o);
+            } else if (!missions::skipBytes(r, 48)) {
+                return FilmRead::End;
+            }
+            break;
+        }
+        case kFilmTagFrame: {
+            int32_t dt = missions::read16(r);
+            // A negative frame time is a damaged record, not a step backwards in time.
+            if (r.atEnd || dt < 0) return FilmRead::End;
+            if (!ReadControls(u, r, &frame->controls)) return FilmRead::End;
+            frame->frameTime = dt;
+            missions::skipTrailer(r);
+            LogRead(tag, start, r);
+            return FilmRead::Frame;
+        }
+        case kFilmTagSubtitles:
+            if (!ReadSubtitles(r)) return FilmRead::End;
+            break;
+        case kFilmTagOrder: {
+            SimObject* ship = ResolveFilmRef32(u, static_cast<uint32_t>(missions::read32(r)));
+            int32_t code = missions::read16(r);
+            int32_t toAll = missions::read16(r);
+            if (r.atEnd) return FilmRead::End;
+            if (ship && ship->radioCount >= 0 && ship->radioCount < 4)
+                ship->radioQueue[ship->radioCount++] = {ship->groupRef, code, toAll};
+            break;
+        }
+        case kFilmTagOrientations:
+            if (!ReadOrientations(u, r)) return FilmRead::End;
+            break;
+        case kFilmTagOptions: {
+            FilmOptions o;
+            ReadOptions(r, &o);
+            if (r.atEnd) return FilmRead::End;
+            ApplyFilmOptions(o);
+            break;
+        }
+        default:
+            return FilmRead::End;
+    }
+    missions::skipTrailer(r);
+    LogRead(tag, start, r);
+    return FilmRead::Other;
+}
+
+// --- Options -------------------------------------------------------------------------------
+
+FilmOptions CurrentFilmOptions() {
+    const foundation::EngineVars& e = foundation::gEngine;
+    return {e.invulnerable, e.unlimitedAmmo, e.difficulty, e.collisions, e.impact, gZoomSetting};
+}
+
+void ApplyFilmOptions(const FilmOptions& o) {
+    foundation::EngineVars& e = foundation::gEngine;
+    e.invulnerable = o.invulnerable;
+    e.unlimitedAmmo = o.unlimitedAmmo;
+    e.difficulty = o.difficulty;
+    e.collisions = o.collisions;
+    e.impact = o.impact;
+    gZoomSetting = o.zoomSetting;
+}
+
+// --- Subtitles -----------------------------------------------------------------------------
+
+void ReplaceSubtitles(std::vector<Subtitle> table) { gSubtitles = std::move(table); }
+
+void ReleaseSubtitles() { gSubtitles.clear(); }
+
+bool HasSubtitles() { return !gSubtitles.empty(); }
+
+const std::vector<Subtitle>& Subtitles() { return gSubtitles; }
+
+std::string SubtitleText(int32_t t) {
+    if (gSubtitles.empty()) return {};
+    size_t current = 0;
+    for (size_t i = 0; i < gSubtitles.size(); ++i)
+        if (int64_t{gSubtitles[i].startSeconds} * 1000 <= t) current = i;
+    const Subtitle& s = gSubtitles[current];
+    int64_t typed = (int64_t{t} - int64_t{s.startSeconds} * 1000) / 100;
+    typed = std::clamp<int64_t>(typed, 0, static_cast<int64_t>(s.shown.size()));
+    return s.shown.substr(0, static_cast<size_t>(typed));
+}
+
+// --- Headless replay -----------------------------------------------------------------------
+
+namespace {
+
+bool gMissionOver = false;
+
+intptr_t ReplayWindowProc(platform::WindowHandle, uint32_t message, intptr_t, intptr_t) {
+    if (message == kMsgMissionOver) gMissionOver = true;
+    return 0;
+}
+
+// Payload of a record: between its tag and its trailer (the end tag has neither).
+std::pair<const uint8_t*, size_t> Payload(const std::vector<uint8_t>& bytes, const FilmRecordSpan& s) {
+    int32_t from = s.start + 2;
+    int32_t to = s.tag == kFilmTagEnd ? s.end : s.end - 4;
+    if (from < 0 || to < from || static_cast<size_t>(to) > bytes.size()) return {nullptr, 0};
+    return {bytes.data() + from, static_cast<size_t>(to - from)};
+}
+
+bool Compared(int32_t tag) {
+    return tag == kFilmTagScenery || tag == kFilmTagOptions || tag == kFilmTagTargetChange ||
+           tag == kFilmTagOrder || tag == kFilmTagFrame;
+}
+
+}  // namespace
+
+bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t maxTicks) {
+    *result = ReplayResult{};
+    gLog = FilmLog{};
+    gLog.on = true;
+    gMissionOver = false;
+    ReleaseSubtitles();
+
+    // A plain window stands in for the simulation window: it hears the mission's end.
+    platform::WindowHandle window =
+        platform::CreateWindow("FILMREPLAY", platform::kNoWindow, {0, 0, 240, 320}, ReplayWindowProc, nullptr);
+    SimWindow sw;
+    sw.window = window;
+    sw.tick = FilmTick;
+    sw.universe = std::make_unique<Universe>();
+    Universe& u = *sw.universe;
+    u.window = window;
+    InitUniverse(&u);
+    sw.filmScenery = std::make_unique<Scenery>();
+    u.scenery = sw.filmScenery.get();
+    u.playingFilm = 1;
+    OpenFilmBytes(sw, film);
+
+    for (;;) {
+        if (maxTicks > 0 && result->ticks >= maxTicks) break;
+        int32_t played = FilmTick(u, sw);
+        platform::DeliverMessages();
+        if (played == 0) break;  // the end of the film, or a damaged record
+        ++result->ticks;
+        if (gMissionOver && result->missionOverTick < 0) result->missionOverTick = result->ticks;
+    }
+    result->started = u.scenery && !u.objects.empty() && gLog.byTag[kFilmTagScenery] > 0;
+    if (u.scenery) result->title = u.scenery->title;
+    result->missionTime = u.missionTime;
+    for (int t = 0; t < kFilmTagLimit; ++t) result->recordsByTag[t] = gLog.byTag[t];
+    result->read = gLog.read;
+    result->reRecording = RecordedFilm(u);
+    result->written = gLog.written;
+    gLog.on = false;
+
+    CloseFilm(sw);
+    // The replay's own recording is not saved over the last mission's film.
+    if (u.recorder.get()) {
+        missions::close(*u.recorder.get());
+        u.recorder.stream.reset();
+    }
+    DestroyUniverse(&u);
+    sw.universe.reset();
+    platform::DestroyWindow(window);
+    platform::DeliverMessages();
+    return result->started;
+}
+
+int32_t FirstDifferingTick(const std::vector<uint8_t>& a, const std::vector<FilmRecordSpan>& aSpans,
+                           const std::vector<uint8_t>& b, const std::vector<FilmRecordSpan>& bSpans) {
+    std::vector<const FilmRecordSpan*> x, y;
+    for (const FilmRecordSpan& s : aSpans)
+        if (Compared(s.tag)) x.push_back(&s);
+    for (const FilmRecordSpan& s : bSpans)
+        if (Compared(s.tag)) y.push_back(&s);
+    size_t n = std::min(x.size(), y.size());
+    for (size_t i = 0; i < n; ++i) {
+        auto [pa, na] = Payload(a, *x[i]);
+        auto [pb, nb] = Payload(b, *y[i]);
+        bool same = x[i]->tag == y[i]->tag && na == nb && pa && pb && std::memcmp(pa, pb, na) == 0;
+        if (!same) return std::min(x[i]->tick, y[i]->tick) + (x[i]->tag == kFilmTagScenery ? 0 : 1);
+    }
+    if (x.size() == y.size()) return -1;
+    const FilmRecordSpan* extra = x.size() > n ? x[n] : y[n];
+    return extra->tick + 1;
+}
+
+}  // namespace sim

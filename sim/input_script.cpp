@@ -1,0 +1,208 @@
+#include "sim/input_script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <sstream>
+
+#include "platform/display.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/windows.h"
+#include "sim/film.h"
+#include "sim/input.h"
+#include "sim/master.h"
+
+namespace sim {
+
+namespace {
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool ToInt(std::string_view s, int32_t* value) {
+    if (s.empty()) return false;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *value);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+struct Named {
+    const char* name;
+    int32_t key;
+};
+constexpr Named kNamedKeys[] = {
+    {"SPACE", kKeySpace},       {"ENTER", kKeyEnter},      {"BACKSPACE", kKeyBackspace}, {"ESCAPE", kKeyEscape},
+    {"SHIFT", kKeyShift},       {"CTRL", kKeyControl},     {"LEFT", kKeyLeft},           {"RIGHT", kKeyRight},
+    {"UP", kKeyUp},             {"DOWN", kKeyDown},        {"HOME", kKeyHome},           {"END", kKeyEnd},
+    {"DELETE", kKeyDelete},     {"PAD*", kKeyPadMultiply}, {"PAD/", kKeyPadDivide},      {"PAD+", kKeyPadAdd},
+    {"PAD-", kKeyPadSubtract},
+};
+
+// The window that stands for the main window: it hears the mission's end.
+ScriptRunEnd gEnd = ScriptRunEnd::TickLimit;
+bool gEnded = false;
+
+intptr_t ScriptMainProc(platform::WindowHandle, uint32_t message, intptr_t, intptr_t) {
+    if (!gEnded && (message == kMsgMissionOver || message == kMsgAbandon)) {
+        gEnded = true;
+        gEnd = message == kMsgMissionOver ? ScriptRunEnd::MissionOver : ScriptRunEnd::Abandoned;
+    }
+    return 0;
+}
+
+void Apply(const ScriptEvent& e) {
+    namespace h = platform::headless;
+    switch (e.action) {
+        case ScriptAction::KeyDown: h::PressKey(e.key); break;
+        case ScriptAction::KeyUp: h::ReleaseKey(e.key); break;
+        case ScriptAction::PointerDown:
+            h::Pointer(platform::PointerEvent::Down, e.x, e.y);
+            h::PressKey(kKeyLeftButton);
+            break;
+        case ScriptAction::PointerMove: h::Pointer(platform::PointerEvent::Move, e.x, e.y); break;
+        case ScriptAction::PointerUp:
+            h::Pointer(platform::PointerEvent::Up, e.x, e.y);
+            h::ReleaseKey(kKeyLeftButton);
+            break;
+        case ScriptAction::SecondaryDown:
+            h::Pointer(platform::PointerEvent::SecondaryDown, e.x, e.y);
+            h::PressKey(kKeyRightButton);
+            break;
+        case ScriptAction::SecondaryUp:
+            h::Pointer(platform::PointerEvent::SecondaryUp, e.x, e.y);
+            h::ReleaseKey(kKeyRightButton);
+            break;
+        case ScriptAction::Stop: break;
+    }
+}
+
+}  // namespace
+
+int32_t KeyCodeByName(std::string_view name) {
+    std::string n = Upper(name);
+    if (n.size() == 1 && ((n[0] >= 'A' && n[0] <= 'Z') || (n[0] >= '0' && n[0] <= '9'))) return n[0];
+    for (const Named& k : kNamedKeys)
+        if (n == k.name) return k.key;
+    int32_t number = 0;
+    if (n.size() > 1 && n[0] == 'F' && ToInt(std::string_view(n).substr(1), &number) && number >= 1 && number <= 12)
+        return KeyF(number);
+    if (n.size() == 4 && n.compare(0, 3, "PAD") == 0 && n[3] >= '0' && n[3] <= '9') return KeyPad(n[3] - '0');
+    if (n.size() == 7 && n.compare(0, 6, "BUTTON") == 0 && n[6] >= '1' && n[6] <= '6') return kKeyButton1 + (n[6] - '1');
+    if (ToInt(n, &number) && number >= 1 && number <= 255) return number;
+    return -1;
+}
+
+bool ParseInputScript(std::string_view text, InputScript* script, std::string* error) {
+    script->events.clear();
+    std::istringstream lines{std::string(text)};
+    std::string line;
+    int lineNumber = 0;
+    std::vector<ScriptEvent> events;
+    auto fail = [&](const std::string& why) {
+        *error = "line " + std::to_string(lineNumber) + ": " + why;
+        return false;
+    };
+    while (std::getline(lines, line)) {
+        ++lineNumber;
+        if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.empty()) continue;
+        ScriptEvent e;
+        if (!ToInt(w[0], &e.tick) || e.tick < 1) return fail("a tick number from 1 expected, not '" + w[0] + "'");
+        std::string verb = w.size() > 1 ? Upper(w[1]) : "";
+        if (verb == "DOWN" || verb == "UP" || verb == "TAP") {
+            if (w.size() != 3) return fail(w[1] + " takes one key name");
+            e.key = KeyCodeByName(w[2]);
+            if (e.key < 0) return fail("unknown key '" + w[2] + "'");
+            e.action = verb == "UP" ? ScriptAction::KeyUp : ScriptAction::KeyDown;
+            events.push_back(e);
+            if (verb == "TAP") {
+                ScriptEvent up = e;
+                up.action = ScriptAction::KeyUp;
+                if (e.tick == INT32_MAX) return fail("tick too large");
+                up.tick = e.tick + 1;
+                events.push_back(up);
+            }
+        } else if (verb == "POINTER") {
+            if (w.size() != 5) return fail("pointer takes what, x and y");
+            std::string what = Upper(w[2]);
+            if (what == "DOWN") e.action = ScriptAction::PointerDown;
+            else if (what == "MOVE") e.action = ScriptAction::PointerMove;
+            else if (what == "UP") e.action = ScriptAction::PointerUp;
+            else if (what == "RDOWN") e.action = ScriptAction::SecondaryDown;
+            else if (what == "RUP") e.action = ScriptAction::SecondaryUp;
+            else return fail("unknown pointer event '" + w[2] + "'");
+            if (!ToInt(w[3], &e.x) || !ToInt(w[4], &e.y)) return fail("pointer position must be two numbers");
+            events.push_back(e);
+        } else if (verb == "STOP") {
+            if (w.size() != 2) return fail("stop takes nothing");
+            e.action = ScriptAction::Stop;
+            events.push_back(e);
+        } else {
+            return fail("unknown event '" + (w.size() > 1 ? w[1] : std::string()) + "'");
+        }
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.tick < b.tick; });
+    script->events = std::move(events);
+    return true;
+}
+
+bool RunScriptedMission(Scenery* scenery, const InputScript& script, const ScriptRunOptions& options,
+                        ScriptRunResult* result) {
+    *result = ScriptRunResult{};
+    gEnded = false;
+    gEnd = ScriptRunEnd::TickLimit;
+    ResetInputState();
+    int32_t period = options.tickPeriod > 0 ? options.tickPeriod : kDefaultTimerPeriod;
+    int32_t limit = options.maxTicks > 0 ? options.maxTicks : 100000;
+
+    platform::WindowHandle main = platform::CreateWindow("SCRIPTMAIN", platform::kNoWindow,
+                                                         {0, 0, platform::kScreenWidth, platform::kScreenHeight},
+                                                         ScriptMainProc, nullptr);
+    platform::WindowHandle window = OpenMissionWindow(main, scenery);
+    SimWindow* sw = SimWindowOf(window);
+    if (!sw) {
+        platform::DestroyWindow(main);
+        return false;
+    }
+    StartSimTimer(sw, period);
+    size_t next = 0;
+    for (int32_t tick = 1; tick <= limit && !gEnded; ++tick) {
+        bool stop = false;
+        for (; next < script.events.size() && script.events[next].tick <= tick; ++next) {
+            if (script.events[next].action == ScriptAction::Stop) stop = true;
+            Apply(script.events[next]);
+        }
+        if (stop) {
+            result->end = ScriptRunEnd::Stopped;
+            break;
+        }
+        int32_t before = sw->universe->frameNumber;
+        platform::headless::AdvanceTime(static_cast<uint32_t>(period));
+        if (sw->universe->frameNumber != before) ++result->ticks;
+    }
+    if (gEnded) result->end = gEnd;
+    result->missionTime = sw->universe->missionTime;
+    result->film = RecordedFilm(*sw->universe);
+    platform::DestroyWindow(window);
+    platform::DestroyWindow(main);
+    platform::DeliverMessages();
+    // Nothing stays pressed for whatever runs next.
+    for (int k = 1; k < 256; ++k)
+        if (platform::KeyStates()[k]) platform::DeliverKey(k, false);
+    platform::ConfineCursor({});
+    platform::DeliverMessages();
+    return true;
+}
+
+bool WriteFilmFile(std::string_view path, const std::vector<uint8_t>& film) {
+    return platform::WriteWholeFile(path, film.data(), film.size());
+}
+
+}  // namespace sim

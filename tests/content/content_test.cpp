@@ -1,0 +1,335 @@
+// The game folder the build made: every object type loads with a model, its class and the
+// mounts its class needs; every image of the image table and the font load with pixels; the
+// cockpits, the trackball sphere and the panel bitmap are there; the content command gives
+// the same bytes on every run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/data_files.h"
+#include "foundation/settings.h"
+#include "missions/images.h"
+#include "platform/files.h"
+#include "platform/settings_store.h"
+#include "platform/text.h"
+#include "render/object.h"
+#include "sim/object_files.h"
+#include "sim/object_types.h"
+
+namespace {
+
+std::string MakeTempFolder(const char* tag) {
+    std::string root = (std::filesystem::temp_directory_path() / (std::string(tag) + "-XXXXXX")).string();
+    return ::mkdtemp(root.data()) ? root : std::string();
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The game folder as the game sees it: its main folder and its store.
+class GameFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config_ = MakeTempFolder("orvex-content-config");
+        ASSERT_FALSE(config_.empty());
+        platform::SetConfigFolder(config_);
+        ASSERT_TRUE(foundation::WriteSetting("PATH", "MAIN-PATH", platform::Utf8ToCp1252(ORVEX_GAME_DIR)));
+        foundation::ResetDataFiles();
+        foundation::InitFolders();
+        ASSERT_EQ(foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto"), 1)
+            << "build the content target first";
+        sim::ReleaseAllObjectTypes();
+        sim::SetObjectFileLoader(sim::LoadTypeFromObjectFile, sim::ReleaseTypeModel);
+    }
+    void TearDown() override {
+        sim::ReleaseAllObjectTypes();
+        missions::ReleaseImageTable();
+        foundation::ResetDataFiles();
+        platform::SetConfigFolder(config_ + "/gone");
+        std::filesystem::remove_all(config_);
+    }
+    std::string config_;
+};
+
+int CountMounts(const sim::ObjectType& t, int kind) {
+    return int(std::count_if(t.mounts.begin(), t.mounts.end(), [&](const sim::MountPoint& m) { return m.kind == kind; }));
+}
+
+// The class a row must load with: its own, or for a hidden row (7) that of the first row
+// sharing its file.
+int ExpectedClass(int row) {
+    static int classes[sim::kObjectTypeCount];
+    static bool filled = false;
+    if (!filled) {
+        sim::ReleaseAllObjectTypes();  // the built-in table
+        for (int i = 0; i < sim::kObjectTypeCount; ++i) classes[i] = sim::ObjectTypeTable[i].objectClass;
+        filled = true;
+    }
+    if (classes[row] != sim::kClassHidden) return classes[row];
+    for (int i = 0; i < sim::kObjectTypeCount; ++i)
+        if (Upper(sim::ObjectTypeTable[i].fileName) == Upper(sim::ObjectTypeTable[row].fileName) &&
+            classes[i] != sim::kClassHidden)
+            return classes[i];
+    return -1;
+}
+
+TEST_F(GameFolder, EveryRowWithAFileLoadsWithItsClassAndMounts) {
+    // Carriers and stations that fighters land on.
+    const std::set<int> landing = {17, 23, 29, 30, 43, 44, 63, 67, 69};
+    int loaded = 0;
+    for (int i = 0; i < sim::kObjectTypeCount; ++i) {
+        const int expected = ExpectedClass(i);
+        std::string file = sim::ObjectTypeTable[i].fileName;
+        if (file[0] == '*') continue;
+        SCOPED_TRACE("row " + std::to_string(i) + " " + file);
+        sim::ObjectType* t = sim::LoadObjectType(i);
+        ASSERT_NE(t, nullptr);
+        ++loaded;
+        EXPECT_EQ(t->objectClass, expected);
+        ASSERT_NE(t->model, nullptr);
+        EXPECT_GT(t->model->facetCount, 0);
+        EXPECT_FALSE(t->displayName.empty());
+        EXPECT_FALSE(t->description.empty());
+        switch (t->objectClass) {
+            case sim::kClassFighter:
+                EXPECT_EQ(CountMounts(*t, render::kMountEye), 1);
+                EXPECT_GE(CountMounts(*t, render::kMountGun), 1);
+                EXPECT_EQ(CountMounts(*t, render::kMountMissile), 1);
+                EXPECT_GT(t->params[0], 0);   // top speed
+                EXPECT_GT(t->params[6], 0);   // hull
+                EXPECT_GT(t->params[10], 0);  // shields
+                EXPECT_EQ(t->params[19], t->params[10]);
+                EXPECT_EQ(t->params[20], t->params[6]);
+                for (int bay = 0; bay < 3; ++bay) {
+                    EXPECT_GE(t->params[29 + bay], 0);
+                    EXPECT_LE(t->params[29 + bay], 5);
+                }
+                break;
+            case sim::kClassCapital:
+                if (landing.count(i)) {
+                    EXPECT_GE(CountMounts(*t, render::kMountApproach), 1);
+                    EXPECT_GE(CountMounts(*t, render::kMountHangar), 1);
+                }
+                EXPECT_GT(t->params[1], 0);  // hull
+                EXPECT_LE(t->params[4], CountMounts(*t, render::kMountGun));  // a muzzle per turret
+                break;
+            case sim::kClassPlanet:
+                EXPECT_EQ(t->params[9] != 0, i == 33 || i == 34 || i == 35) << "only the suns are stars";
+                break;
+            case sim::kClassMissile:
+                EXPECT_GT(t->params[6], 0);   // speed
+                EXPECT_GT(t->params[9], 0);   // lock time
+                EXPECT_GT(t->params[5], 0);   // flight time
+                break;
+            default: break;
+        }
+        sim::ReleaseObjectType(i);
+    }
+    EXPECT_EQ(loaded, 59);  // the rows without a "*" name
+}
+
+// Names and descriptions carry both languages; descriptions run two to four sentences.
+TEST_F(GameFolder, HeadersHoldBothLanguages) {
+    std::set<std::string> seen;
+    for (int i = 0; i < sim::kObjectTypeCount; ++i) {
+        std::string file = sim::ObjectTypeTable[i].fileName;
+        if (file[0] == '*' || !seen.insert(Upper(file)).second) continue;
+        SCOPED_TRACE(file);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(foundation::ReadDataFile(file, &bytes));
+        render::ObjectTypeHeader h;
+        ASSERT_EQ(render::ReadObjectFile(bytes.data(), bytes.size(), &h, nullptr), render::ObjectFileStatus::Ok);
+        for (const std::string& text : {h.name, h.description}) {
+            size_t bar = text.find('|');
+            ASSERT_NE(bar, std::string::npos) << text;
+            for (const std::string& side : {text.substr(0, bar), text.substr(bar + 1)}) {
+                EXPECT_FALSE(side.empty());
+                if (&text == &h.description) {
+                    int sentences = int(std::count(side.begin(), side.end(), '.'));
+                    EXPECT_GE(sentences, 2) << side;
+                    EXPECT_LE(sentences, 4) << side;
+                }
+            }
+        }
+    }
+}
+
+// The hit test of a bolt against a fighter (a box of ±420 in eighths of a world unit about
+// its centre, checked at the bolt's previous, quarter and middle points each step): a bolt
+// fired straight at a fighter from 500 units, at 70 ms steps, hits it before it runs out.
+TEST_F(GameFolder, ABoltFiredAtAFighterFrom500UnitsHitsIt) {
+    for (int i = 0; i < sim::kObjectTypeCount; ++i) {
+        if (ExpectedClass(i) != sim::kClassFighter || sim::ObjectTypeTable[i].fileName[0] == '*') continue;
+        sim::ObjectType* t = sim::LoadObjectType(i);
+        ASSERT_NE(t, nullptr);
+        SCOPED_TRACE(sim::ObjectTypeTable[i].fileName);
+        EXPECT_GE(t->scaleShift, 1) << "scale 0 leaves only the mesh test, within 16 units";
+        for (int lateral : {0, 20, 40}) {
+            int pos = -500, life = t->params[12], dt = 70;
+            bool hit = false;
+            auto inside = [&](int z) {
+                auto local = [&](int v) { return ((v * 8) >> t->scaleShift) << t->scaleShift; };
+                return std::abs(local(z)) < 420 && std::abs(local(lateral)) < 420;
+            };
+            for (bool first = true; life >= 1 && !hit; first = false) {
+                int prev = pos;
+                if (!first) {
+                    pos += dt * 2;
+                    life -= dt;
+                }
+                int step = pos - prev;
+                hit = inside(prev) || inside(prev + step / 2) || inside(prev + step / 4) || inside(pos);
+            }
+            EXPECT_TRUE(hit) << "lateral offset " << lateral;
+        }
+        sim::ReleaseObjectType(i);
+    }
+}
+
+TEST_F(GameFolder, EveryImageOfTheTableAndTheFontLoad) {
+    EXPECT_EQ(missions::loadImageTable(), missions::kImageTableRows);
+    for (int row = 0; row < missions::kImageTableRows; ++row) {
+        const missions::ImageEntry& e = missions::ImageTable[row];
+        SCOPED_TRACE(e.fileName);
+        EXPECT_GT(e.width, 0);
+        EXPECT_GT(e.height, 0);
+        EXPECT_GE(e.pixels.size(), size_t(e.width) * e.height);
+    }
+    // Sprites are 64 × 64 (drawn with a size shift of 6); the sky map is 512 wide.
+    for (int row : {16, 20, 21, 22, 24, 39, 45, 60}) {
+        EXPECT_EQ(missions::ImageTable[row].width, 64) << row;
+        EXPECT_EQ(missions::ImageTable[row].height, 64) << row;
+    }
+    EXPECT_EQ(missions::ImageTable[25].width, 512);
+    EXPECT_EQ(missions::ImageTable[25].height, 256);
+
+    ASSERT_TRUE(missions::loadFont());
+    const missions::IabImage& font = missions::FontImage;
+    ASSERT_EQ(font.width, 256);
+    ASSERT_GE(font.height, 16);
+    for (int g = 0; g < 41; ++g) {
+        int set = 0;
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 7; ++c) {
+                uint8_t v = font.pixels[size_t((g / 32) * 8 + r) * font.width + (g % 32) * 7 + c];
+                if (v != 247) ++set;
+            }
+        EXPECT_GE(set, 4) << "glyph " << g;
+        EXPECT_LE(set, 30) << "glyph " << g;
+    }
+    // "-" (38) is one bar across the middle: row 4 of the cell counted from the bottom.
+    for (int r = 0; r < 8; ++r) {
+        uint8_t v = font.pixels[size_t(8 + r) * font.width + (38 % 32) * 7 + 2];
+        EXPECT_EQ(v != 247, r == 4) << r;
+    }
+}
+
+TEST_F(GameFolder, TheStatusTemplateHoldsTheRegions) {
+    ASSERT_EQ(missions::loadImageTable(), missions::kImageTableRows);
+    const missions::ImageEntry& t = missions::ImageTable[0];
+    ASSERT_EQ(t.width, 128);
+    ASSERT_EQ(t.height, 128);
+    std::set<int> codes;
+    for (int i = 0; i < 128 * 128; ++i) {
+        EXPECT_LE(t.pixels[i], 18);
+        codes.insert(t.pixels[i]);
+    }
+    for (int region : {0, 1, 2, 3, 4, 5, 7, 16}) EXPECT_TRUE(codes.count(region)) << region;
+    // The corner where the bay-1 glyph is drawn stays clear.
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 7; ++x) EXPECT_EQ(t.pixels[y * 128 + x], 0);
+}
+
+TEST_F(GameFolder, CockpitsHaveAnEyeAndAPanelLargeEnoughForTheirLayout) {
+    for (const char* name : {"cabina.ob3", "c1.ob3"}) {
+        SCOPED_TRACE(name);
+        render::Model3D m;
+        ASSERT_TRUE(render::Model3DLoad(&m, name));
+        EXPECT_GE(m.headerFields[1], 1);
+        EXPECT_EQ(m.table19[0][0], render::kMountEye);
+        const render::Facet* panel = nullptr;
+        for (int i = 0; i < m.facetCount; ++i)
+            if (m.facets[i].slotId == 255) panel = &m.facets[i];
+        ASSERT_NE(panel, nullptr);
+        // The radar screen ends at column 464 and the monitor's 64 rows start at row 175.
+        EXPECT_GE(panel->size1, 465);
+        EXPECT_GE(panel->size2, 175 + 64);
+        EXPECT_LE(panel->size2, 319);
+        EXPECT_EQ(panel->size1 % 4, 0);
+        EXPECT_EQ(panel->ownPixels.size(), size_t(panel->size1) * panel->size2);
+        render::Model3DFree(&m);
+    }
+    render::Model3D sphere;
+    ASSERT_TRUE(render::Model3DLoad(&sphere, "esfptr.ob3"));
+    EXPECT_GT(sphere.facetCount, 20);
+    render::Model3DFree(&sphere);
+}
+
+TEST_F(GameFolder, ThePanelBitmapHasEveryGaugeLit) {
+    std::vector<uint8_t> b;
+    ASSERT_TRUE(foundation::ReadDataFile("panel.bmp", &b));
+    ASSERT_GE(b.size(), 14u + 1064u + 240u * 100u);
+    auto u32 = [&](size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24; };
+    EXPECT_EQ(b[0], 'B');
+    EXPECT_EQ(b[1], 'M');
+    EXPECT_EQ(u32(18), 240u);
+    EXPECT_EQ(u32(22), 100u);
+    EXPECT_EQ(b[28], 8);
+    EXPECT_EQ(u32(46), 256u);
+    uint32_t offset = u32(10);
+    ASSERT_EQ(offset, 14u + 1064u);
+    // Panel coordinates, top-left origin; the file's rows run bottom-up.
+    auto pixel = [&](int x, int y) { return b[offset + size_t(99 - y) * 240 + x]; };
+    struct Box { int x, y, w, h; } gauges[] = {{28, 20, 30, 8}, {28, 28, 30, 8}, {145, 53, 7, 30}, {87, 51, 7, 30},
+                                               {87, 15, 7, 32}, {146, 15, 7, 32}, {162, 10, 9, 80}};
+    for (const Box& g : gauges) {
+        int lit = 0;
+        for (int y = g.y; y < g.y + g.h; ++y)
+            for (int x = g.x; x < g.x + g.w; ++x) lit += pixel(x, y) != 0;
+        EXPECT_GT(lit, g.w * g.h / 2) << g.x << "," << g.y;
+    }
+}
+
+// Two runs of the content command give the same bytes, and the same files as the build's store.
+TEST(Content, TheSameSourcesGiveTheSameBytes) {
+    std::string a = MakeTempFolder("orvex-content-a"), b = MakeTempFolder("orvex-content-b");
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    std::string tool = ORVEX_GAME_DIR "/orvex-tool content ";
+    std::string sources = " --sources " ORVEX_SOURCE_DIR "/content";
+    ASSERT_EQ(std::system((tool + a + sources + " --loose " + a + "/files").c_str()), 0);
+    ASSERT_EQ(std::system((tool + b + sources).c_str()), 0);
+    std::vector<uint8_t> sa, sb;
+    ASSERT_TRUE(platform::ReadWholeFile(a + "/orvex.sto", &sa));
+    ASSERT_TRUE(platform::ReadWholeFile(b + "/orvex.sto", &sb));
+    EXPECT_GT(sa.size(), 100000u);
+    EXPECT_TRUE(sa == sb);
+
+    foundation::ResetDataFiles();
+    ASSERT_EQ(foundation::OpenPackedStore(ORVEX_GAME_DIR "/orvex.sto"), 1);
+    std::vector<std::string> files = platform::ListFolder(a + "/files", "*");
+    EXPECT_GE(files.size(), 119u);  // objects, cockpits, 60 images, the font, the panel
+    for (const std::string& name : files) {
+        std::vector<uint8_t> fresh, packed;
+        ASSERT_TRUE(platform::ReadWholeFile(a + "/files/" + name, &fresh));
+        std::string copy = a + "/packed";
+        platform::FileHandle out = platform::OpenFile(copy, platform::FileMode::WriteTruncate);
+        ASSERT_NE(out, platform::kInvalidFile);
+        EXPECT_EQ(foundation::UnpackEntry(name, out), 1) << name;
+        platform::CloseFile(out);
+        ASSERT_TRUE(platform::ReadWholeFile(copy, &packed));
+        EXPECT_TRUE(fresh == packed) << name;
+    }
+    foundation::ResetDataFiles();
+    std::filesystem::remove_all(a);
+    std::filesystem::remove_all(b);
+}
+
+}  // namespace

@@ -1,0 +1,361 @@
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "film_support.h"
+#include "platform/random.h"
+#include "sim/input.h"
+
+namespace sim::test {
+namespace {
+
+// --- Recording -------------------------------------------------------------------------------
+
+TEST_F(FilmTest, AMissionRecordsItsStartTicksAndEnd) {
+    std::vector<uint8_t> film = Fly(Mission(), "1 down 7\n2 up 7\n3 tap F8\n6 stop\n");
+    ASSERT_GE(film.size(), 2u);
+    EXPECT_EQ(film[0] | film[1] << 8, kFilmTagScenery);
+    EXPECT_EQ(film[film.size() - 2] | film[film.size() - 1] << 8, kFilmTagEnd);
+
+    ReplayResult replay;
+    ASSERT_TRUE(ReplayFilm(film, &replay));
+    std::vector<int32_t> tags = Tags(replay.read);
+    // Scenery, options, the start's view; five frames with the chase camera's view record
+    // between the second and third; the end tag.
+    // The auto target presses R in the first tick: a view record and a target change.
+    EXPECT_EQ(tags, (std::vector<int32_t>{0, 19, 3, 3, 4, 8, 8, 3, 8, 8, 8, 5}));
+    EXPECT_EQ(replay.ticks, 5);
+    EXPECT_EQ(replay.title, "Patrulla");
+    EXPECT_EQ(replay.missionTime, lastRun.missionTime);
+    EXPECT_EQ(FirstDifferingTick(film, replay.read, replay.reRecording, replay.written), -1);
+}
+
+TEST_F(FilmTest, FrameRecordsHoldThePlayersInputs) {
+    std::vector<uint8_t> film = Fly(Mission(), "1 down 9\n2 up 9\n2 down LEFT\n3 down SPACE\n4 stop\n");
+    ReplayResult replay;
+    ASSERT_TRUE(ReplayFilm(film, &replay));
+    std::vector<std::vector<uint8_t>> blocks;
+    for (const FilmRecordSpan& s : replay.read)
+        if (s.tag == kFilmTagFrame) blocks.emplace_back(film.begin() + s.start + 4, film.begin() + s.end - 4);
+    ASSERT_EQ(blocks.size(), 3u);
+    for (const auto& b : blocks) ASSERT_EQ(b.size(), 5u);
+    // roll, pitch, yaw, throttle, flags: throttle 192 from key 9, then the stick to the left
+    // (roll and yaw together in flight model 0), then the laser.
+    EXPECT_EQ(blocks[0], (std::vector<uint8_t>{0, 0, 0, 192, 0}));
+    EXPECT_EQ(static_cast<int8_t>(blocks[1][0]), -(55 + 1) / 4 + 0);  // first frameTime 56: 56/4 = 14
+    EXPECT_EQ(blocks[1][0], blocks[1][2]);
+    EXPECT_EQ(blocks[2][4] & 1, 1);
+}
+
+TEST_F(FilmTest, TheRecorderClampsThrottleAndKeepsSixCommandBits) {
+    Scenery* s = Mission();
+    auto u = std::make_unique<Universe>();
+    InitUniverse(u.get());
+    StartUniverse(u.get(), s);
+    SimObject* player = u->player;
+    ASSERT_NE(player, nullptr);
+    player->controller = kControlFilm;
+    player->throttle = 300;
+    player->fireLaser = 128;
+    player->command = 64 + 3;
+    std::vector<uint8_t> controls;
+    EncodeFilmControls(*u, &controls);
+    RecordFrame(*u, 70, controls);
+    ASSERT_EQ(controls.size(), 5u);
+    EXPECT_EQ(controls[3], 255);
+    EXPECT_EQ(controls[4], 3 * 4 + 1);
+    EXPECT_EQ(player->throttle, 255);  // stored back as written
+    EXPECT_EQ(player->fireLaser, 1);
+    DestroyUniverse(u.get());
+}
+
+TEST_F(FilmTest, ARestartedUniverseRecordsANewFilm) {
+    Scenery* s = Mission();
+    auto u = std::make_unique<Universe>();
+    InitUniverse(u.get());
+    StartUniverse(u.get(), s);
+    for (int i = 0; i < 50; ++i) WorldStep(*u, 70);
+    size_t longer = RecordedFilm(*u).size();
+    StartUniverse(u.get(), s);
+    std::vector<uint8_t> again = RecordedFilm(*u);
+    EXPECT_LT(again.size(), longer);
+    EXPECT_EQ(again[again.size() - 2], kFilmTagEnd);
+    DestroyUniverse(u.get());
+}
+
+// --- Playback --------------------------------------------------------------------------------
+
+TEST_F(FilmTest, AFilmWithoutFramesEndsOnTheFirstTick) {
+    FilmBuilder b;
+    b.Scenery(*Mission()).Options().View(5);
+    ReplayResult replay;
+    ASSERT_TRUE(ReplayFilm(b.Film(), &replay));
+    EXPECT_EQ(replay.ticks, 0);
+    EXPECT_EQ(Tags(replay.read), (std::vector<int32_t>{0, 19, 3, 5}));
+}
+
+TEST_F(FilmTest, AFrameOfNoTimeIsFollowedInTheSameTick) {
+    FilmBuilder b;
+    b.Scenery(*Mission()).Options().View(5).Frame(0).Frame(70).Frame(70);
+    ReplayResult replay;
+    ASSERT_TRUE(ReplayFilm(b.Film(), &replay));
+    EXPECT_EQ(replay.ticks, 2);  // the frame of 0 ms and the next share a tick
+    EXPECT_EQ(replay.missionTime, 140);
+    EXPECT_EQ(replay.recordsByTag[kFilmTagFrame], 3);
+}
+
+TEST_F(FilmTest, TheFilmsOptionsAreInForceWhenTheMissionStarts) {
+    foundation::gEngine.invulnerable = 0;
+    FilmBuilder b;
+    b.Scenery(*Mission()).Options(/*invulnerable=*/1).View(5).Frame(70);
+    static int32_t shields;
+    gStepSeams.missionEvents = [](Universe& u) { shields = u.player ? u.player->params[19] : -1; };
+    ReplayResult replay;
+    ASSERT_TRUE(ReplayFilm(b.Film(), &replay));
+    EXPECT_EQ(shields, 32767 * 2);  // invulnerable, then doubled by the player strength
+    EXPECT_EQ(foundation::gEngine.invulnerable, 1);
+    EXPECT_EQ(FirstDifferingTick(b.Film(), replay.read, replay.reRecording, replay.written), -1);
+}
+
+TEST_F(FilmTest, AViewRecordUnderTheFreeCameraIsReadAndDropped) {
+    FilmBuilder b;
+    b.Scenery(*Mission()).Options().View(5).Frame(70).View(2).Frame(70);
+    static int32_t modes[2];
+    static int calls;
+    calls = 0;
+    gStepSeams.missionEvents = [](Universe& u) {
+        modes[calls++ % 2] = u.views[0].cameraMode;
+        u.freeCamera = 1;  // the user took the camera after the first frame
+    };
+    ReplayResult replay;
+    ASSERT_TRUE(ReplayFilm(b.Film(), &replay));
+    EXPECT_EQ(replay.ticks, 2);  // aligned on the frame after the dropped record
+    EXPECT_EQ(modes[1], 5);
+}
+
+TEST_F(FilmTest, TargetChangesAndOrdersReplay) {
+    Scenery* s = Mission();
+    // Shift+H: go home, to all; R then picks the nearest enemy.
+    std::vector<uint8_t> film = Fly(s, "1 down SHIFT\n1 down H\n2 up H\n2 up SHIFT\n3 tap R\n6 stop\n");
+    ReplayResult replay;
+    ASSERT_TRUE(ReplayFilm(film, &replay));
+    EXPECT_GE(replay.recordsByTag[kFilmTagOrder], 1);
+    EXPECT_GE(replay.recordsByTag[kFilmTagTargetChange], 1);
+    EXPECT_EQ(FirstDifferingTick(film, replay.read, replay.reRecording, replay.written), -1);
+}
+
+TEST_F(FilmTest, PauseAndResumeWriteThePose) {
+    std::vector<uint8_t> film = Fly(Mission(), "2 tap P\n5 tap P\n8 stop\n");
+    ReplayResult replay;
+    ASSERT_TRUE(ReplayFilm(film, &replay));
+    EXPECT_EQ(replay.recordsByTag[kFilmTagPose], 1);
+    EXPECT_EQ(replay.ticks, 4);  // three ticks paused step nothing and record no frame
+    EXPECT_EQ(FirstDifferingTick(film, replay.read, replay.reRecording, replay.written), -1);
+}
+
+TEST_F(FilmTest, VerifyNamesTheFirstTickThatDiffers) {
+    // A step that behaves differently on the second run: the replay is no longer the
+    // mission that was flown.
+    static int run;
+    static bool done;
+    run = 0;
+    done = false;
+    gStepSeams.missionEvents = [](Universe& u) {
+        if (run == 1 && !done && u.missionTime > 300 && u.player) {
+            SetTarget(&u, u.player, nullptr);
+            done = true;
+        }
+    };
+    std::vector<uint8_t> film = Fly(Mission(), "12 stop\n");
+    run = 1;
+    ReplayResult replay;
+    ASSERT_TRUE(ReplayFilm(film, &replay));
+    int32_t tick = FirstDifferingTick(film, replay.read, replay.reRecording, replay.written);
+    // Frame times 55, 56, 58, 60, 62, 64: past 300 ms in the sixth; its target change is
+    // filmed in the seventh.
+    EXPECT_EQ(tick, 7);
+}
+
+// --- Subtitles --------------------------------------------------------------------------------
+
+TEST_F(FilmTest, SubtitlesTypeTenCharactersASecond) {
+    std::string first(60, 'a'), second = "Hola|Hello";
+    FilmBuilder b;
+    b.Scenery(*Mission()).Options().View(5);
+    b.Record(kFilmTagSubtitles, Join({Le16(2), Le16(60), std::vector<uint8_t>(first.begin(), first.end()), Le32(0),
+                                      Le16(10), std::vector<uint8_t>(second.begin(), second.end()), Le32(5)}));
+    ReplayResult replay;
+    ASSERT_TRUE(ReplayFilm(b.Film(), &replay));
+    ASSERT_TRUE(HasSubtitles());
+    struct Case { int32_t t; size_t length; };
+    for (Case c : {Case{0, 0}, Case{4999, 49}, Case{5000, 0}, Case{5150, 1}, Case{60000, 5}}) {
+        SCOPED_TRACE(c.t);
+        EXPECT_EQ(SubtitleText(c.t).size(), c.length);
+    }
+    EXPECT_EQ(SubtitleText(60000), "Hello");  // the alternative picked when the record was read
+}
+
+// --- Damaged films ------------------------------------------------------------------------------
+
+TEST_F(FilmTest, DamagedFilmsEndCleanly) {
+    Scenery* s = Mission();
+    FilmBuilder good;
+    good.Scenery(*s).Options().View(5).Frame(70).Frame(70);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> film;
+        int32_t ticks;
+    };
+    FilmBuilder unknown, batch, shortFrame, negative, shortSubtitles;
+    unknown.Scenery(*s).Options().View(5).Frame(70).Record(12, {1, 2, 3}).Frame(70);
+    batch.Scenery(*s).Options().View(5).Frame(70).Record(kFilmTagOrientations, Join({Le16(9), Le32(0)})).Frame(70);
+    shortFrame.Scenery(*s).Options().View(5).Frame(70).Bytes(Join({Le16(kFilmTagFrame), Le16(70), {1, 2}}));
+    negative.Scenery(*s).Options().View(5).Frame(-5);
+    shortSubtitles.Scenery(*s).Options().View(5).Record(kFilmTagSubtitles, Join({Le16(3), Le16(200), {'a'}}));
+    std::vector<Case> cases = {
+        {"unknown tag", unknown.Film(), 1},
+        {"batch naming no object", batch.Film(), 1},
+        {"blocks past the data", shortFrame.Unended(), 1},
+        {"negative frame time", negative.Film(), 0},
+        {"subtitles past the data", shortSubtitles.Film(), 0},
+        {"no end tag", good.Unended(), 2},
+        {"not a film", std::vector<uint8_t>{0xFF, 0x7F, 1, 2, 3}, 0},
+        {"nothing", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReplayResult replay;
+        ReplayFilm(c.film, &replay);
+        EXPECT_EQ(replay.ticks, c.ticks);
+        EXPECT_FALSE(HasSubtitles());
+    }
+    EXPECT_EQ(gFatalErrors, 0);
+}
+
+TEST_F(FilmTest, EveryTruncationOfARecordedFilmEndsCleanly) {
+    std::vector<uint8_t> film = Fly(Mission(), "1 down 0\n2 tap SHIFT\n3 tap F7\n4 tap P\n5 tap P\n8 stop\n");
+    ReplayResult whole;
+    ASSERT_TRUE(ReplayFilm(film, &whole));
+    for (size_t n = 0; n < film.size(); n += 7) {
+        std::vector<uint8_t> part(film.begin(), film.begin() + static_cast<long>(n));
+        ReplayResult replay;
+        ReplayFilm(part, &replay);
+        ASSERT_LE(replay.ticks, whole.ticks) << n;
+    }
+    EXPECT_EQ(gFatalErrors, 0);
+}
+
+// --- References --------------------------------------------------------------------------------
+
+TEST_F(FilmTest, ObjectReferences) {
+    Scenery* s = Mission();
+    auto u = std::make_unique<Universe>();
+    InitUniverse(u.get());
+    StartUniverse(u.get(), s);
+    SimObject* wingman = s->groups[0].ships[1];
+    ASSERT_NE(wingman, nullptr);
+    EXPECT_EQ(FilmRef32(*u, wingman), 0x00010000u);
+    EXPECT_EQ(ResolveFilmRef32(*u, 0x00010000u), wingman);
+    EXPECT_EQ(FilmRef16(*wingman), 0x0100);
+    EXPECT_EQ(ResolveFilmRef16(*u, 0x0100), wingman);
+    EXPECT_EQ(FilmRef32(*u, nullptr), kFilmNoObject);
+    EXPECT_EQ(ResolveFilmRef32(*u, kFilmNoObject), nullptr);
+    EXPECT_EQ(ResolveFilmRef32(*u, 0x07FF0000u), nullptr);   // ship index 2047: none
+    EXPECT_EQ(ResolveFilmRef32(*u, 0x00000009u), nullptr);   // no such group
+    // An escape pod belongs to no group: it is named by its slot.
+    SimObject* pod = CreateObject(u.get(), 0, 0, 0, kEscapePodType);
+    ASSERT_NE(pod, nullptr);
+    pod->groupRef = static_cast<uint32_t>(kNoGroup);
+    uint32_t ref = FilmRef32(*u, pod);
+    EXPECT_EQ(ref >> 16, 0xFFFEu);
+    EXPECT_EQ(ResolveFilmRef32(*u, ref), pod);
+    DestroyUniverse(u.get());
+}
+
+// --- Determinism ------------------------------------------------------------------------------
+
+std::vector<uint64_t> gStates;
+
+// The world after each step, folded into one number.
+void HashWorld(Universe& u) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](int64_t v) { h = (h ^ static_cast<uint64_t>(v)) * 1099511628211ull; };
+    for (const SimObject& o : u.objects) {
+        mix(o.state);
+        if (o.state == kSlotFree) continue;
+        for (int32_t v : {o.pos.x, o.pos.y, o.pos.z, o.throttle, o.command, o.deathPhase, o.params[14], o.params[19],
+                          o.params[20]})
+            mix(v);
+        for (int32_t e : o.orient.m) mix(e);
+        mix(o.target ? ObjectIndex(u, o.target) : -1);
+    }
+    mix(platform::RandState());
+    gStates.push_back(h);
+}
+
+// Stand-in pilots: each computer-flown fighter turns by its slot and fires, so shots fly,
+// hit and draw from the generator as real pilots will.
+void StandInPilot(Universe& u, SimObject& ship) {
+    int32_t n = ObjectIndex(u, &ship) + u.missionTime / 700;
+    ship.rollInput = (n * 37) % 255 - 127;
+    ship.pitchInput = (n * 53) % 255 - 127;
+    ship.fireLaser = (n % 3) != 0;
+    ship.throttle = 200;
+    if (!ship.target) SetTarget(&u, &ship, NearestEnemyFighterRule(u, ship));
+}
+
+TEST_F(FilmTest, ScriptedMissionsReplayTickByTick) {
+    gControlSeams.computerPilot = StandInPilot;
+    gStepSeams.missionEvents = HashWorld;
+    struct Case {
+        const char* what;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"flying and firing", "1 down 9\n1 down SPACE\n20 down LEFT\n45 up LEFT\n60 down UP\n90 up UP\n"
+                              "100 up SPACE\n120 tap 1\n121 tap BACKSPACE\n150 stop\n"},
+        {"radio orders", "5 down SHIFT\n5 tap H\n10 tap A\n15 tap J\n16 up SHIFT\n30 tap R\n40 tap T\n60 stop\n"},
+        {"cameras", "3 tap F8\n10 tap F7\n20 tap F11\n25 tap F6\n30 tap DELETE\n35 tap F2\n36 down PAD+\n"
+                    "40 up PAD+\n45 tap M\n50 tap F1\n60 stop\n"},
+        {"pause and resume", "1 down 0\n10 tap P\n20 tap P\n25 tap P\n26 tap F8\n40 tap P\n60 stop\n"},
+        {"ejection", "1 down 9\n20 down SHIFT\n20 tap ESCAPE\n21 up SHIFT\n80 stop\n"},
+        {"stylus and formation", "1 down SHIFT\n1 tap F\n2 up SHIFT\n3 pointer move 150 100\n5 pointer down 150 100\n"
+                                 "9 pointer up 150 100\n40 stop\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gStates.clear();
+        std::vector<uint8_t> film = Fly(Mission(), c.script);
+        std::vector<uint64_t> flown = gStates;
+        gStates.clear();
+        ReplayResult replay;
+        ASSERT_TRUE(ReplayFilm(film, &replay));
+        EXPECT_EQ(FirstDifferingTick(film, replay.read, replay.reRecording, replay.written), -1);
+        EXPECT_EQ(gStates, flown);
+        EXPECT_GT(std::set<uint64_t>(flown.begin(), flown.end()).size(), flown.size() / 2);  // a world in motion
+    }
+    gControlSeams = DefaultControlSeams();
+}
+
+// Writes the fuzz target's seed films when ORVEX_FILM_SEEDS names a folder.
+TEST_F(FilmTest, SeedFilms) {
+    const char* folder = std::getenv("ORVEX_FILM_SEEDS");
+    if (!folder) GTEST_SKIP() << "ORVEX_FILM_SEEDS not set";
+    std::string base = std::string(folder) + "/";
+    Scenery* s = Mission();
+    EXPECT_TRUE(WriteFilmFile(base + "mission.fli",
+                              Fly(s, "1 down 9\n2 up 9\n2 down LEFT\n3 tap F8\n4 up LEFT\n4 tap SPACE\n"
+                                     "5 down SHIFT\n5 tap H\n6 up SHIFT\n7 tap P\n9 tap P\n10 tap F6\n14 stop\n")));
+    FilmBuilder b;
+    std::string text = "Bienvenido|Welcome";
+    b.Scenery(*s).Options().View(5).Frame(70);
+    b.Record(kFilmTagSubtitles, Join({Le16(1), Le16(static_cast<int32_t>(text.size())),
+                                      std::vector<uint8_t>(text.begin(), text.end()), Le32(0)}));
+    std::vector<uint8_t> batch = Le16(0);
+    for (int i = 0; i < 12; ++i) batch = Join({batch, Le32(i % 4 == 0 ? 32767 : 0)});
+    b.Record(kFilmTagOrientations, Join({batch, Le16(kFilmBatchEnd)})).Frame(0).Frame(70);
+    EXPECT_TRUE(WriteFilmFile(base + "prepared.fli", b.Film()));
+}
+
+}  // namespace
+}  // namespace sim::test

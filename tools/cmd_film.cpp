@@ -1,0 +1,158 @@
+// orvex-tool film: combat films replayed headless: what a film holds, whether it replays
+// to the same recording, and how fast the simulation replays it.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "foundation/data_files.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "sim/film.h"
+#include "tools/tool.h"
+
+namespace {
+
+constexpr const char* kName = "film";
+
+void Usage() {
+    std::printf(
+        "Usage: orvex-tool film info FILE [--json]\n"
+        "       orvex-tool film verify FILE\n"
+        "       orvex-tool film timedemo FILE [--nodraw]\n"
+        "info replays the film headless and prints its scenery title, ticks, simulated time\n"
+        "and records by tag. verify replays it and compares the replay's own recording with\n"
+        "the film record by record (the view and pose records, which a replay writes for\n"
+        "itself, are left out); on a difference it names the first tick that differs and\n"
+        "exits 1. timedemo replays it as fast as possible and prints ticks, frames and the\n"
+        "speed as a multiple of real time (--nodraw: the simulation alone; drawing frames\n"
+        "needs the 3D view, which this tool does not draw yet).\n"
+        "A film replays in the world it was recorded in: the object files of the game's data\n"
+        "folder (the tool's own folder, or the PATH MAIN-PATH setting).\n");
+}
+
+const char* TagName(int tag) {
+    switch (tag) {
+        case sim::kFilmTagScenery: return "scenery";
+        case sim::kFilmTagView: return "view";
+        case sim::kFilmTagTargetChange: return "target";
+        case sim::kFilmTagEnd: return "end";
+        case sim::kFilmTagPose: return "pose";
+        case sim::kFilmTagFrame: return "frame";
+        case sim::kFilmTagSubtitles: return "subtitles";
+        case sim::kFilmTagOrder: return "order";
+        case sim::kFilmTagOrientations: return "orientations";
+        case sim::kFilmTagOptions: return "options";
+        default: return "other";
+    }
+}
+
+std::string JsonText(const std::string& s) {
+    std::string out = "\"";
+    for (char c : platform::Cp1252ToUtf8(s)) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) < 0x20) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+            out += buffer;
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+bool Load(const std::string& path, std::vector<uint8_t>* film) { return platform::ReadWholeFile(path, film); }
+
+int Info(tool::Args args) {
+    bool json = tool::TakeFlag(args, "--json");
+    if (args.size() != 1) return tool::UsageError(kName, "info takes one film");
+    std::vector<uint8_t> film;
+    if (!Load(args[0], &film)) return tool::UsageError(kName, "cannot read " + args[0]);
+    sim::ReplayResult r;
+    if (!sim::ReplayFilm(film, &r)) return tool::UsageError(kName, args[0] + " is not a film (no scenery record)");
+    bool ended = r.recordsByTag[sim::kFilmTagEnd] > 0;
+    if (json) {
+        std::printf("{\"title\": %s, \"ticks\": %d, \"simulatedMs\": %lld, \"complete\": %s, \"records\": {",
+                    JsonText(r.title).c_str(), r.ticks, static_cast<long long>(r.missionTime), ended ? "true" : "false");
+        bool first = true;
+        for (int t = 0; t < sim::kFilmTagLimit; ++t) {
+            if (!r.recordsByTag[t]) continue;
+            std::printf("%s\"%d\": %lld", first ? "" : ", ", t, static_cast<long long>(r.recordsByTag[t]));
+            first = false;
+        }
+        std::printf("}}\n");
+        return 0;
+    }
+    std::printf("title:     %s\n", platform::Cp1252ToUtf8(r.title).c_str());
+    std::printf("ticks:     %d\n", r.ticks);
+    std::printf("simulated: %lld ms (%.1f s)\n", static_cast<long long>(r.missionTime), r.missionTime / 1000.0);
+    std::printf("complete:  %s\n", ended ? "yes" : "no (the film ends early or is damaged)");
+    std::printf("records:\n");
+    for (int t = 0; t < sim::kFilmTagLimit; ++t)
+        if (r.recordsByTag[t])
+            std::printf("  %2d %-12s %lld\n", t, TagName(t), static_cast<long long>(r.recordsByTag[t]));
+    return 0;
+}
+
+int Verify(tool::Args args) {
+    if (args.size() != 1) return tool::UsageError(kName, "verify takes one film");
+    std::vector<uint8_t> film;
+    if (!Load(args[0], &film)) return tool::UsageError(kName, "cannot read " + args[0]);
+    sim::ReplayResult r;
+    if (!sim::ReplayFilm(film, &r)) return tool::UsageError(kName, args[0] + " is not a film (no scenery record)");
+    int32_t tick = sim::FirstDifferingTick(film, r.read, r.reRecording, r.written);
+    if (tick >= 0) {
+        std::printf("%s: the replay differs from the film at tick %d (of %d)\n", args[0].c_str(), tick, r.ticks);
+        return 1;
+    }
+    if (r.recordsByTag[sim::kFilmTagEnd] == 0) {
+        std::printf("%s: the replay agrees for %d ticks, but the film ends without its end record\n",
+                    args[0].c_str(), r.ticks);
+        return 1;
+    }
+    std::printf("%s: replays exactly: %d ticks, %lld ms\n", args[0].c_str(), r.ticks,
+                static_cast<long long>(r.missionTime));
+    if (r.missionOverTick >= 0 && r.missionOverTick < r.ticks)
+        std::printf("note: the replay's mission ended at tick %d, before the film's last tick\n", r.missionOverTick);
+    return 0;
+}
+
+int Timedemo(tool::Args args) {
+    tool::TakeFlag(args, "--nodraw");  // nothing is drawn either way until the 3D view exists
+    if (args.size() != 1) return tool::UsageError(kName, "timedemo takes one film");
+    std::vector<uint8_t> film;
+    if (!Load(args[0], &film)) return tool::UsageError(kName, "cannot read " + args[0]);
+    sim::ReplayResult r;
+    auto start = std::chrono::steady_clock::now();
+    bool ok = sim::ReplayFilm(film, &r);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!ok) return tool::UsageError(kName, args[0] + " is not a film (no scenery record)");
+    double speed = seconds > 0 ? (r.missionTime / 1000.0) / seconds : 0;
+    std::printf("ticks: %d  frames: %lld  simulated: %.1f s  wall: %.3f s  speed: %.0fx real time  tick: %.1f us\n",
+                r.ticks, static_cast<long long>(r.recordsByTag[sim::kFilmTagFrame]), r.missionTime / 1000.0, seconds,
+                speed, r.ticks > 0 ? seconds * 1e6 / r.ticks : 0.0);
+    return 0;
+}
+
+int Run(const tool::Args& all) {
+    if (tool::WantsHelp(all)) {
+        Usage();
+        return 0;
+    }
+    if (all.empty()) return tool::UsageError(kName, "a verb is needed: info, verify or timedemo");
+    tool::Args rest(all.begin() + 1, all.end());
+    // A film replays in the world it was flown in: the game's own object files.
+    foundation::InitFolders();
+    foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto");
+    const std::string& verb = all[0];
+    if (verb == "info") return Info(rest);
+    if (verb == "verify") return Verify(rest);
+    if (verb == "timedemo") return Timedemo(rest);
+    if (verb == "render") return tool::UsageError(kName, "render needs the 3D view, which is not built yet");
+    return tool::UsageError(kName, "unknown verb '" + verb + "'");
+}
+
+}  // namespace
+
+ORVEX_TOOL_COMMAND("film", "combat films: info, verify, timedemo", Run);

@@ -1,0 +1,42 @@
+// The game's images, drawn by code: every file of the image table, the bitmap font, the
+// planet maps and hull textures of the object files, the cockpit panel surfaces and the
+// instrument panel bitmap. Pixel values follow the game's colour codes (hue + 19 × level,
+// level 0 brightest; 247 transparent) unless a format says otherwise.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/content/canvas.h"
+
+namespace content {
+
+// A colour code: hue 0 ... 18 darkened by level 0 ... 10.
+constexpr uint8_t Code(int hue, int level) { return uint8_t(hue + 19 * level); }
+constexpr uint8_t kTransparent = 247;
+
+// A planet's surface map, width × width/2, from its "map" source ({"style", "seed", ...});
+// *average gets the colour code a far planet is drawn in. False with *why.
+bool PlanetMap(const nlohmann::json& map, int width, std::vector<uint8_t>* pixels,
+               int* average, std::string* why);
+
+// The texels behind a cockpit's instruments ({"layout": 0 or 1}): size and pixels.
+bool PanelTexture(const nlohmann::json& spec, int* width, int* height,
+                  std::vector<uint8_t>* pixels, std::string* why);
+
+// The 32 × 32 hull plating of capital ships ({"hue", "level", "lights"}).
+std::vector<uint8_t> PlatingTexture(const nlohmann::json& spec);
+
+// Every image file of the image table and "char.iab", as file bytes by name. False with
+// *why when an image cannot be made.
+bool BuildImages(const GlyphFont& font, std::map<std::string, std::vector<uint8_t>>* files,
+                 std::string* why);
+
+// The instrument panel bitmap "panel.bmp": 240 × 100, 8 bits, 256 colours.
+std::vector<uint8_t> BuildPanelBitmap(const GlyphFont& font);
+
+}  // namespace content
