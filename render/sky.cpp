@@ -143,27 +143,74 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
                   int32_t height) {
     if (fb.noDraw || fb.pixels == nullptr || texels == nullptr || width < 1 || height < 1) return;
     const int64_t focal = std::max(foundation::Focal, 1);
-    const int segments = (fb.width + kPanoramaSegment - 1) / kPanoramaSegment;
-    std::vector<SkyCoord> ends(static_cast<size_t>(segments) + 1);
+    // Exact map coordinates on a grid of 16 x 16 pixels, each longitude brought beside its
+    // left neighbour (the first of a row beside the one above) across the seam; bilinear
+    // in between.
+    const int columns = (fb.width + kPanoramaSegment - 1) / kPanoramaSegment + 1;
+    const int rows = (fb.height + kPanoramaSegment - 1) / kPanoramaSegment + 1;
+    std::vector<SkyCoord> grid(static_cast<size_t>(columns) * rows);
+    for (int gr = 0; gr < rows; ++gr) {
+        SkyCoord* line = &grid[static_cast<size_t>(gr) * columns];
+        for (int s = 0; s < columns; ++s) {
+            line[s] = RayCoord(view, int64_t{s} * kPanoramaSegment - fb.centreX,
+                               int64_t{gr} * kPanoramaSegment - fb.centreY, focal);
+            if (s > 0) {
+                KeepBeside(line[s - 1].lon, &line[s].lon);
+            } else if (gr > 0) {
+                KeepBeside(grid[static_cast<size_t>(gr - 1) * columns].lon, &line[0].lon);
+            }
+        }
+    }
+    std::vector<SkyCoord> ends(static_cast<size_t>(columns));
+    // A map a power of two wide wraps by a mask.
+    const int64_t wrapMask = (width & (width - 1)) == 0 ? width - 1 : -1;
     for (int row = 0; row < fb.height; ++row) {
-        // Exact map coordinates every 16 pixels along the row, each brought next to its
-        // left neighbour across the seam; linear in between.
-        for (int s = 0; s <= segments; ++s) {
-            ends[s] = RayCoord(view, int64_t{s} * kPanoramaSegment - fb.centreX, row - fb.centreY, focal);
+        const int gr = row / kPanoramaSegment, fr = row % kPanoramaSegment;
+        const SkyCoord* below = &grid[static_cast<size_t>(gr) * columns];
+        const SkyCoord* above = below + columns;
+        for (int s = 0; s < columns; ++s) {
+            int32_t up = above[s].lon;
+            KeepBeside(below[s].lon, &up);
+            ends[s].lon = below[s].lon + (up - below[s].lon) * fr / kPanoramaSegment;
+            ends[s].lat = below[s].lat + (above[s].lat - below[s].lat) * fr / kPanoramaSegment;
             if (s > 0) KeepBeside(ends[s - 1].lon, &ends[s].lon);
         }
-        uint8_t* line = PixelAt(fb, 0, row);
+        uint8_t* const line = PixelAt(fb, 0, row);
         ForEachFreeRun(fb, row, 0, fb.width - 1, [&](int a, int b) {
-            for (int x = a; x <= b; ++x) {
-                int s = x / kPanoramaSegment, f = x % kPanoramaSegment;
+            // Locals: the byte stores below could alias anything reached through a capture.
+            const uint8_t* const map = texels;
+            const int64_t w = width, h = height, mask = wrapMask;
+            uint8_t* const out = line;
+            int x = a;
+            while (x <= b) {
+                // One segment: longitude and latitude stepped in 16.16.
+                int s = x / kPanoramaSegment;
+                int segEnd = std::min(b, (s + 1) * kPanoramaSegment - 1);
                 const SkyCoord& l = ends[s];
                 const SkyCoord& r = ends[s + 1];
-                int64_t lon = l.lon + (int64_t{r.lon - l.lon} * f) / kPanoramaSegment;
-                int64_t lat = l.lat + (int64_t{r.lat - l.lat} * f) / kPanoramaSegment;
-                int64_t column = ((lon & 32767) * width) >> 15;
-                int64_t mapRow = std::clamp<int64_t>(((8192 - lat) * height) >> 14, 0, height - 1);
-                uint8_t t = texels[mapRow * width + column];
-                line[x] = t < kTexelRawFrom ? static_cast<uint8_t>(t + 10) : t;
+                // Map column and row in 16.16, stepped along the segment.
+                int64_t u0 = (int64_t{l.lon} * width) << 1, u1 = (int64_t{r.lon} * width) << 1;
+                int64_t v0 = (int64_t{8192 - l.lat} * height) << 2, v1 = (int64_t{8192 - r.lat} * height) << 2;
+                int64_t du = (u1 - u0) / kPanoramaSegment, dv = (v1 - v0) / kPanoramaSegment;
+                int f = x - s * kPanoramaSegment;
+                int64_t u = u0 + du * f, v = v0 + dv * f;
+                if (mask >= 0) {
+                    for (; x <= segEnd; ++x, u += du, v += dv) {
+                        int64_t mapRow = v >> 16;
+                        mapRow = mapRow < 0 ? 0 : mapRow >= h ? h - 1 : mapRow;
+                        uint8_t t = map[mapRow * w + ((u >> 16) & mask)];
+                        out[x] = t < kTexelRawFrom ? static_cast<uint8_t>(t + 10) : t;
+                    }
+                } else {
+                    for (; x <= segEnd; ++x, u += du, v += dv) {
+                        int64_t mapRow = v >> 16;
+                        mapRow = mapRow < 0 ? 0 : mapRow >= h ? h - 1 : mapRow;
+                        int64_t column = (u >> 16) % w;
+                        if (column < 0) column += w;
+                        uint8_t t = map[mapRow * w + column];
+                        out[x] = t < kTexelRawFrom ? static_cast<uint8_t>(t + 10) : t;
+                    }
+                }
             }
         });
     }
