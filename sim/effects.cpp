@@ -8,11 +8,11 @@ namespace sim {
 
 using foundation::Vec3;
 
-SkyEffects* SkyOf(const Universe& u) { return static_cast<SkyEffects*>(u.sky); }
+SkyEffects* SkyOf(const Universe& u) { return static_cast<SkyEffects*>(u.sky.get()); }
 
 void CreateSky(Universe& u) {
     ReleaseSky(u);
-    auto* sky = new SkyEffects;
+    auto sky = std::make_shared<SkyEffects>();
     render::EffectRandomReset();
     render::BuildStarfield(sky->stars);
     render::DustInit(sky->dust);
@@ -21,10 +21,7 @@ void CreateSky(Universe& u) {
     u.sky = sky;
 }
 
-void ReleaseSky(Universe& u) {
-    delete SkyOf(u);
-    u.sky = nullptr;
-}
+void ReleaseSky(Universe& u) { u.sky.reset(); }
 
 render::ParticleEffect* CreateEffect(Universe&, const EffectRequest& r) {
     auto* effect = new render::ParticleEffect;

@@ -180,7 +180,9 @@ struct Universe {
     int32_t activeView = 0;
     FilmRecorder recorder;                      // the film being recorded (films module)
     int32_t frameNumber = 0;
-    void* sky = nullptr;                        // star field, owned through the sky seam
+    // Star field, dust and trails: made by the sky seam and freed with the last universe
+    // record holding it, so a universe dropped or started again never leaves it behind.
+    std::shared_ptr<void> sky;
     int32_t viewCount = 1;
     View views[kMaxViews];
     std::vector<SimObject> objects;             // the 200 slots
