@@ -76,6 +76,10 @@ struct World {
         gStepSeams = DefaultStepSeams();
         gServiceSeams = DefaultServiceSeams();
         gServiceSeams.fatalError = [](const char*, int) {};
+        // The world is saved and restored by copying the universe record, which owned
+        // particle effects cannot take: the step runs without them, as effects that have
+        // run out at once.
+        gServiceSeams.createEffect = [](Universe&, const EffectRequest&) -> render::ParticleEffect* { return nullptr; };
         SetObjectFileLoader(CodeBuiltType, nullptr);
         for (int g = 0; g < 12; ++g) {
             Group& group = scenery.groups[g];

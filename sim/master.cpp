@@ -17,6 +17,7 @@ namespace {
 
 int gOpenWindows = 0;
 SimWindow* gTimerWindow = nullptr;
+FrameWorkFn gFrameWork = nullptr;
 
 // What the create message needs: the window's title. A title "#path" asks for a film.
 struct CreateInfo {
@@ -287,10 +288,16 @@ void SimTimerCallback() {
     sw->lastCallbackTime = platform::TickCount();
 }
 
+void SetFrameWork(FrameWorkFn work) { gFrameWork = work; }
+
 void FrameUpkeep(Universe& u) {
-    for (SimObject& o : u.objects)
-        if (o.state == kSlotLive && (o.deathPhase == 1 || o.deathPhase == 2 || o.deathPhase == 5))
-            AdvanceExplosion(&u, &o, u.frameTime);
+    if (gFrameWork) {
+        gFrameWork(u);
+    } else {
+        for (SimObject& o : u.objects)
+            if (o.state == kSlotLive && (o.deathPhase == 1 || o.deathPhase == 2 || o.deathPhase == 5))
+                AdvanceExplosion(&u, &o, u.frameTime);
+    }
     AgeCentreMessage(u, u.frameTime);
 }
 

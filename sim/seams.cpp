@@ -4,6 +4,7 @@
 #include "foundation/strings.h"
 #include "sim/cameras.h"
 #include "sim/damage.h"
+#include "sim/effects.h"
 #include "sim/events.h"
 #include "sim/film.h"
 #include "sim/groups.h"
@@ -19,7 +20,6 @@ namespace sim {
 
 namespace {
 
-void NoUniverse(Universe&) {}
 void NoWindow(SimWindow&) {}
 
 
@@ -34,8 +34,6 @@ void StopProgram(const char* source, int line) {
 
 void ActivateGroupSeam(Universe& u, Group& group) { ActivateGroup(group, u); }
 
-void NoEffects(SimObject& o, bool) { o.effect = nullptr; }
-void NoAmount(Universe&, int32_t) {}
 platform::WindowHandle NoChild(SimWindow&) { return platform::kNoWindow; }
 void Nothing() {}
 
@@ -51,7 +49,7 @@ StepSeams DefaultStepSeams() {
     s.viewKeys = [](Universe& u) { ViewKeys(u, 1); };
     s.runControllers = RunControllers;
     s.moveObserver = [](Universe& u, SimObject& o) { ObserverStep(&u, &o); };
-    s.advanceAmbientEffect = NoAmount;
+    s.advanceAmbientEffect = AdvanceAmbientEffect;
     s.recordTargetChange = RecordTargetChange;
     s.recordOrder = RecordOrder;
     s.recordFrame = RecordFrame;
@@ -94,9 +92,9 @@ ServiceSeams DefaultServiceSeams() {
     s.openFilm = OpenFilm;
     s.closeFilm = CloseFilm;
     s.releaseSubtitles = ReleaseSubtitles;
-    s.createSky = NoUniverse;
-    s.releaseSky = NoUniverse;
-    s.releaseEffects = NoEffects;
+    s.createSky = CreateSky;
+    s.releaseSky = ReleaseSky;
+    s.releaseEffects = ReleaseEffects;
     s.soundOn = SoundOn;
     s.soundOff = SoundOff;
     s.engineVoice = EngineVoice;
@@ -106,9 +104,9 @@ ServiceSeams DefaultServiceSeams() {
     s.recordOutcome = RecordOutcome;
     s.playSound = PlayEffectSound;
     s.playSoundAtPoint = PlayEffectSoundAt;
-    s.createEffect = [](Universe&, const EffectRequest&) -> render::ParticleEffect* { return nullptr; };
-    s.advanceEffect = [](render::ParticleEffect*, int32_t) {};
-    s.effectRunning = [](const render::ParticleEffect*) { return false; };
+    s.createEffect = CreateEffect;
+    s.advanceEffect = AdvanceEffect;
+    s.effectRunning = EffectRunning;
     s.breakAway = [](Universe&, SimObject& o) { BreakAway(o); };
     s.reactToAttack = HitReaction;
     s.selectTargetAhead = TargetAhead;

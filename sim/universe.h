@@ -180,12 +180,15 @@ struct Universe {
     int32_t activeView = 0;
     FilmRecorder recorder;                      // the film being recorded (films module)
     int32_t frameNumber = 0;
-    void* sky = nullptr;                        // star field, owned through the sky seam
+    // Star field, dust and trails: made by the sky seam and freed with the last universe
+    // record holding it, so a universe dropped or started again never leaves it behind.
+    std::shared_ptr<void> sky;
     int32_t viewCount = 1;
     View views[kMaxViews];
     std::vector<SimObject> objects;             // the 200 slots
     int32_t motionScale = 256;                  // 256 = normal speed
     int32_t collisionTime = 0, controlTime = 0, stepTime = 0;  // ms, diagnostics
+    int32_t skyTime = 0, objectTime = 0, overlayTime = 0;     // ms drawing views, diagnostics
     missions::Voice* engineVoice = nullptr;     // the mixer's engine voice, none when silent
     uint8_t keySnapshots[2][256] = {};
     int32_t currentSnapshot = 0;

@@ -17,6 +17,7 @@
 #include "platform/headless.h"
 #include "platform/settings_store.h"
 #include "platform/text.h"
+#include "hud/draw_view.h"
 #include "sim/headless_run.h"
 #include "sim/input_script.h"
 #include "tools/tool.h"
@@ -28,7 +29,7 @@ constexpr const char* kName = "sim";
 void Usage() {
     std::printf(
         "Usage: orvex-tool sim SCENERY [--seconds N] [--input SCRIPT] [--film OUT.fli]\n"
-        "                              [--wav OUT.wav] [--json]\n"
+        "                              [--wav OUT.wav] [--frames DIR [--every N]] [--json]\n"
         "Flies the scenery (a .SCN file, or a name in the game folder such as\n"
         "missions\\m1.scn) with every ship under its computer pilot, the player's slot too,\n"
         "at full speed on a virtual clock, until the mission ends or N seconds of mission\n"
@@ -36,6 +37,7 @@ void Usage() {
         "per group the ships alive, destroyed and gone (landed or jumped out, every wave\n"
         "counted), and the simulated time. --input flies the player's slot from an input\n"
         "script instead (a text of ticks and keys: sim/input_script.h), ending at its stop.\n"
+        "--frames writes the active view of every Nth tick (default 1) as DIR/frame-NNNNN.png.\n"
         "--wav writes what the sound device played during the run (22,050 Hz, 8-bit mono).\n"
         "--film writes the combat film of the run (the\n"
         "player's last film, camera.fli, is left alone); orvex-tool film verify replays it.\n"
@@ -131,7 +133,8 @@ int Run(const tool::Args& given) {
     }
     bool json = tool::TakeFlag(args, "--json");
     long seconds = 600;
-    std::string path, filmPath, scriptPath, wavPath;
+    std::string path, filmPath, scriptPath, wavPath, framesDir;
+    long every = 1;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--seconds") {
@@ -140,6 +143,15 @@ int Run(const tool::Args& given) {
             seconds = std::strtol(args[i + 1].c_str(), &end, 10);
             if (args[i + 1].empty() || *end != '\0' || seconds < 1 || seconds > 2000000)
                 return tool::UsageError(kName, "--seconds must be a whole number from 1 to 2000000");
+            ++i;
+        } else if (a == "--frames") {
+            if (i + 1 >= args.size()) return tool::UsageError(kName, "--frames needs a folder");
+            framesDir = args[++i];
+        } else if (a == "--every") {
+            char* end = nullptr;
+            every = i + 1 < args.size() ? std::strtol(args[i + 1].c_str(), &end, 10) : 0;
+            if (i + 1 >= args.size() || args[i + 1].empty() || *end != '\0' || every < 1 || every > 100000)
+                return tool::UsageError(kName, "--every must be a whole number from 1 to 100000");
             ++i;
         } else if (a == "--wav") {
             if (i + 1 >= args.size()) return tool::UsageError(kName, "--wav needs a file name");
@@ -162,6 +174,7 @@ int Run(const tool::Args& given) {
 
     PrivateSettings settings;
     platform::headless::EchoMessageBoxes(true);
+    hud::InstallViewFrame();
     foundation::gEngine = foundation::EngineVars{};
     foundation::InitFolders();
     foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto");
@@ -191,6 +204,11 @@ int Run(const tool::Args& given) {
         missions::MixerInit(missions::gSoundMixer, platform::kNoWindow, 8, 16);
         missions::LoadStartupSounds(missions::gSoundMixer);
         platform::headless::CaptureAudio(true);
+    }
+    if (!framesDir.empty()) {
+        if (!platform::CreateFolders(framesDir)) return tool::Failure(kName, "cannot make the folder " + framesDir);
+        hud::LoadViewData();
+        tool::StartFramePictures(framesDir, static_cast<int>(every));
     }
     sim::HeadlessRunResult result;
     if (!sim::RunMissionHeadless(scenery.get(), options, &result))

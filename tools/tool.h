@@ -45,6 +45,11 @@ int RenderObjectToPng(const char* command, const Args& args);
 int RenderImageToPng(const char* command, const Args& args);
 void PrintRenderUsage();
 
+// From now on every painted frame of a simulation window whose number is a multiple of
+// `every` is drawn and written as DIR/frame-NNNNN.png (cmd_frames.cpp); the others only do
+// their frame work. For orvex-tool sim --frames and film render.
+void StartFramePictures(const std::string& folder, int every);
+
 }  // namespace tool
 
 #define ORVEX_TOOL_CONCAT2(a, b) a##b

@@ -60,6 +60,7 @@ protected:
             return reinterpret_cast<render::ParticleEffect*>(&gEffectsRun);
         };
         gServiceSeams.effectRunning = [](const render::ParticleEffect*) { return gEffectsRun; };
+        gServiceSeams.advanceEffect = [](render::ParticleEffect*, int32_t) {};
         gServiceSeams.releaseEffects = [](SimObject& o, bool everything) {
             o.effect = nullptr;
             if (everything)

@@ -1,0 +1,530 @@
+#include "render/sky.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "foundation/engine.h"
+#include "missions/images.h"
+#include "platform/random.h"
+#include "render/coverage.h"
+#include "render/draw_object.h"
+#include "render/palette.h"
+#include "render/raster.h"
+#include "render/setup.h"
+#include "render/texfill.h"
+
+namespace render {
+
+using foundation::Mat3;
+using foundation::Vec3;
+
+int32_t StarCount = kMaxStars;
+
+namespace {
+
+int32_t P15(int32_t a, int32_t b) { return static_cast<int32_t>((int64_t{a} * b) >> 15); }
+
+// Sum of the three products, each shifted by 15 first, as the star and galaxy tests take it.
+int32_t Dot15(Vec3 a, Vec3 b) { return P15(a.x, b.x) + P15(a.y, b.y) + P15(a.z, b.z); }
+
+int32_t Clamp32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// ±(8191 - acos) of a Fixed15 value: the arc-sine in Angle units, -8191 ... 8191.
+int32_t ArcSine(int32_t s) {
+    int32_t k = std::min(8191, std::abs(s) >> 2);
+    int32_t a = 8191 - foundation::AcosTable[k];
+    return s < 0 ? -a : a;
+}
+
+Vec3 RandomDirection() {
+    int32_t x = platform::Rand() - 16384;
+    int32_t y = platform::Rand() - 16384;
+    int32_t z = platform::Rand() - 16384;
+    Vec3 d = foundation::Normalize15({x, y, z});
+    if (d == Vec3{}) d = {32767, 0, 0};
+    return d;
+}
+
+int32_t StarColourOf(int i) {
+    if (i < 50) return 12;
+    if (i < 100) return 14;
+    if (i < 200) return 19;
+    return 11;
+}
+
+// One map coordinate pair, in Angle units.
+struct SkyCoord {
+    int32_t lat = 0, lon = 0;
+};
+
+// The world direction of the ray through screen point (x, y).
+SkyCoord RayCoord(const View& view, int64_t x, int64_t y, int64_t focal) {
+    Vec3 ray{Clamp32(x * 64), Clamp32(y * 64), Clamp32(focal * 64)};
+    Vec3 world = MatVecWide(view.cameraToWorld, ray);
+    SkyCoord c;
+    DirToSphereCoords(world, &c.lat, &c.lon);
+    return c;
+}
+
+// Brings b next to a across the seam: longitudes more than three quarters of a turn apart
+// are one turn apart the short way round, so the interpolation between them crosses the
+// seam instead of sweeping the whole map.
+void KeepBeside(int32_t a, int32_t* b) {
+    while (*b - a > 24576) *b -= 32768;
+    while (a - *b > 24576) *b += 32768;
+}
+
+constexpr int kPanoramaSegment = 16;  // pixels between two exactly mapped rays
+
+}  // namespace
+
+void DirToSphereCoords(Vec3 v, int32_t* latitude, int32_t* longitude) {
+    Vec3 n = foundation::Normalize15(v);
+    int32_t lat = ArcSine(n.y);
+    int32_t c = foundation::Cos(lat);
+    int64_t q = c == 0 ? 0 : (int64_t{n.x} << 15) / c;
+    q = std::clamp<int64_t>(q, -32767, 32767);
+    int32_t lon = ArcSine(static_cast<int32_t>(q));
+    if (n.z < 0) lon = 16384 - lon;
+    *latitude = lat;
+    *longitude = lon;
+}
+
+void BuildStarfield(StarField& field) {
+    InstallPlanetRenderer();
+    StarCount = kMaxStars;
+    for (int i = 0; i < StarCount; ++i) {
+        Star& s = field.stars[i];
+        s.direction = RandomDirection();
+        s.starColour = StarColourOf(i);
+        s.starKind = std::min(2, 3 * platform::Rand() / 32767);
+    }
+    for (Galaxy& g : field.galaxies) {
+        g.direction = RandomDirection();
+        // Rows 1 ... 15 hold the galaxy images.
+        g.galaxyImage = 1 + static_cast<int32_t>(int64_t{platform::Rand()} * 15 / 32768);
+        const missions::ImageEntry& image = missions::ImageTable[g.galaxyImage];
+        g.galaxyTexels = image.width * image.height;
+        g.galaxySize = 5 + 22 * platform::Rand() / 32767;
+        g.galaxyAngle = (platform::Rand() << 13) / 32767;
+        double e = 1.0 + platform::Rand() / 32768.0;
+
+        // Two unit vectors across the direction.
+        double d[3] = {g.direction.x / 32767.0, g.direction.y / 32767.0, g.direction.z / 32767.0};
+        double helper[3] = {0, 0, 0};
+        helper[std::abs(d[0]) < 0.6 ? 0 : 1] = 1.0;
+        double a[3] = {d[1] * helper[2] - d[2] * helper[1], d[2] * helper[0] - d[0] * helper[2],
+                       d[0] * helper[1] - d[1] * helper[0]};
+        double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+        for (double& c : a) c /= la;
+        double b[3] = {d[1] * a[2] - d[2] * a[1], d[2] * a[0] - d[0] * a[2], d[0] * a[1] - d[1] * a[0]};
+        double theta = g.galaxyAngle * (2.0 * 3.14159265358979323846 / 32768.0);
+        double ct = std::cos(theta), st = std::sin(theta);
+        double k = 0.5 / g.galaxySize + 0.04;
+        double u[3], w[3];
+        for (int i = 0; i < 3; ++i) {
+            u[i] = e * ct * a[i] + st * b[i];
+            w[i] = e * st * a[i] - ct * b[i];
+        }
+        const double signU[4] = {1, 0, -1, 0}, signW[4] = {0, 1, 0, -1};
+        for (int c = 0; c < 4; ++c) {
+            double p[3];
+            for (int i = 0; i < 3; ++i) p[i] = (d[i] + k * (signU[c] * u[i] + signW[c] * w[i])) * 32767.0;
+            g.corners[c] = {static_cast<int32_t>(std::lround(p[0])), static_cast<int32_t>(std::lround(p[1])),
+                            static_cast<int32_t>(std::lround(p[2]))};
+        }
+    }
+}
+
+void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int32_t width,
+                  int32_t height) {
+    if (fb.noDraw || fb.pixels == nullptr || texels == nullptr || width < 1 || height < 1) return;
+    const int64_t focal = std::max(foundation::Focal, 1);
+    // Exact map coordinates on a grid of 16 x 16 pixels, each longitude brought beside its
+    // left neighbour (the first of a row beside the one above) across the seam; bilinear
+    // in between.
+    const int columns = (fb.width + kPanoramaSegment - 1) / kPanoramaSegment + 1;
+    const int rows = (fb.height + kPanoramaSegment - 1) / kPanoramaSegment + 1;
+    std::vector<SkyCoord> grid(static_cast<size_t>(columns) * rows);
+    for (int gr = 0; gr < rows; ++gr) {
+        SkyCoord* line = &grid[static_cast<size_t>(gr) * columns];
+        for (int s = 0; s < columns; ++s) {
+            line[s] = RayCoord(view, int64_t{s} * kPanoramaSegment - fb.centreX,
+                               int64_t{gr} * kPanoramaSegment - fb.centreY, focal);
+            if (s > 0) {
+                KeepBeside(line[s - 1].lon, &line[s].lon);
+            } else if (gr > 0) {
+                KeepBeside(grid[static_cast<size_t>(gr - 1) * columns].lon, &line[0].lon);
+            }
+        }
+    }
+    std::vector<SkyCoord> ends(static_cast<size_t>(columns));
+    // A map a power of two wide wraps by a mask.
+    const int64_t wrapMask = (width & (width - 1)) == 0 ? width - 1 : -1;
+    for (int row = 0; row < fb.height; ++row) {
+        const int gr = row / kPanoramaSegment, fr = row % kPanoramaSegment;
+        const SkyCoord* below = &grid[static_cast<size_t>(gr) * columns];
+        const SkyCoord* above = below + columns;
+        for (int s = 0; s < columns; ++s) {
+            int32_t up = above[s].lon;
+            KeepBeside(below[s].lon, &up);
+            ends[s].lon = below[s].lon + (up - below[s].lon) * fr / kPanoramaSegment;
+            ends[s].lat = below[s].lat + (above[s].lat - below[s].lat) * fr / kPanoramaSegment;
+            if (s > 0) KeepBeside(ends[s - 1].lon, &ends[s].lon);
+        }
+        uint8_t* const line = PixelAt(fb, 0, row);
+        ForEachFreeRun(fb, row, 0, fb.width - 1, [&](int a, int b) {
+            // Locals: the byte stores below could alias anything reached through a capture.
+            const uint8_t* const map = texels;
+            const int64_t w = width, h = height, mask = wrapMask;
+            uint8_t* const out = line;
+            int x = a;
+            while (x <= b) {
+                // One segment: longitude and latitude stepped in 16.16.
+                int s = x / kPanoramaSegment;
+                int segEnd = std::min(b, (s + 1) * kPanoramaSegment - 1);
+                const SkyCoord& l = ends[s];
+                const SkyCoord& r = ends[s + 1];
+                // Map column and row in 16.16, stepped along the segment.
+                int64_t u0 = (int64_t{l.lon} * width) << 1, u1 = (int64_t{r.lon} * width) << 1;
+                int64_t v0 = (int64_t{8192 - l.lat} * height) << 2, v1 = (int64_t{8192 - r.lat} * height) << 2;
+                int64_t du = (u1 - u0) / kPanoramaSegment, dv = (v1 - v0) / kPanoramaSegment;
+                int f = x - s * kPanoramaSegment;
+                int64_t u = u0 + du * f, v = v0 + dv * f;
+                if (mask >= 0) {
+                    for (; x <= segEnd; ++x, u += du, v += dv) {
+                        int64_t mapRow = v >> 16;
+                        mapRow = mapRow < 0 ? 0 : mapRow >= h ? h - 1 : mapRow;
+                        uint8_t t = map[mapRow * w + ((u >> 16) & mask)];
+                        out[x] = t < kTexelRawFrom ? static_cast<uint8_t>(t + 10) : t;
+                    }
+                } else {
+                    for (; x <= segEnd; ++x, u += du, v += dv) {
+                        int64_t mapRow = v >> 16;
+                        mapRow = mapRow < 0 ? 0 : mapRow >= h ? h - 1 : mapRow;
+                        int64_t column = (u >> 16) % w;
+                        if (column < 0) column += w;
+                        uint8_t t = map[mapRow * w + column];
+                        out[x] = t < kTexelRawFrom ? static_cast<uint8_t>(t + 10) : t;
+                    }
+                }
+            }
+        });
+    }
+}
+
+void DrawSky(const StarField& field, FrameBuffer& fb, const View& view, int32_t backgroundIndex) {
+    InstallPlanetRenderer();
+    if (fb.noDraw || fb.pixels == nullptr) return;
+    // 1. The projection of this view.
+    SetProjection(fb.width, fb.height, view.zoom);
+    if (field.backdrop != nullptr) {
+        DrawSurfaceBackdrop(fb, view, *field.backdrop, 0);
+        return;
+    }
+    const foundation::EngineVars& engine = foundation::gEngine;
+    // 2. Background.
+    if (backgroundIndex != 0) {
+        ClearToIndex(fb, static_cast<uint8_t>(backgroundIndex + 10));
+    } else if (engine.milkyWay == 0) {
+        ClearToIndex(fb, kFirstShadedIndex);
+    } else {
+        const missions::ImageEntry* sky = missions::imageByRef(25, missions::kImageSky);
+        if (sky != nullptr && !sky->pixels.empty() &&
+            static_cast<int64_t>(sky->pixels.size()) >= int64_t{sky->width} * sky->height) {
+            DrawPanorama(fb, view, sky->pixels.data(), sky->width, sky->height);
+        } else {
+            ClearToIndex(fb, kFirstShadedIndex);  // no panorama loaded: empty sky
+        }
+    }
+    // 3. Galaxies.
+    if (engine.constellations != 0 && backgroundIndex == 0) {
+        for (const Galaxy& g : field.galaxies) {
+            if (Dot15(view.forward, g.direction) <= kGalaxyDepthMin) continue;
+            if (g.galaxyImage < 0 || g.galaxyImage >= missions::kImageTableRows) continue;
+            const missions::ImageEntry& image = missions::ImageTable[g.galaxyImage];
+            if (image.pixels.empty() || image.width < 1 || image.height < 1 ||
+                static_cast<int64_t>(image.pixels.size()) < int64_t{image.width} * image.height)
+                continue;
+            FacetGeometry quad;
+            quad.vertexCount = 4;
+            for (int i = 0; i < 4; ++i) quad.vertices[i] = g.corners[i];
+            FacetSetup(fb, view.worldToCamera, quad, {}, {}, true, SetupLighting{});
+            // Origin at corner 0, the two axes along the quad's edges to corners 1 and 3.
+            Vec3 axes[3] = {MatVecWide(view.worldToCamera, g.corners[0]),
+                            MatVecWide(view.worldToCamera, g.corners[1]),
+                            MatVecWide(view.worldToCamera, g.corners[3])};
+            RepeatU = RepeatV = 1;
+            TexUnlitFixed(fb, axes, {}, image.width, image.height, 0, kFirstShadedIndex,
+                          image.pixels.data());
+        }
+    }
+    // 4. Stars.
+    const int64_t focal = foundation::Focal;
+    const int count = std::clamp(StarCount, 0, kMaxStars);
+    for (int i = 0; i < count; ++i) {
+        const Star& s = field.stars[i];
+        int32_t z = Dot15(view.forward, s.direction);
+        if (z < kStarDepthMin) continue;
+        int64_t column = fb.centreX + focal * Dot15(view.right, s.direction) / z;
+        int64_t row = fb.centreY + focal * Dot15(view.up, s.direction) / z;
+        uint8_t colour = static_cast<uint8_t>(s.starColour);
+        if (s.starKind == 1) {
+            if (column < 0 || column >= fb.width || row < 0 || row >= fb.height) continue;
+            int x = static_cast<int>(column), y = static_cast<int>(row);
+            if (fb.coverOn && IsCovered(fb, y, x)) continue;
+            *PixelAt(fb, x, y) = colour;
+            continue;
+        }
+        if (column < 1 || column >= fb.width - 1 || row < 1 || row >= fb.height - 1) continue;
+        int x = static_cast<int>(column), y = static_cast<int>(row);
+        if (fb.coverOn && IsCovered(fb, y, x)) continue;
+        uint8_t dim = static_cast<uint8_t>(s.starColour + 95);
+        *PixelAt(fb, x, y) = colour;
+        *PixelAt(fb, x - 1, y) = dim;
+        *PixelAt(fb, x + 1, y) = dim;
+        *PixelAt(fb, x, y - 1) = dim;
+        *PixelAt(fb, x, y + 1) = dim;
+    }
+}
+
+// --- Planets ---------------------------------------------------------------------------
+
+namespace {
+
+// Sample block (columns x rows) of the planet shader for a screen radius.
+void BlockFor(int64_t r, int32_t q5, int* bw, int* bh) {
+    if (r <= 60) {
+        *bw = *bh = 1;
+    } else if (r <= 80) {
+        *bw = *bh = 2;
+    } else if (r <= 110) {
+        *bw = 4;
+        *bh = 2;
+    } else if (r <= q5) {
+        *bw = *bh = 4;
+    } else {
+        *bw = 8;
+        *bh = 4;
+    }
+}
+
+int32_t ISqrt(int64_t v) {
+    if (v <= 0) return 0;
+    int64_t r = static_cast<int64_t>(std::sqrt(static_cast<double>(v)));
+    while (r * r > v) --r;
+    while ((r + 1) * (r + 1) <= v) ++r;
+    return static_cast<int32_t>(r);
+}
+
+// Tables in units of 1/255 shared by every planet: the polar angle of a cosine, and the
+// sine of it.
+struct SphereTables {
+    int32_t acos255[256];   // AcosTable of i / 255, Angle units
+    int32_t sin255[256];    // sqrt(255^2 - i^2)
+    SphereTables() {
+        for (int i = 0; i < 256; ++i) {
+            acos255[i] = foundation::AcosTable[std::min(8191, i * 8191 / 255)];
+            sin255[i] = ISqrt(int64_t{255} * 255 - int64_t{i} * i);
+        }
+    }
+};
+
+const SphereTables& Tables() {
+    static const SphereTables tables;
+    return tables;
+}
+
+// The contributions of one sample offset to the four products.
+struct AxisTerms {
+    int32_t p = 0, a = 0, c = 0, l = 0;
+};
+
+struct PlanetShader {
+    Vec3 polar, axis0, cross, light;  // Fixed15 axes in camera space; light length ~128
+    const uint8_t* texels = nullptr;
+    int32_t texW = 0, texH = 0;
+    std::vector<AxisTerms> zTerms;    // per depth 0 ... 255
+
+    void Prepare() {
+        zTerms.resize(256);
+        for (int z = 0; z < 256; ++z) zTerms[z] = Terms(-z, 2);
+    }
+    AxisTerms Terms(int32_t v, int component) const {
+        auto pick = [component](Vec3 w) { return component == 0 ? w.x : component == 1 ? w.y : w.z; };
+        return {v * pick(polar), v * pick(axis0), v * pick(cross), v * pick(light)};
+    }
+    // The shaded pixel at normal (x, y, -sqrt(...)), |(x, y)| <= 255.
+    uint8_t Sample(const AxisTerms& tx, const AxisTerms& ty, int32_t x, int32_t y) const {
+        const SphereTables& t = Tables();
+        int32_t z = ISqrt(std::max<int64_t>(0, int64_t{255} * 255 - int64_t{x} * x - int64_t{y} * y));
+        z = std::min(z, 255);
+        const AxisTerms& tz = zTerms[z];
+        int32_t dp = std::clamp((tx.p + ty.p + tz.p) >> 15, -255, 255);
+        int32_t da = (tx.a + ty.a + tz.a) >> 15;
+        int32_t dc = (tx.c + ty.c + tz.c) >> 15;
+        int32_t dl = (tx.l + ty.l + tz.l) >> 7;  // the light of a facet normal, -255 ... 255
+        int32_t theta = dp >= 0 ? t.acos255[dp] : 16383 - t.acos255[-dp];  // 0 ... 16383
+        int32_t s = t.sin255[std::abs(dp)];
+        int32_t lambda = 0;
+        if (s > 0) {
+            int32_t k = std::min<int64_t>(8191, int64_t{std::abs(da)} * 8191 / s);
+            int32_t acos = foundation::AcosTable[k];
+            if (da < 0) acos = 16384 - acos;
+            lambda = std::min(acos >> 7, 127);  // half a turn is 0 ... 127
+        }
+        if (dc < 0) lambda = 255 - lambda;
+        int64_t row = std::min<int64_t>((int64_t{theta} * texH) >> 14, texH - 1);
+        int64_t column = std::min<int64_t>((int64_t{lambda} * texW) >> 8, texW - 1);
+        uint8_t texel = texels[row * texW + column];
+        if (texel >= kTexelRawFrom) return static_cast<uint8_t>(texel - 199);
+        return ShadedIndex(ShadeOf(-dl), texel);
+    }
+};
+
+}  // namespace
+
+void DrawSphereFacet(FrameBuffer& fb, const Facet& facet, const Mat3& m, Vec3 t,
+                     int32_t detailLevel, const uint8_t* texels, int32_t texW, int32_t texH) {
+    if (fb.noDraw || fb.pixels == nullptr || facet.vertexCount < 3) return;
+    const int shift = std::clamp(CoordShift, 0, 31);
+    Vec3 c = MatVecWide(m, facet.vertices[1]);
+    int64_t px = c.x + (int64_t{t.x} << shift);
+    int64_t py = c.y + (int64_t{t.y} << shift);
+    int64_t pz = c.z + (int64_t{t.z} << shift);
+    if (pz <= 0) return;
+    const int64_t focal = foundation::Focal;
+    int64_t r = int64_t{facet.size2} * 16 * focal / pz;
+    if (r <= 0) return;
+    int64_t cx = fb.centreX + static_cast<int64_t>(static_cast<__int128>(focal) * px / pz);
+    int64_t cy = fb.centreY + static_cast<int64_t>(static_cast<__int128>(focal) * py / pz);
+    // Far off the buffer: nothing of it can show.
+    if (cx + r < 0 || cx - r >= fb.width || cy + r < 0 || cy - r >= fb.height) return;
+    const int32_t* q = foundation::gEngine.planetThresholds;
+    const int32_t radius = static_cast<int32_t>(std::min<int64_t>(r, 1 << 20));
+    const int32_t sx = static_cast<int32_t>(std::clamp<int64_t>(cx, INT32_MIN / 2, INT32_MAX / 2));
+    const int32_t sy = static_cast<int32_t>(std::clamp<int64_t>(cy, INT32_MIN / 2, INT32_MAX / 2));
+    bool shaded = detailLevel == 2 && r > q[0] && texels != nullptr && texW >= 1 && texH >= 1;
+    if (!shaded) {
+        DiscWithHalo(fb, sx, sy, radius, facet.colour);
+        return;
+    }
+
+    PlanetShader shader;
+    shader.polar = foundation::Normalize15(MatVecWide(m, foundation::Sub3(facet.vertices[0], facet.vertices[1])));
+    shader.axis0 = foundation::Normalize15(MatVecWide(m, foundation::Sub3(facet.vertices[2], facet.vertices[1])));
+    shader.cross = foundation::Normalize15(foundation::Cross3(shader.polar, shader.axis0));
+    shader.light = LightVec;
+    shader.texels = texels;
+    shader.texW = texW;
+    shader.texH = texH;
+    shader.Prepare();
+
+    int bw = 1, bh = 1;
+    BlockFor(r, q[5], &bw, &bh);
+    const int64_t firstRow = std::max<int64_t>(cy - r, 0);
+    const int64_t lastRow = std::min<int64_t>(cy + r, fb.height - 1);
+    const int64_t firstCol = std::max<int64_t>(cx - r, 0);
+    const int64_t lastCol = std::min<int64_t>(cx + r, fb.width - 1);
+    if (firstRow > lastRow || firstCol > lastCol) return;
+    const int columns = static_cast<int>(lastCol - firstCol + 1);
+    const int blocks = (columns + bw - 1) / bw;
+    std::vector<uint8_t> cache(static_cast<size_t>(blocks));
+
+    // Samples offset table across the columns (x) for the blocks of this disc.
+    std::vector<AxisTerms> xTerms(static_cast<size_t>(blocks));
+    std::vector<int32_t> xs(static_cast<size_t>(blocks));
+    for (int b = 0; b < blocks; ++b) {
+        int64_t centre = firstCol + int64_t{b} * bw + bw / 2;
+        int32_t x = static_cast<int32_t>(std::clamp<int64_t>((centre - cx) * 255 / r, -255, 255));
+        xs[b] = x;
+        xTerms[b] = shader.Terms(x, 0);
+    }
+    for (int64_t band = firstRow; band <= lastRow; band += bh) {
+        int64_t centreRow = std::min(band + bh / 2, lastRow);
+        int32_t y = static_cast<int32_t>(std::clamp<int64_t>((centreRow - cy) * 255 / r, -255, 255));
+        AxisTerms yTerms = shader.Terms(y, 1);
+        for (int b = 0; b < blocks; ++b) {
+            int32_t x = xs[b], yy = y;
+            // A block on the rim samples the nearest point of the disc.
+            int64_t d2 = int64_t{x} * x + int64_t{yy} * yy;
+            if (d2 > 254 * 254) {
+                int32_t d = ISqrt(d2);
+                x = static_cast<int32_t>(int64_t{x} * 254 / d);
+                yy = static_cast<int32_t>(int64_t{yy} * 254 / d);
+                cache[b] = shader.Sample(shader.Terms(x, 0), shader.Terms(yy, 1), x, yy);
+            } else {
+                cache[b] = shader.Sample(xTerms[b], yTerms, x, yy);
+            }
+        }
+        for (int64_t row = band; row < band + bh && row <= lastRow; ++row) {
+            int64_t dy = row - cy;
+            int64_t half2 = r * r - dy * dy;
+            if (half2 < 0) continue;
+            int64_t half = ISqrt(half2);
+            int64_t left = std::max(cx - half, firstCol), right = std::min(cx + half, lastCol);
+            if (left > right) continue;
+            int irow = static_cast<int>(row);
+            uint8_t* line = PixelAt(fb, 0, irow);
+            ForEachFreeRun(fb, irow, static_cast<int>(left), static_cast<int>(right), [&](int a, int z) {
+                for (int x = a; x <= z; ++x) line[x] = cache[(x - firstCol) / bw];
+            });
+            if (fb.coverOn) CoverAdd(fb, irow, static_cast<int>(left), static_cast<int>(right) + 1);
+        }
+    }
+}
+
+void InstallPlanetRenderer() { gSphereDrawer = DrawSphereFacet; }
+
+// --- Surface backdrop ------------------------------------------------------------------
+
+void DrawSurfaceBackdrop(FrameBuffer& fb, const View& view, SurfaceBackdrop& backdrop, int32_t shift) {
+    if (fb.noDraw || fb.pixels == nullptr || backdrop.layers.empty()) return;
+    if (!backdrop.loadTried) {
+        backdrop.loadTried = true;
+        backdrop.models.assign(backdrop.modelFiles.size(), Model3D{});
+        backdrop.modelLoaded.assign(backdrop.modelFiles.size(), false);
+        for (size_t i = 0; i < backdrop.modelFiles.size(); ++i)
+            backdrop.modelLoaded[i] = Model3DLoad(&backdrop.models[i], backdrop.modelFiles[i]);
+    }
+    const Vec3 eye = view.cameraPos;
+    const SurfaceLayer* layer = &backdrop.layers[0];
+    for (const SurfaceLayer& l : backdrop.layers)
+        if (eye.y >= l.minAltitude && eye.y <= l.maxAltitude) {
+            layer = &l;
+            break;
+        }
+    const int s = std::clamp(shift, 0, 30);
+    auto drawTile = [&](int32_t tile, int64_t wx, int64_t wy, int64_t wz) {
+        if (tile < 0 || tile >= static_cast<int32_t>(backdrop.models.size()) || !backdrop.modelLoaded[tile]) return;
+        Vec3 rel{Clamp32((wx - eye.x) >> s), Clamp32((wy - eye.y) >> s), Clamp32((wz - eye.z) >> s)};
+        Vec3 t = MatVecWide(view.worldToCamera, rel);
+        CoordShift = 4;
+        DrawObject(fb, backdrop.models[tile], view.worldToCamera, t, nullptr, nullptr);
+        CoordShift = 4;
+    };
+    const int32_t mask = std::clamp(layer->tileMask, 0, 7);
+    for (int32_t a = -1000; a <= 1000; a += 250) {
+        for (int32_t b = -1000; b <= 1000; b += 250) {
+            int64_t wx = int64_t{eye.x} + a, wz = int64_t{eye.z} + b;
+            int64_t col = (wx >> 8) & mask, row = (wz >> 8) & mask;
+            // Tiles sit on the 256-unit grid the map is read on.
+            int64_t gx = (wx >> 8) << 8, gz = (wz >> 8) << 8;
+            if (layer->groundHeight != -1) drawTile(layer->groundTiles[row * 8 + col], gx, layer->groundHeight, gz);
+            if (layer->ceilingHeight != -1) drawTile(layer->ceilingTiles[row * 8 + col], gx, layer->ceilingHeight, gz);
+        }
+    }
+    if (layer->panoramaImage >= 0 && layer->panoramaImage < missions::kImageTableRows) {
+        const missions::ImageEntry& image = missions::ImageTable[layer->panoramaImage];
+        int32_t w = 1 << std::clamp(layer->widthExponent, 0, 12);
+        int32_t h = 1 << std::clamp(layer->heightExponent, 0, 12);
+        if (image.width == w && image.height >= h && !image.pixels.empty() &&
+            static_cast<int64_t>(image.pixels.size()) >= int64_t{w} * h)
+            DrawPanorama(fb, view, image.pixels.data(), w, h);
+    }
+}
+
+}  // namespace render

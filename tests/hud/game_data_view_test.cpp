@@ -1,0 +1,118 @@
+// Frames of the game's own data (the built game folder): a fighter, a capital ship, a
+// planet and the sun over the Milky Way, from outside and from the cockpit. Skipped when
+// the game folder has not been built; with ORVEX_FRAME_DIR set the frames are written there.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "foundation/data_files.h"
+#include "foundation/engine.h"
+#include "foundation/settings.h"
+#include "hud/draw_view.h"
+#include "missions/images.h"
+#include "platform/files.h"
+#include "platform/settings_store.h"
+#include "platform/text.h"
+#include "render/cockpit_layer.h"
+#include "render/palette.h"
+#include "sim/object_files.h"
+#include "sim/object_types.h"
+#include "sim/seams.h"
+#include "sim/universe.h"
+#include "tests/render/render_support.h"
+
+namespace {
+
+class GameDataView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(ORVEX_GAME_DIR "/orvex.sto")) GTEST_SKIP() << "game folder not built";
+        config_ = (std::filesystem::temp_directory_path() / "orvex-view-config").string();
+        std::filesystem::create_directories(config_);
+        platform::SetConfigFolder(config_);
+        ASSERT_TRUE(foundation::WriteSetting("PATH", "MAIN-PATH", platform::Utf8ToCp1252(ORVEX_GAME_DIR)));
+        foundation::ResetDataFiles();
+        foundation::InitFolders();
+        ASSERT_EQ(foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto"), 1);
+        sim::ReleaseAllObjectTypes();
+        sim::SetObjectFileLoader(sim::LoadTypeFromObjectFile, sim::ReleaseTypeModel);
+        missions::loadImageTable();
+        saved_ = foundation::gEngine;
+        foundation::gEngine.detailDistance1 = 1000000;
+        foundation::gEngine.detailDistance2 = 2000000;
+        foundation::gEngine.detailDistance3 = 50000000;
+        sim::gStepSeams = sim::DefaultStepSeams();
+        sim::gServiceSeams = sim::DefaultServiceSeams();
+        fb_ = render_test::MakeBuffer(240, 294, 0);
+        render::BuildPalette(1.0, 15);
+        universe_ = std::make_unique<sim::Universe>();
+        sim::InitUniverse(universe_.get());
+    }
+    void TearDown() override {
+        if (!universe_) return;
+        sim::DestroyUniverse(universe_.get());
+        sim::ReleaseAllObjectTypes();
+        missions::ReleaseImageTable();
+        foundation::ResetDataFiles();
+        foundation::gEngine = saved_;
+        hud::gViewOverlays = hud::DefaultViewOverlays();
+        platform::SetConfigFolder(config_ + "/gone");
+        std::filesystem::remove_all(config_);
+    }
+    void Write(const std::string& name) {
+        if (const char* dir = std::getenv("ORVEX_FRAME_DIR"))
+            render::FrameBufferWritePng(*fb_, (std::string(dir) + "/" + name + ".png").c_str());
+    }
+    std::string config_;
+    foundation::EngineVars saved_;
+    std::unique_ptr<render::FrameBuffer> fb_;
+    std::unique_ptr<sim::Universe> universe_;
+};
+
+TEST_F(GameDataView, OutsideAndCockpit) {
+    sim::Universe& u = *universe_;
+    sim::SimObject* player = sim::CreateObject(&u, 0, 0, 0, 10);
+    sim::SimObject* wingman = sim::CreateObject(&u, 700, -60, 120, 10);
+    sim::CreateObject(&u, 4000, 300, -1500, 15);
+    sim::CreateObject(&u, 60000, 8000, 20000, 31);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(wingman, nullptr);
+    u.sunColour = 0xFFFFFF;
+    u.lightDir[0] = -90;
+    u.lightDir[1] = -50;
+    u.lightDir[2] = -70;
+    u.frameTime = 70;
+    sim::View& view = u.views[0];
+    view.followed = player;
+    view.cameraMode = 3;
+    view.cameraPos = {-300, 60, 0};
+    hud::DrawView(u, *fb_, 0);
+    Write("game_outside");
+    EXPECT_GT(240 * 294 - render_test::Count(*fb_, 10), 1000);
+
+    // The cockpit model of the fighters with a blank panel.
+    static render::Model3D cockpit;
+    static render::FrameBuffer panel;
+    static render::CockpitModel record;
+    ASSERT_TRUE(render::Model3DLoad(&cockpit, "cabina.ob3"));
+    record = {&cockpit, -1, nullptr};
+    for (int i = 0; i < cockpit.facetCount; ++i)
+        if (cockpit.facets[i].slotId == 255) record.panelFacet = i;
+    if (record.panelFacet >= 0) {
+        const render::Facet& f = cockpit.facets[record.panelFacet];
+        if (render::FrameBufferCreate(panel, platform::kNoWindow, std::max(f.size1, 4), std::max(f.size2, 1)))
+            record.panelSurface = &panel;
+    }
+    hud::gViewOverlays.cockpitFor = [](int32_t) -> const render::CockpitModel* { return &record; };
+    view.cameraMode = 5;
+    view.inCockpit = 1;
+    view.cameraPos = player->pos;
+    hud::DrawView(u, *fb_, 0);
+    Write("game_cockpit");
+    EXPECT_GT(240 * 294 - render_test::Count(*fb_, 10), 1000);
+}
+
+}  // namespace
