@@ -2,6 +2,7 @@
 // to the same recording, and how fast the simulation replays it.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "sim/film.h"
+#include "hud/draw_view.h"
+#include "platform/files.h"
 #include "tools/tool.h"
 
 namespace {
@@ -20,13 +23,15 @@ void Usage() {
         "Usage: orvex-tool film info FILE [--json]\n"
         "       orvex-tool film verify FILE\n"
         "       orvex-tool film timedemo FILE [--nodraw]\n"
+        "       orvex-tool film render FILE --frames DIR [--every N]\n"
         "info replays the film headless and prints its scenery title, ticks, simulated time\n"
         "and records by tag. verify replays it and compares the replay's own recording with\n"
         "the film record by record (the view and pose records, which a replay writes for\n"
         "itself, are left out); on a difference it names the first tick that differs and\n"
         "exits 1. timedemo replays it as fast as possible and prints ticks, frames and the\n"
-        "speed as a multiple of real time (--nodraw: the simulation alone; drawing frames\n"
-        "needs the 3D view, which this tool does not draw yet).\n"
+        "speed as a multiple of real time (--nodraw: the simulation alone, without drawing\n"
+        "the frames). render replays it and writes every Nth frame (default 1) of its active\n"
+        "view as DIR/frame-NNNNN.png.\n"
         "A film replays in the world it was recorded in: the object files of the game's data\n"
         "folder (the tool's own folder, or the PATH MAIN-PATH setting).\n");
 }
@@ -118,8 +123,40 @@ int Verify(tool::Args args) {
     return 0;
 }
 
+int Render(tool::Args args) {
+    std::string folder;
+    long every = 1;
+    for (size_t i = 0; i + 1 < args.size();) {
+        if (args[i] == "--frames") {
+            folder = args[i + 1];
+        } else if (args[i] == "--every") {
+            char* end = nullptr;
+            every = std::strtol(args[i + 1].c_str(), &end, 10);
+            if (args[i + 1].empty() || *end != '\0' || every < 1 || every > 100000)
+                return tool::UsageError(kName, "--every must be a whole number from 1 to 100000");
+        } else {
+            ++i;
+            continue;
+        }
+        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+    }
+    if (args.size() != 1 || folder.empty()) return tool::UsageError(kName, "render takes FILE --frames DIR");
+    std::vector<uint8_t> film;
+    if (!Load(args[0], &film)) return tool::UsageError(kName, "cannot read " + args[0]);
+    if (!platform::CreateFolders(folder)) return tool::Failure(kName, "cannot make the folder " + folder);
+    hud::LoadViewData();
+    tool::StartFramePictures(folder, static_cast<int>(every));
+    sim::ReplayResult r;
+    if (!sim::ReplayFilm(film, &r)) return tool::UsageError(kName, args[0] + " is not a film (no scenery record)");
+    std::printf("%s: %d ticks replayed, frames in %s\n", args[0].c_str(), r.ticks, folder.c_str());
+    return 0;
+}
+
 int Timedemo(tool::Args args) {
-    tool::TakeFlag(args, "--nodraw");  // nothing is drawn either way until the 3D view exists
+    if (!tool::TakeFlag(args, "--nodraw")) {
+        hud::LoadViewData();
+        tool::StartFrameDrawing();
+    }
     if (args.size() != 1) return tool::UsageError(kName, "timedemo takes one film");
     std::vector<uint8_t> film;
     if (!Load(args[0], &film)) return tool::UsageError(kName, "cannot read " + args[0]);
@@ -145,14 +182,16 @@ int Run(const tool::Args& all) {
     // A film replays in the world it was flown in: the game's own object files.
     foundation::InitFolders();
     foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto");
+    // Replayed frames do the work drawn frames did when the film was flown.
+    hud::InstallViewFrame();
     const std::string& verb = all[0];
     if (verb == "info") return Info(rest);
     if (verb == "verify") return Verify(rest);
     if (verb == "timedemo") return Timedemo(rest);
-    if (verb == "render") return tool::UsageError(kName, "render needs the 3D view, which is not built yet");
+    if (verb == "render") return Render(rest);
     return tool::UsageError(kName, "unknown verb '" + verb + "'");
 }
 
 }  // namespace
 
-ORVEX_TOOL_COMMAND("film", "combat films: info, verify, timedemo", Run);
+ORVEX_TOOL_COMMAND("film", "combat films: info, verify, timedemo, render", Run);

@@ -5,6 +5,7 @@
 
 #include "hud/draw_view.h"
 #include "platform/log.h"
+#include "render/framebuffer.h"
 #include "sim/events.h"
 #include "sim/master.h"
 #include "sim/seams.h"
@@ -17,10 +18,22 @@ constexpr int kViewWidth = 240;
 constexpr int kViewHeight = 320 - sim::kPanelHeight;
 
 struct Pictures {
-    std::string folder;
+    std::string folder;  // empty: frames are drawn and not written
     int every = 1;
     int painted = 0;
 } gPictures;
+
+render::FrameBuffer* DrawingBuffer() {
+    static render::FrameBuffer* fb = [] {
+        auto* made = new render::FrameBuffer;
+        if (!render::FrameBufferCreate(*made, platform::kNoWindow, kViewWidth, kViewHeight)) {
+            delete made;
+            return static_cast<render::FrameBuffer*>(nullptr);
+        }
+        return made;
+    }();
+    return fb;
+}
 
 void PaintAndKeep(sim::SimWindow& window) {
     if (!window.universe) return;
@@ -29,12 +42,20 @@ void PaintAndKeep(sim::SimWindow& window) {
         sim::FrameUpkeep(u);
         return;
     }
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%05d.png", gPictures.painted - 1);
-    std::string why;
     // Drawing the frame does its frame work; only the centre message is left to age.
-    if (!hud::RenderViewToPng(u, u.activeView, kViewWidth, kViewHeight, gPictures.folder + name, &why))
-        platform::LogWarning("%s", why.c_str());
+    if (gPictures.folder.empty()) {
+        if (render::FrameBuffer* fb = DrawingBuffer()) {
+            hud::DrawView(u, *fb, u.activeView);
+        } else {
+            hud::AdvanceView(u, u.activeView);
+        }
+    } else {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%05d.png", gPictures.painted - 1);
+        std::string why;
+        if (!hud::RenderViewToPng(u, u.activeView, kViewWidth, kViewHeight, gPictures.folder + name, &why))
+            platform::LogWarning("%s", why.c_str());
+    }
     sim::AgeCentreMessage(u, u.frameTime);
 }
 
@@ -44,6 +65,11 @@ namespace tool {
 
 void StartFramePictures(const std::string& folder, int every) {
     gPictures = Pictures{folder, every < 1 ? 1 : every, 0};
+    sim::gServiceSeams.repaintViews = PaintAndKeep;
+}
+
+void StartFrameDrawing() {
+    gPictures = Pictures{};
     sim::gServiceSeams.repaintViews = PaintAndKeep;
 }
 

@@ -49,6 +49,8 @@ void PrintRenderUsage();
 // `every` is drawn and written as DIR/frame-NNNNN.png (cmd_frames.cpp); the others only do
 // their frame work. For orvex-tool sim --frames and film render.
 void StartFramePictures(const std::string& folder, int every);
+// From now on every painted frame is drawn into a view-sized buffer and not kept (timedemo).
+void StartFrameDrawing();
 
 }  // namespace tool
 
