@@ -1,0 +1,116 @@
+#include "frontend/fly.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "foundation/data_files.h"
+#include "foundation/engine.h"
+#include "foundation/language.h"
+#include "foundation/options.h"
+#include "hud/draw_view.h"
+#include "missions/scenery.h"
+#include "missions/snd.h"
+#include "platform/files.h"
+#include "platform/sdl.h"
+#include "platform/text.h"
+#include "platform/windows.h"
+#include "render/framebuffer.h"
+#include "render/palette.h"
+#include "sim/events.h"
+#include "sim/master.h"
+#include "sim/object_files.h"
+#include "sim/object_types.h"
+#include "sim/seams.h"
+
+namespace frontend {
+namespace {
+
+// The view window's surface; one view window at a time.
+render::FrameBuffer gViewSurface;
+
+intptr_t MainProc(platform::WindowHandle, uint32_t message, intptr_t, intptr_t) {
+    if (message == sim::kMsgMissionOver || message == sim::kMsgAbandon) platform::PostQuit(0);
+    return 0;
+}
+
+intptr_t ViewProc(platform::WindowHandle, uint32_t, intptr_t, intptr_t) { return 0; }
+
+platform::WindowHandle CreateViewWindow(sim::SimWindow& sw) {
+    platform::Rect r = platform::WindowRect(sw.window);
+    platform::WindowHandle view = platform::CreateWindow(
+        "PAINTPLANE", sw.window, {0, 0, r.width, r.height - sim::kPanelHeight}, ViewProc, nullptr);
+    render::FrameBufferDestroy(gViewSurface);
+    if (view == platform::kNoWindow || !render::FrameBufferCreate(gViewSurface, view, 0, 0)) return view;
+    return view;
+}
+
+// A painted frame: the active view drawn (which does the frame's work) and shown with the
+// sun's tint, then the centre message's timers age, as FrameUpkeep does for undrawn frames.
+void RepaintViews(sim::SimWindow& sw) {
+    if (!sw.universe) return;
+    sim::Universe& u = *sw.universe;
+    if (gViewSurface.pixels) {
+        hud::DrawView(u, gViewSurface, u.activeView);
+        render::FrameBufferPresent(gViewSurface, u.views[u.activeView].sunTint);
+    } else {
+        hud::AdvanceView(u, u.activeView);
+    }
+    sim::AgeCentreMessage(u, u.frameTime);
+}
+
+}  // namespace
+
+int FlyMission(const std::string& path, int scale) {
+    if (!platform::sdl::Start("Orvex", scale)) return 1;
+    foundation::LoadLanguageIndex();
+    foundation::InitFolders();
+    foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto");
+    foundation::Options options;
+    foundation::LoadOptions(options);
+    foundation::ApplyOptions(options);
+    render::BuildPalette(1.0, options.light);
+    sim::ReadObjectTypeNames();
+    sim::LoadPreloadedTypes();
+    hud::LoadViewData();
+
+    auto scenery = std::make_unique<missions::Scenery>();
+    std::string why;
+    std::string name = platform::Utf8ToCp1252(path);
+    if (platform::FileExists(name)) {
+        std::vector<uint8_t> bytes;
+        platform::ReadWholeFile(name, &bytes);
+        if (missions::sceneryFromBytes(bytes.data(), bytes.size(), *scenery, &why) != missions::SceneryLoad::Loaded)
+            name.clear();
+    } else if (missions::loadSceneryFile(name, *scenery, &why) != missions::SceneryLoad::Loaded) {
+        name.clear();
+    }
+    if (name.empty()) {
+        std::fprintf(stderr, "orvex: cannot fly %s%s%s\n", path.c_str(), why.empty() ? "" : ": ", why.c_str());
+        platform::sdl::Stop();
+        return 1;
+    }
+
+    platform::WindowHandle main = platform::CreateWindow(
+        "ORVEXMAIN", platform::kNoWindow, {0, 0, platform::kScreenWidth, platform::kScreenHeight}, MainProc, nullptr);
+    missions::MixerInit(missions::gSoundMixer, main, 8, 16);
+    missions::LoadStartupSounds(missions::gSoundMixer);
+    sim::gServiceSeams.createViewWindow = CreateViewWindow;
+    sim::gServiceSeams.repaintViews = RepaintViews;
+    platform::WindowHandle mission = sim::OpenMissionWindow(main, scenery.get());
+    int code = 0;
+    if (sim::SimWindow* sw = sim::SimWindowOf(mission)) {
+        sim::StartSimTimer(sw, sim::kDefaultTimerPeriod);
+        code = platform::sdl::RunMessageLoop();
+    } else {
+        code = 1;
+    }
+    platform::DestroyWindow(main);
+    missions::sceneryRelease(*scenery);
+    render::FrameBufferDestroy(gViewSurface);
+    missions::MixerShutdown(missions::gSoundMixer);
+    sim::ReleaseAllObjectTypes();
+    platform::sdl::Stop();
+    return code;
+}
+
+}  // namespace frontend
