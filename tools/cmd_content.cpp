@@ -1,9 +1,12 @@
 // orvex-tool content: builds the game's data folder from the sources under content/.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 
 #include "platform/files.h"
 #include "tools/content/build.h"
+#include "tools/content/missions.h"
 #include "tools/tool.h"
 
 namespace {
@@ -13,8 +16,12 @@ constexpr const char* kName = "content";
 void Usage() {
     std::printf(
         "Usage: orvex-tool content OUTDIR [--sources DIR] [--sounds DIR] [--loose DIR] [--report]\n"
+        "                         [--film-sceneries DIR]\n"
         "Makes every data file of the game from the sources (default: the project's content/\n"
         "folder) and packs them, with the .wav files of --sounds, into OUTDIR/orvex.sto.\n"
+        "The missions (SOURCES/missions) are compiled too: the quick-mission sceneries go into\n"
+        "the store, the single missions and the campaign into OUTDIR/missions/.\n"
+        "--film-sceneries DIR  writes the sceneries the campaign's films are recorded from.\n"
         "--loose DIR  also writes each file into DIR, to look at them one by one.\n"
         "--report     lists each object file with its class and facet counts.\n"
         "The same sources give the same bytes.\n");
@@ -43,6 +50,32 @@ bool EnsureFolder(const std::string& folder) {
     return platform::FolderExists(folder) || platform::CreateFolders(folder);
 }
 
+const std::vector<uint8_t>* FindBuilt(const std::string& name, const void* context) {
+    const auto& files = *static_cast<const std::map<std::string, std::vector<uint8_t>>*>(context);
+    for (const auto& [n, bytes] : files)
+        if (n.size() == name.size() &&
+            std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) { return std::toupper(uint8_t(a)) == std::toupper(uint8_t(b)); }))
+            return &bytes;
+    return nullptr;
+}
+
+// Writes files named by paths relative to `folder`, making their subfolders.
+bool WriteAll(const std::string& folder, const std::map<std::string, std::vector<uint8_t>>& files, std::string* why) {
+    for (const auto& [name, bytes] : files) {
+        std::string path = Join(folder, name);
+        size_t slash = path.rfind('/');
+        if (slash != std::string::npos && !EnsureFolder(path.substr(0, slash))) {
+            *why = "cannot create " + path.substr(0, slash);
+            return false;
+        }
+        if (!platform::ReplaceFileAtomically(path, bytes.data(), bytes.size())) {
+            *why = "cannot write " + path;
+            return false;
+        }
+    }
+    return true;
+}
+
 int Run(const tool::Args& in) {
     if (tool::WantsHelp(in)) {
         Usage();
@@ -56,6 +89,8 @@ int Run(const tool::Args& in) {
     TakeValue(args, "--sources", &options.sources, &bad);
     TakeValue(args, "--sounds", &options.sounds, &bad);
     TakeValue(args, "--loose", &loose, &bad);
+    std::string filmSceneries;
+    TakeValue(args, "--film-sceneries", &filmSceneries, &bad);
     bool report = tool::TakeFlag(args, "--report");
     if (bad) return tool::UsageError(kName, "an option lacks its folder (try --help)");
     if (args.size() != 1 || args[0].empty() || args[0][0] == '-')
@@ -66,12 +101,22 @@ int Run(const tool::Args& in) {
     content::BuildReport rep;
     std::string why;
     if (!content::BuildContent(options, &files, &rep, &why)) return tool::UsageError(kName, why);
+    content::MissionFiles missionFiles;
+    const std::string missionSources = Join(options.sources, "missions");
+    if (platform::FolderExists(missionSources)) {
+        if (!content::BuildMissions(missionSources, FindBuilt, &files, &missionFiles, &why))
+            return tool::UsageError(kName, why);
+        for (const auto& [name, bytes] : missionFiles.store) files[name] = bytes;
+    }
     std::vector<uint8_t> store;
     if (!content::PackContent(files, &store, &why)) return tool::Failure(kName, why);
     if (!EnsureFolder(out)) return tool::Failure(kName, "cannot create " + out);
     std::string path = Join(out, "orvex.sto");
     if (!platform::ReplaceFileAtomically(path, store.data(), store.size()))
         return tool::Failure(kName, "cannot write " + path);
+    if (!WriteAll(out, missionFiles.loose, &why)) return tool::Failure(kName, why);
+    if (!filmSceneries.empty() && (!EnsureFolder(filmSceneries) || !WriteAll(filmSceneries, missionFiles.filmSceneries, &why)))
+        return tool::Failure(kName, why.empty() ? "cannot create " + filmSceneries : why);
     if (!loose.empty()) {
         if (!EnsureFolder(loose)) return tool::Failure(kName, "cannot create " + loose);
         for (const auto& [name, bytes] : files)

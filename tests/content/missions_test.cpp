@@ -1,0 +1,309 @@
+// The game's missions as the build made them: every scenery of the game folder decompiles and
+// compiles back to the same bytes and begins with the standard radio set; each single mission
+// carries both languages and a briefing; the campaign's entries exist and its films replay;
+// flown headless by computer pilots in every seat, each mission is won by its goals in its
+// intended time and lost when the ship it protects is destroyed; the quick missions fight on.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/data_files.h"
+#include "foundation/engine.h"
+#include "foundation/settings.h"
+#include "missions/campaign.h"
+#include "missions/scenery.h"
+#include "missions/scenery_json.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/settings_store.h"
+#include "platform/text.h"
+#include "sim/events.h"
+#include "sim/film.h"
+#include "sim/headless_run.h"
+#include "sim/object_files.h"
+#include "sim/object_types.h"
+#include "sim/seams.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kGame = ORVEX_GAME_DIR;
+const std::string kSources = std::string(ORVEX_SOURCE_DIR) + "/content/missions";
+
+// The standard radio set in its fixed order: message k plays as sound 11 + k.
+const char* const kRadioSet[] = {
+    "radio_standby.wav", "radio_missile.wav", "radio_ack.wav",       "radio_home.wav",
+    "radio_wait.wav",    "radio_attack.wav",  "radio_ship1.wav",     "radio_ship2.wav",
+    "radio_ship3.wav",   "radio_ship4.wav",   "radio_ship5.wav",     "radio_ship6.wav",
+    "radio_over.wav",    "radio_copy.wav",    "radio_target_down.wav", "radio_formation.wav",
+    "radio_ally_down.wav", "radio_continue.wav", "radio_point.wav",  "radio_refuse.wav"};
+constexpr int kRadioCount = 20;
+
+int gFatalErrors = 0;
+
+std::string MakeTempFolder(const char* tag) {
+    std::string root = (fs::temp_directory_path() / (std::string(tag) + "-XXXXXX")).string();
+    return ::mkdtemp(root.data()) ? root : std::string();
+}
+
+std::vector<std::string> MissionFiles() {
+    std::vector<std::string> names = platform::ListFolder(kGame + "/missions", "*.scn");
+    return names;
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    platform::ReadWholeFile(path, &bytes);
+    return bytes;
+}
+
+// The source's intended length of the mission in seconds.
+int IntendedSeconds(const std::string& scnName) {
+    std::string base = scnName.substr(0, scnName.rfind('.'));
+    std::vector<uint8_t> bytes = ReadFile(kSources + "/" + base + ".json");
+    nlohmann::json doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (doc.is_discarded() || !doc.contains("headless")) return 0;
+    return doc["headless"].value("seconds", 0);
+}
+
+// The game folder as the game sees it: its main folder, its store and its object files.
+class GameMissions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config_ = MakeTempFolder("orvex-missions-config");
+        ASSERT_FALSE(config_.empty());
+        platform::SetConfigFolder(config_);
+        platform::headless::Reset();
+        platform::headless::EchoMessageBoxes(false);
+        ASSERT_TRUE(foundation::WriteSetting("PATH", "MAIN-PATH", platform::Utf8ToCp1252(kGame)));
+        foundation::gEngine = foundation::EngineVars{};
+        foundation::ResetDataFiles();
+        foundation::InitFolders();
+        ASSERT_EQ(foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto"), 1)
+            << "build the content target first";
+        sim::ReleaseAllObjectTypes();
+        sim::SetObjectFileLoader(sim::LoadTypeFromObjectFile, sim::ReleaseTypeModel);
+        sim::gServiceSeams.fatalError = [](const char*, int) { ++gFatalErrors; };
+        gFatalErrors = 0;
+    }
+    void TearDown() override {
+        sim::ReleaseAllObjectTypes();
+        sim::gServiceSeams = sim::DefaultServiceSeams();
+        foundation::ResetDataFiles();
+        platform::headless::Reset();
+        platform::SetConfigFolder(config_ + "/gone");
+        fs::remove_all(config_);
+    }
+    // A scenery as the game loads it (markers scaled, sounds resolved); null on failure.
+    std::unique_ptr<missions::Scenery> Load(const std::vector<uint8_t>& bytes) {
+        auto s = std::make_unique<missions::Scenery>();
+        std::string why;
+        if (missions::sceneryFromBytes(bytes.data(), bytes.size(), *s, &why) != missions::SceneryLoad::Loaded) {
+            ADD_FAILURE() << why;
+            return nullptr;
+        }
+        return s;
+    }
+    std::string config_;
+};
+
+// Every scenery the game reads: the single missions and the two quick missions (in the store).
+std::vector<std::pair<std::string, std::vector<uint8_t>>> AllSceneries() {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> all;
+    for (const std::string& name : MissionFiles()) all.push_back({name, ReadFile(kGame + "/missions/" + name)});
+    for (const char* quick : {"sim1.scn", "sim2.scn"}) {
+        std::vector<uint8_t> bytes;
+        foundation::ReadDataFile(quick, &bytes);
+        all.push_back({quick, bytes});
+    }
+    return all;
+}
+
+TEST_F(GameMissions, EverySceneryRoundTripsAndBeginsWithTheRadioSet) {
+    auto all = AllSceneries();
+    ASSERT_GE(all.size(), 10u) << "eight missions and two quick missions";
+    for (const auto& [name, bytes] : all) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(bytes.empty());
+        auto s = std::make_unique<missions::Scenery>();
+        std::string why;
+        ASSERT_EQ(missions::sceneryFromBytes(bytes.data(), bytes.size(), *s, &why, {false, false}),
+                  missions::SceneryLoad::Loaded)
+            << why;
+        std::string json = missions::SceneryToJson(*s);
+        auto back = std::make_unique<missions::Scenery>();
+        ASSERT_TRUE(missions::SceneryFromJson(json, back.get(), &why)) << why;
+        EXPECT_EQ(missions::sceneryToBytes(*back), bytes);
+
+        ASSERT_GE(s->messageCount, kRadioCount);
+        for (int k = 0; k < kRadioCount; ++k) EXPECT_STREQ(s->messages[k].soundName, kRadioSet[k]) << "message " << k;
+        // Messages shown by events and orders are the mission's own, after the set.
+        for (int i = 0; i < s->eventCount; ++i)
+            if (s->events[i].actionKind == 13) {
+                EXPECT_GE(s->events[i].actionValue, kRadioCount);
+                EXPECT_LT(s->events[i].actionValue, s->messageCount);
+            }
+        // Every group that fights carries its type's parameters.
+        for (int g = 0; g < s->groupCount; ++g) {
+            if (sim::ObjectTypeTable[s->groups[g].objectType].objectClass == sim::kClassFighter) {
+                EXPECT_GT(s->groups[g].parameters[0], 0) << "group " << g << " has no top speed";
+            }
+        }
+        missions::sceneryRelease(*s);
+        missions::sceneryRelease(*back);
+    }
+}
+
+TEST_F(GameMissions, QuickMissionsAreLaidOutForTheQuickMissionScreen) {
+    for (const char* quick : {"sim1.scn", "sim2.scn"}) {
+        SCOPED_TRACE(quick);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(foundation::ReadDataFile(quick, &bytes));
+        auto s = Load(bytes);
+        ASSERT_TRUE(s);
+        EXPECT_FALSE(fs::exists(kGame + "/missions/" + quick)) << "it would be listed as a single mission";
+        ASSERT_GE(s->groupCount, 4);
+        EXPECT_EQ(s->playerSlotCount, 1);
+        EXPECT_EQ(s->playerSlotGroup[0], 0);
+        EXPECT_NE(s->groups[0].hasPlayer, 0);
+        for (int g = 1; g <= 3; ++g) {
+            EXPECT_NE(s->groups[g].side, s->groups[0].side);
+            EXPECT_EQ(sim::ObjectTypeTable[s->groups[g].objectType].objectClass, sim::kClassFighter);
+            EXPECT_NE(s->groups[g].activeAtStart, 0);
+        }
+        missions::sceneryRelease(*s);
+    }
+}
+
+TEST_F(GameMissions, SingleMissionsCarryBothLanguagesAndABriefing) {
+    std::vector<std::string> names = MissionFiles();
+    ASSERT_GE(names.size(), 8u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        auto s = Load(ReadFile(kGame + "/missions/" + name));
+        ASSERT_TRUE(s);
+        EXPECT_NE(std::string(s->title).find('|'), std::string::npos);
+        EXPECT_NE(s->description.find('|'), std::string::npos);
+        ASSERT_TRUE(s->briefing.has_value());
+        EXPECT_GE(s->briefing->markers.size(), 3u);
+        EXPECT_GE(s->briefing->pages.size(), 2u);
+        for (const missions::BriefingPage& p : s->briefing->pages) {
+            EXPECT_NE(p.text.find('|'), std::string::npos);
+            for (int h = 0; h < p.highlightCount; ++h) EXPECT_LT(p.highlights[h], int(s->briefing->markers.size()));
+        }
+        for (const missions::BriefingMarker& m : s->briefing->markers) {
+            EXPECT_GE(m.x, 0);
+            EXPECT_LT(m.x, 160);
+            EXPECT_GE(m.y, 0);
+            EXPECT_LT(m.y, 100);
+            EXPECT_LT(m.number, int(s->briefing->pages.size()));
+        }
+        EXPECT_GT(IntendedSeconds(name), 0) << "the source gives no intended length";
+        missions::sceneryRelease(*s);
+    }
+}
+
+TEST_F(GameMissions, TheCampaignsEntriesExistAndItsFilmsReplay) {
+    std::vector<uint8_t> bytes = ReadFile(kGame + "/missions/MISSIONS.BST");
+    missions::Campaign c;
+    std::string why;
+    ASSERT_TRUE(missions::ParseCampaign(bytes.data(), bytes.size(), &c, &why)) << why;
+    EXPECT_NE(c.title.find('|'), std::string::npos);
+    int films = 0, missionsSeen = 0;
+    for (int i = 0; i < c.entryCount; ++i) {
+        std::string path = missions::CampaignEntryPath(c, i);
+        for (char& ch : path)
+            if (ch == '\\') ch = '/';
+        SCOPED_TRACE(path);
+        std::vector<uint8_t> entry = ReadFile(kGame + "/" + path);
+        ASSERT_FALSE(entry.empty());
+        if (missions::ClassifyCampaignEntry(c.entries[i]) == missions::CampaignEntryKind::Film) {
+            ++films;
+            EXPECT_EQ(fs::path(path).parent_path().filename(), "flis");
+            sim::ReplayResult r;
+            ASSERT_TRUE(sim::ReplayFilm(entry, &r));
+            EXPECT_GT(r.ticks, 100);
+            EXPECT_LT(sim::FirstDifferingTick(entry, r.read, r.reRecording, r.written), 0);
+        } else {
+            ++missionsSeen;
+            EXPECT_EQ(missions::ClassifyCampaignEntry(c.entries[i]), missions::CampaignEntryKind::Mission);
+        }
+    }
+    EXPECT_GE(films, 1);
+    EXPECT_EQ(missionsSeen, int(MissionFiles().size())) << "every single mission is in the campaign once";
+}
+
+// The ships a mission must not lose: those its Not destroyed goals name.
+std::vector<int32_t> ProtectedRefs(const missions::Scenery& s) {
+    std::vector<int32_t> refs;
+    for (int i = 0; i < s.goalCount; ++i)
+        if (s.goals[i].kind == 1) refs.push_back(s.goals[i].reference);
+    return refs;
+}
+
+TEST_F(GameMissions, EveryMissionIsWonInItsTimeAndLostWithoutWhatItProtects) {
+    for (const std::string& name : MissionFiles()) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> bytes = ReadFile(kGame + "/missions/" + name);
+        const int seconds = IntendedSeconds(name);
+        ASSERT_GT(seconds, 0);
+
+        auto won = Load(bytes);
+        ASSERT_TRUE(won);
+        sim::HeadlessRunResult r;
+        ASSERT_TRUE(sim::RunMissionHeadless(won.get(), sim::HeadlessRunOptions{seconds * 1000, true}, &r));
+        EXPECT_TRUE(r.ended) << "still undecided after " << seconds << " s";
+        EXPECT_EQ(r.missionResult, sim::kResultWon) << "after " << r.missionTime << " ms";
+        EXPECT_GT(r.enemyLosses, 0);
+        missions::sceneryRelease(*won);
+
+        auto lost = Load(bytes);
+        ASSERT_TRUE(lost);
+        std::vector<int32_t> protectedRefs = ProtectedRefs(*lost);
+        ASSERT_FALSE(protectedRefs.empty()) << "nothing to protect";
+        // The protected ships are destroyed as soon as they are in space.
+        for (int32_t ref : protectedRefs) {
+            ASSERT_LE(lost->eventCount + 2, missions::kMaxEvents);
+            int32_t any = (ref & 0xFFFF) | int32_t(uint32_t(missions::kAnyShip) << 16);
+            lost->events[lost->eventCount++] = {1, any, 0, 2, ref, 0};
+            lost->events[lost->eventCount++] = {3, -1, 4000, 2, ref, 0};
+        }
+        ASSERT_TRUE(sim::RunMissionHeadless(lost.get(), sim::HeadlessRunOptions{seconds * 1000, true}, &r));
+        EXPECT_TRUE(r.ended);
+        EXPECT_EQ(r.missionResult, sim::kResultFailed) << "after " << r.missionTime << " ms";
+        missions::sceneryRelease(*lost);
+    }
+    EXPECT_EQ(gFatalErrors, 0);
+}
+
+// As the quick-mission screen starts them: endless mode, a wave of 2 (four enemies over
+// groups 1 and 2); the enemies engage, fall and come back.
+TEST_F(GameMissions, QuickMissionsFightOnInEndlessMode) {
+    for (const char* quick : {"sim1.scn", "sim2.scn"}) {
+        SCOPED_TRACE(quick);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(foundation::ReadDataFile(quick, &bytes));
+        auto s = Load(bytes);
+        ASSERT_TRUE(s);
+        s->gameMode = 1;
+        s->groups[0].shipCount = 3;
+        s->groups[1].shipCount = 4;
+        s->groups[2].shipCount = 0;
+        s->groups[3].shipCount = 0;
+        sim::HeadlessRunResult r;
+        ASSERT_TRUE(sim::RunMissionHeadless(s.get(), sim::HeadlessRunOptions{240000, true}, &r));
+        EXPECT_GT(r.groups[1].destroyed, 4) << "the first wave fell and another came";
+        EXPECT_EQ(r.missionResult, sim::kResultUndecided);
+        missions::sceneryRelease(*s);
+    }
+    EXPECT_EQ(gFatalErrors, 0);
+}
+
+}  // namespace
