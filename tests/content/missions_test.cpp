@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "hud/draw_view.h"
+#include "sim/master.h"
 #include "foundation/data_files.h"
 #include "foundation/engine.h"
 #include "foundation/settings.h"
@@ -92,8 +94,10 @@ protected:
         sim::SetObjectFileLoader(sim::LoadTypeFromObjectFile, sim::ReleaseTypeModel);
         sim::gServiceSeams.fatalError = [](const char*, int) { ++gFatalErrors; };
         gFatalErrors = 0;
+        hud::InstallViewFrame();  // undrawn frames move on as the game's drawn ones do
     }
     void TearDown() override {
+        sim::SetFrameWork(nullptr);
         sim::ReleaseAllObjectTypes();
         sim::gServiceSeams = sim::DefaultServiceSeams();
         foundation::ResetDataFiles();
@@ -258,6 +262,7 @@ TEST_F(GameMissions, EveryMissionIsWonInItsTimeAndLostWithoutWhatItProtects) {
         auto won = Load(bytes);
         ASSERT_TRUE(won);
         sim::HeadlessRunResult r;
+        platform::headless::Reset();  // each run as a fresh program flies it, from tick 0
         ASSERT_TRUE(sim::RunMissionHeadless(won.get(), sim::HeadlessRunOptions{seconds * 1000, true}, &r));
         EXPECT_TRUE(r.ended) << "still undecided after " << seconds << " s";
         EXPECT_EQ(r.missionResult, sim::kResultWon) << "after " << r.missionTime << " ms";
@@ -275,6 +280,7 @@ TEST_F(GameMissions, EveryMissionIsWonInItsTimeAndLostWithoutWhatItProtects) {
             lost->events[lost->eventCount++] = {1, any, 0, 2, ref, 0};
             lost->events[lost->eventCount++] = {3, -1, 4000, 2, ref, 0};
         }
+        platform::headless::Reset();
         ASSERT_TRUE(sim::RunMissionHeadless(lost.get(), sim::HeadlessRunOptions{seconds * 1000, true}, &r));
         EXPECT_TRUE(r.ended);
         EXPECT_EQ(r.missionResult, sim::kResultFailed) << "after " << r.missionTime << " ms";
