@@ -484,7 +484,10 @@ void CheckRoutePoint(Universe& u, SimObject& ship) {
     if (!group) return;
     int32_t count = std::clamp(group->navPointCount, 0, missions::kMaxNavPoints);
     if (ship.routeIndex < 0 || ship.routeIndex >= count) return;
-    if (!WithinRange(ship.pos, group->navPoints[ship.routeIndex], kRouteReach)) return;
+    const Vec3 point = group->navPoints[ship.routeIndex];
+    bool reached = WithinRange(ship.pos, point, kRouteReach) ||
+                   (ObjectClass(ship) == kClassCapital && CapitalArrived(ship, point));
+    if (!reached) return;
     RaiseEvent(u, kEventRoutePoint, ship.groupRef);
     ++ship.routeIndex;
 }

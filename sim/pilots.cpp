@@ -308,6 +308,12 @@ void FighterState(Universe& u, SimObject& ship, Group* group, int32_t* attack) {
 
 }  // namespace
 
+bool CapitalArrived(const SimObject& ship, Vec3 point) {
+    // A capital ship stops where its motion's box test says it is near the point, further
+    // out than 128: arriving must be judged by the same test, or the ship waits there for ever.
+    return WithinRange(point, ship.pos, 128) || Near(&ship, point, 128);
+}
+
 bool WithinRange(Vec3 p, Vec3 q, int32_t range) {
     if (range <= 0) return false;
     int64_t dx = int64_t{p.x} - q.x, dy = int64_t{p.y} - q.y, dz = int64_t{p.z} - q.z;
@@ -370,7 +376,7 @@ void CapitalPilot(Universe& u, SimObject& ship) {
             }
             return;
         case kPilotGoToPoint:
-            if (WithinRange(ship.destination, ship.pos, 128))
+            if (CapitalArrived(ship, ship.destination))
                 ship.aiState = kPilotChoose;
             else
                 steer(ship.destination, kMotionToPoint);

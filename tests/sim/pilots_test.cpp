@@ -257,3 +257,27 @@ TEST_F(PilotsTest, FightersFlyHomeAndLand) {
 
 }  // namespace
 }  // namespace sim::test
+
+namespace sim::test {
+namespace {
+
+// A capital ship's motion stops in the class-2 box around its destination, well over 128
+// away: the pilot takes that as arrival and chooses its next order.
+TEST_F(PilotsTest, CapitalShipArrivesWhereItsMotionStops) {
+    Scenery* scenery = MakeScenery({{kCapitalRow, 1}});
+    Universe& u = Start(scenery);
+    SimObject& capital = *scenery->groups[0].ships[0];
+    capital.aiState = kPilotGoToPoint;
+    capital.destination = foundation::Add3(capital.pos, {900, 0, 0});  // inside the stop box
+    EXPECT_TRUE(CapitalArrived(capital, capital.destination));
+    gStepSeams.runControllers(u);
+    EXPECT_EQ(capital.aiState, kPilotChoose);
+    capital.aiState = kPilotGoToPoint;
+    capital.destination = foundation::Add3(capital.pos, {5000, 0, 0});
+    EXPECT_FALSE(CapitalArrived(capital, capital.destination));
+    gStepSeams.runControllers(u);
+    EXPECT_EQ(capital.aiState, kPilotGoToPoint);
+}
+
+}  // namespace
+}  // namespace sim::test
