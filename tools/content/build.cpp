@@ -21,20 +21,6 @@ std::string Upper(std::string s) {
     return s;
 }
 
-std::string Join(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '/') return folder + name;
-    return folder + "/" + name;
-}
-
-bool ReadText(const std::string& path, std::string* text, std::string* why) {
-    std::vector<uint8_t> bytes;
-    if (!platform::ReadWholeFile(path, &bytes)) {
-        *why = "cannot read " + path;
-        return false;
-    }
-    text->assign(bytes.begin(), bytes.end());
-    return true;
-}
 
 // Adds a file, refusing two files whose names differ only in letter case.
 bool Add(std::map<std::string, std::vector<uint8_t>>* files, std::map<std::string, std::string>* seen,
@@ -50,12 +36,28 @@ bool Add(std::map<std::string, std::vector<uint8_t>>* files, std::map<std::strin
 
 }  // namespace
 
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+bool ReadSourceText(const std::string& path, std::string* text, std::string* why) {
+    std::vector<uint8_t> bytes;
+    if (!platform::ReadWholeFile(path, &bytes)) {
+        *why = "cannot read " + path;
+        return false;
+    }
+    text->assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+
 bool BuildContent(const BuildOptions& options, std::map<std::string, std::vector<uint8_t>>* files,
                   BuildReport* report, std::string* why) {
     std::map<std::string, std::vector<uint8_t>> out;
     std::map<std::string, std::string> seen;
     std::string text;
-    if (!ReadText(Join(options.sources, "font.txt"), &text, why)) return false;
+    if (!ReadSourceText(JoinPath(options.sources, "font.txt"), &text, why)) return false;
     GlyphFont font;
     if (!ParseGlyphFont(text, &font, why)) {
         *why = "font.txt: " + *why;
@@ -67,14 +69,14 @@ bool BuildContent(const BuildOptions& options, std::map<std::string, std::vector
         if (!Add(&out, &seen, name, std::move(bytes), why)) return false;
     if (!Add(&out, &seen, "panel.bmp", BuildPanelBitmap(font), why)) return false;
 
-    std::string objects = Join(options.sources, "objects");
+    std::string objects = JoinPath(options.sources, "objects");
     std::vector<std::string> sources = platform::ListFolder(objects, "*.json");
     if (sources.empty()) {
         *why = "no object sources in " + objects;
         return false;
     }
     for (const std::string& source : sources) {
-        if (!ReadText(Join(objects, source), &text, why)) return false;
+        if (!ReadSourceText(JoinPath(objects, source), &text, why)) return false;
         nlohmann::json doc = nlohmann::json::parse(text, nullptr, false, true);
         if (doc.is_discarded() || !doc.contains("designs") || !doc["designs"].is_array()) {
             *why = source + ": not JSON with a \"designs\" list";
@@ -124,8 +126,8 @@ bool BuildContent(const BuildOptions& options, std::map<std::string, std::vector
         }
         for (const std::string& w : waves) {
             std::vector<uint8_t> bytes;
-            if (!platform::ReadWholeFile(Join(options.sounds, w), &bytes)) {
-                *why = "cannot read " + Join(options.sounds, w);
+            if (!platform::ReadWholeFile(JoinPath(options.sounds, w), &bytes)) {
+                *why = "cannot read " + JoinPath(options.sounds, w);
                 return false;
             }
             if (!Add(&out, &seen, w, std::move(bytes), why)) return false;

@@ -24,6 +24,12 @@ struct BuildReport {
 bool BuildContent(const BuildOptions& options, std::map<std::string, std::vector<uint8_t>>* files,
                   BuildReport* report, std::string* why);
 
+// folder + "/" + name (no doubled separator).
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+// A whole source file as text; false with *why ("cannot read PATH").
+bool ReadSourceText(const std::string& path, std::string* text, std::string* why);
+
 // The store of `files`, in name order. False with *why.
 bool PackContent(const std::map<std::string, std::vector<uint8_t>>& files,
                  std::vector<uint8_t>* store, std::string* why);

@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "render/object.h"
 #include "sim/object_types.h"
+#include "tools/content/build.h"
 
 namespace content {
 namespace {
@@ -21,20 +22,6 @@ using nlohmann::json;
 constexpr int kOrderShowMessage = 12;
 constexpr int kActionShowMessage = 13;
 
-std::string Join(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '/') return folder + name;
-    return folder + "/" + name;
-}
-
-bool ReadText(const std::string& path, std::string* text, std::string* why) {
-    std::vector<uint8_t> bytes;
-    if (!platform::ReadWholeFile(path, &bytes)) {
-        *why = "cannot read " + path;
-        return false;
-    }
-    text->assign(bytes.begin(), bytes.end());
-    return true;
-}
 
 std::string BaseName(const std::string& file) {
     size_t dot = file.rfind('.');
@@ -227,10 +214,10 @@ bool CompileFolder(const std::string& folder, const std::vector<std::string>& sk
     for (const std::string& name : platform::ListFolder(folder, "*.json")) {
         if (std::find(skip.begin(), skip.end(), name) != skip.end()) continue;
         std::string text;
-        if (!ReadText(Join(folder, name), &text, why)) return false;
+        if (!ReadSourceText(JoinPath(folder, name), &text, why)) return false;
         auto s = std::make_unique<missions::Scenery>();
         if (!CompileMissionSource(text, radio, lookup, context, s.get(), why)) {
-            *why = Join(folder, name) + ": " + *why;
+            *why = JoinPath(folder, name) + ": " + *why;
             return false;
         }
         (*out)[prefix + BaseName(name) + ".scn"] = missions::sceneryToBytes(*s);
@@ -242,7 +229,7 @@ bool CompileFolder(const std::string& folder, const std::vector<std::string>& sk
 bool BuildCampaign(const std::string& folder, const MissionFiles& built, std::vector<uint8_t>* bytes,
                    std::string* fileName, std::string* why) {
     std::string text;
-    if (!ReadText(Join(folder, "campaign.json"), &text, why)) return false;
+    if (!ReadSourceText(JoinPath(folder, "campaign.json"), &text, why)) return false;
     json doc = json::parse(text, nullptr, false, true);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("file") || !doc["file"].is_string() ||
         !doc.contains("entries") || !doc["entries"].is_array()) {
@@ -374,7 +361,7 @@ bool BuildMissions(const std::string& folder, ObjectFileLookup lookup, const voi
                    std::string* why) {
     sim::RegisterObjectTypeNames();
     std::string text;
-    if (!ReadText(Join(folder, "radio.json"), &text, why)) return false;
+    if (!ReadSourceText(JoinPath(folder, "radio.json"), &text, why)) return false;
     auto radio = std::make_unique<missions::Scenery>();
     if (!LoadRadioSet(text, radio.get(), why)) {
         *why = "radio.json: " + *why;
@@ -383,8 +370,8 @@ bool BuildMissions(const std::string& folder, ObjectFileLookup lookup, const voi
     MissionFiles files;
     if (!CompileFolder(folder, {"radio.json", "campaign.json"}, "missions/", *radio, lookup, context, &files.loose,
                        why) ||
-        !CompileFolder(Join(folder, "quick"), {}, "", *radio, lookup, context, &files.store, why) ||
-        !CompileFolder(Join(folder, "films"), {}, "", *radio, lookup, context, &files.filmSceneries, why))
+        !CompileFolder(JoinPath(folder, "quick"), {}, "", *radio, lookup, context, &files.store, why) ||
+        !CompileFolder(JoinPath(folder, "films"), {}, "", *radio, lookup, context, &files.filmSceneries, why))
         return false;
     if (files.loose.empty() || files.store.empty()) {
         *why = "no mission sources in " + folder;
