@@ -9,27 +9,13 @@
 namespace sim::test {
 namespace {
 
-inline std::vector<int>& Voices() {
-    static std::vector<int> v;
-    return v;
-}
 inline int& MissionOvers() {
     static int n;
     return n;
 }
 
-class EventsTest : public SimTest {
+class EventsTest : public VoicedSimTest {
 protected:
-    void SetUp() override {
-        SimTest::SetUp();
-        Voices().clear();
-        gServiceSeams.queueVoiceMessage = [](Universe&, int32_t sound) { Voices().push_back(sound); };
-        foundation::SetLanguageIndex(1);
-    }
-    Universe& Start(Scenery* scenery) {
-        StartUniverse(universe.get(), scenery);
-        return *universe;
-    }
     // The ship is destroyed: its outcome, removal and the group-leaves event when it was the last.
     void Destroy(SimObject* ship, int32_t killer = -1) {
         Universe& u = *universe;

@@ -13,23 +13,8 @@ namespace {
 
 using foundation::Vec3;
 
-inline std::vector<int>& Voices() {
-    static std::vector<int> v;
-    return v;
-}
-
-class GroupsTest : public SimTest {
+class GroupsTest : public VoicedSimTest {
 protected:
-    void SetUp() override {
-        SimTest::SetUp();
-        Voices().clear();
-        gServiceSeams.queueVoiceMessage = [](Universe&, int32_t sound) { Voices().push_back(sound); };
-        foundation::SetLanguageIndex(1);
-    }
-    Universe& Start(Scenery* scenery) {
-        StartUniverse(universe.get(), scenery);
-        return *universe;
-    }
     // The first HUD message waiting, or 0.
     int32_t FirstMessage() const {
         return universe->messageRead == universe->messageWrite ? 0 : universe->messageQueue[universe->messageRead].textId;

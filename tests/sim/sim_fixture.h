@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/language.h"
 #include "foundation/engine.h"
 #include "platform/headless.h"
 #include "sim/master.h"
@@ -91,6 +92,25 @@ protected:
 
     std::vector<std::unique_ptr<Scenery>> sceneries;
     std::unique_ptr<Universe> universe;
+};
+
+// A universe in English whose voice messages are recorded in Voices(); Start starts it.
+class VoicedSimTest : public SimTest {
+protected:
+    void SetUp() override {
+        SimTest::SetUp();
+        Voices().clear();
+        gServiceSeams.queueVoiceMessage = [](Universe&, int32_t sound) { Voices().push_back(sound); };
+        foundation::SetLanguageIndex(1);
+    }
+    Universe& Start(Scenery* scenery) {
+        StartUniverse(universe.get(), scenery);
+        return *universe;
+    }
+    static std::vector<int>& Voices() {
+        static std::vector<int> v;
+        return v;
+    }
 };
 
 }  // namespace sim::test
