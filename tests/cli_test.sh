@@ -41,7 +41,8 @@ if ! cmp -s "$work/1.wav" "$work/2.wav"; then echo "FAIL: two mixes of one missi
 loud=$(od -An -tu1 -v -j 44 "$work/1.wav" | tr -s ' ' '\n' | grep -cv '^128$\|^$')
 [ "$loud" -gt 1000 ] || { echo "FAIL: the mixed mission is silent ($loud samples off the centre)"; fail=1; }
 # A flown mission's film replays exactly, drawn or not, and its frames can be looked at.
-check 0 "sim --film --frames" "$game/orvex-tool" sim "$work/s.scn" --seconds 10 --film "$work/s.fli" --frames "$work/frames" --every 50
+printf '1 down SPACE\n30 up SPACE\n40 tap R\n50 down LEFT\n80 up LEFT\n150 stop\n' > "$work/keys.txt"
+check 0 "sim --input --film --frames" "$game/orvex-tool" sim "$work/s.scn" --input "$work/keys.txt" --film "$work/s.fli" --frames "$work/frames" --every 50
 check 0 "film verify" "$game/orvex-tool" film verify "$work/s.fli"
 check 0 "film render" "$game/orvex-tool" film render "$work/s.fli" --frames "$work/replayed" --every 50
 for f in "$work"/frames/*.png; do
