@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/baseline.h"
 #include "foundation/math.h"
 #include "foundation/engine.h"
 #include "render/camera.h"
@@ -44,16 +45,7 @@ void FullFramePolygon(FrameBuffer& fb) {
     EdgeToShaded(fb, 0, 0, -60, -60);
 }
 
-void BM_Memset(benchmark::State& state) {
-    std::vector<uint8_t> frame(kFrameBytes);
-    uint8_t v = 0;
-    for (auto _ : state) {
-        std::memset(frame.data(), ++v, frame.size());
-        benchmark::DoNotOptimize(frame.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * kFrameBytes);
-}
+void BM_Memset(benchmark::State& state) { bench::MemsetFrame(state, kFrameBytes); }
 BENCHMARK(BM_Memset);
 
 void BM_FillFlat(benchmark::State& state) {

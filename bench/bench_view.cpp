@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/baseline.h"
 #include "foundation/engine.h"
 #include "hud/draw_view.h"
 #include "missions/images.h"
@@ -155,16 +156,7 @@ struct Scene {
     }
 };
 
-void BM_Memset(benchmark::State& state) {
-    std::vector<uint8_t> frame(kFrameBytes);
-    uint8_t v = 0;
-    for (auto _ : state) {
-        std::memset(frame.data(), ++v, frame.size());
-        benchmark::DoNotOptimize(frame.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * kFrameBytes);
-}
+void BM_Memset(benchmark::State& state) { bench::MemsetFrame(state, kFrameBytes); }
 BENCHMARK(BM_Memset);
 
 void BM_DrawViewBusy(benchmark::State& state) {
