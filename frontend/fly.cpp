@@ -10,7 +10,6 @@
 #include "hud/draw_view.h"
 #include "missions/scenery.h"
 #include "missions/snd.h"
-#include "platform/files.h"
 #include "platform/sdl.h"
 #include "platform/text.h"
 #include "platform/windows.h"
@@ -40,7 +39,8 @@ platform::WindowHandle CreateViewWindow(sim::SimWindow& sw) {
     platform::WindowHandle view = platform::CreateWindow(
         "PAINTPLANE", sw.window, {0, 0, r.width, r.height - sim::kPanelHeight}, ViewProc, nullptr);
     render::FrameBufferDestroy(gViewSurface);
-    if (view == platform::kNoWindow || !render::FrameBufferCreate(gViewSurface, view, 0, 0)) return view;
+    // Without a surface the frames still do their work (RepaintViews), undrawn.
+    if (view != platform::kNoWindow) render::FrameBufferCreate(gViewSurface, view, 0, 0);
     return view;
 }
 
@@ -75,16 +75,9 @@ int FlyMission(const std::string& path, int scale) {
 
     auto scenery = std::make_unique<missions::Scenery>();
     std::string why;
-    std::string name = platform::Utf8ToCp1252(path);
-    if (platform::FileExists(name)) {
-        std::vector<uint8_t> bytes;
-        platform::ReadWholeFile(name, &bytes);
-        if (missions::sceneryFromBytes(bytes.data(), bytes.size(), *scenery, &why) != missions::SceneryLoad::Loaded)
-            name.clear();
-    } else if (missions::loadSceneryFile(name, *scenery, &why) != missions::SceneryLoad::Loaded) {
-        name.clear();
-    }
-    if (name.empty()) {
+    bool loaded = missions::loadSceneryPath(platform::Utf8ToCp1252(path), *scenery, &why) ==
+                  missions::SceneryLoad::Loaded;
+    if (!loaded) {
         std::fprintf(stderr, "orvex: cannot fly %s%s%s\n", path.c_str(), why.empty() ? "" : ": ", why.c_str());
         platform::sdl::Stop();
         return 1;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "missions/seams.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/text.h"
 
@@ -535,6 +536,13 @@ SceneryLoad sceneryFromBytes(const uint8_t* data, size_t size, Scenery& scenery,
     SceneryLoad result = ReadFirstRecord(stream, scenery, why, options);
     close(stream);
     return result;
+}
+
+SceneryLoad loadSceneryPath(std::string_view path, Scenery& scenery, std::string* why) {
+    std::vector<uint8_t> bytes;
+    if (platform::FileExists(path) && platform::ReadWholeFile(path, &bytes))
+        return sceneryFromBytes(bytes.data(), bytes.size(), scenery, why);
+    return loadSceneryFile(path, scenery, why);
 }
 
 std::vector<uint8_t> sceneryToBytes(Scenery& scenery) {

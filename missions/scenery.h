@@ -216,6 +216,10 @@ enum class SceneryLoad {
 // Opens the path, reads its first record into the scenery when it is a scenery record.
 SceneryLoad loadSceneryFile(std::string_view path, Scenery& scenery, std::string* why = nullptr);
 
+// A scenery named by a user (command line): a file at that path as it stands, else a name
+// in the data folders (loadSceneryFile).
+SceneryLoad loadSceneryPath(std::string_view path, Scenery& scenery, std::string* why = nullptr);
+
 // A scenery as .SCN bytes: its record and the end tag.
 std::vector<uint8_t> sceneryToBytes(Scenery& scenery);
 

@@ -70,12 +70,7 @@ struct PrivateSettings {
 };
 
 bool LoadScenery(const std::string& path, missions::Scenery* scenery, std::string* why) {
-    std::vector<uint8_t> bytes;
-    missions::SceneryLoad load;
-    if (platform::ReadWholeFile(path, &bytes))
-        load = missions::sceneryFromBytes(bytes.data(), bytes.size(), *scenery, why);
-    else
-        load = missions::loadSceneryFile(platform::Utf8ToCp1252(path), *scenery, why);
+    missions::SceneryLoad load = missions::loadSceneryPath(platform::Utf8ToCp1252(path), *scenery, why);
     switch (load) {
         case missions::SceneryLoad::Loaded: return true;
         case missions::SceneryLoad::CannotOpen: *why = "cannot open " + path; return false;
