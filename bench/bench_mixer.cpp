@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/engine.h"
-#include "missions/snd.h"
+#include "audio/mixer.h"
 
 namespace {
 
@@ -24,34 +24,34 @@ std::vector<uint8_t> Noise(uint32_t seed) {
 }
 
 struct Setup {
-    missions::SoundMixer mixer;
-    std::vector<missions::SoundSample> samples;
+    audio::SoundMixer mixer;
+    std::vector<audio::SoundSample> samples;
 
     explicit Setup(const int32_t (&pitches)[8]) {
         foundation::gEngine = foundation::EngineVars{};
-        missions::gSoundDevice = missions::SoundDevice{
-            [](const missions::WaveFormat&) { return true; },
+        audio::gSoundDevice = audio::SoundDevice{
+            [](const audio::WaveFormat&) { return true; },
             [](const uint8_t*, uint32_t, int) { return true; }, [] { return uint32_t{0}; },
             [] {}};
-        missions::MixerInit(mixer, 0, 8, 16);
-        missions::OpenSoundDevice(mixer);
+        audio::MixerInit(mixer, 0, 8, 16);
+        audio::OpenSoundDevice(mixer);
         samples.resize(8);
         for (int k = 0; k < 8; ++k) {
             samples[k].data = Noise(77 + k);
             samples[k].length = samples[k].loopLength = kLength;
-            missions::PlaySound(mixer, &samples[k], missions::kEngineDuration, pitches[k], 2048, 9);
+            audio::PlaySound(mixer, &samples[k], audio::kEngineDuration, pitches[k], 2048, 9);
         }
     }
     ~Setup() {
-        missions::MixerShutdown(mixer);
-        missions::RestoreDefaultSoundSeams();
+        audio::MixerShutdown(mixer);
+        audio::RestoreDefaultSoundSeams();
     }
 };
 
 void Run(benchmark::State& state, const int32_t (&pitches)[8]) {
     Setup s(pitches);
     for (auto _ : state) {
-        missions::MixAhead(s.mixer, s.mixer.mixPosition + kTick);
+        audio::MixAhead(s.mixer, s.mixer.mixPosition + kTick);
         benchmark::DoNotOptimize(s.mixer.ring.data());
     }
     state.SetItemsProcessed(state.iterations() * kTick);

@@ -78,13 +78,13 @@ void Textured(benchmark::State& state, TextureFiller fill) {
     std::vector<uint8_t> texels(128 * 128);
     for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(i * 7 % 200);
     const foundation::Vec3 axes[3] = {{-3000, -1000, 0}, {3000, -1000, 0}, {-3000, -200, 6000}};
-    CoordShift = 0;
+    assets::CoordShift = 0;
     RepeatU = RepeatV = 2;
     for (auto _ : state) {
         fill(*fb, axes, {0, 0, 400}, 128, 128, 10 + 19 * 2, 0, texels.data());
         benchmark::ClobberMemory();
     }
-    CoordShift = 4;
+    assets::CoordShift = 4;
     RepeatU = RepeatV = 1;
     state.SetBytesProcessed(state.iterations() * kFrameBytes);
 }
@@ -136,7 +136,7 @@ void BM_BusySceneFrame(benchmark::State& state) {
     View view;
     ViewInit(view);
     LightVec = {-64, -64, 90};
-    std::vector<Model3D> ships;
+    std::vector<assets::Model3D> ships;
     for (int i = 0; i < 30; ++i) ships.push_back(render_test::BoxShip(30 + i % 5 * 4, 10, 20));
     struct Placed {
         foundation::Vec3 position;
@@ -155,7 +155,7 @@ void BM_BusySceneFrame(benchmark::State& state) {
         for (int i = 0; i < 30; ++i) {
             foundation::Vec3 t = PlaceObject(view, {placed[i].position, 5, 0, -1});
             DrawObject(*fb, ships[i], ObjectToCamera(view, placed[i].rows), t, SceneFacetFilter, nullptr);
-            CoordShift = 4;
+            assets::CoordShift = 4;
         }
         ClearToIndex(*fb, 10);
         fb->coverOn = 0;

@@ -10,7 +10,7 @@
 #include "bench/baseline.h"
 #include "foundation/engine.h"
 #include "hud/draw_view.h"
-#include "missions/images.h"
+#include "assets/images.h"
 #include "platform/headless.h"
 #include "platform/random.h"
 #include "render/palette.h"
@@ -27,16 +27,16 @@ constexpr int64_t kFrameBytes = int64_t{kWidth} * kHeight;
 
 using foundation::Vec3;
 
-render::Model3D& Box() {
-    static render::Model3D box = render_test::BoxShip(40, 12, 24);
+assets::Model3D& Box() {
+    static assets::Model3D box = render_test::BoxShip(40, 12, 24);
     return box;
 }
 
-render::Model3D& Planet() {
-    static render::Model3D planet = [] {
-        render::Model3D m;
-        render::Model3DInit(&m);
-        render::Facet f;
+assets::Model3D& Planet() {
+    static assets::Model3D planet = [] {
+        assets::Model3D m;
+        assets::Model3DInit(&m);
+        assets::Facet f;
         f.kind = 2;
         f.vertexCount = 3;
         f.vertices[0] = {0, 400 * 16, 0};
@@ -57,14 +57,14 @@ render::Model3D& Planet() {
 
 // A cockpit: the box seen from inside is its frame, with a panel facet below the eye.
 struct Cockpit {
-    render::Model3D model;
+    assets::Model3D model;
     std::unique_ptr<render::FrameBuffer> panel = std::make_unique<render::FrameBuffer>();
     render::CockpitModel record;
     Cockpit() {
-        render::Model3DInit(&model);
-        render::Facet p = render_test::Side({-40, -40, 30}, {40, -40, 30}, {40, -8, 30}, {-40, -8, 30}, {0, 0, -128}, 3);
+        assets::Model3DInit(&model);
+        assets::Facet p = render_test::Side({-40, -40, 30}, {40, -40, 30}, {40, -8, 30}, {-40, -8, 30}, {0, 0, -128}, 3);
         p.kind = 7;
-        render::Facet bar = render_test::Side({-60, 20, 25}, {60, 20, 25}, {60, 40, 25}, {-60, 40, 25}, {0, 0, -128}, 8);
+        assets::Facet bar = render_test::Side({-60, 20, 25}, {60, 20, 25}, {60, 40, 25}, {-60, 40, 25}, {0, 0, -128}, 8);
         model.facets.insert(model.facets.begin(), {p, bar});
         model.facetCount = 2;
         model.headerFields[1] = 1;
@@ -87,14 +87,14 @@ bool Loader(const sim::ObjectTypeRow& row, sim::ObjectType* type) {
 }
 
 void LoadImages() {
-    missions::ImageEntry& sky = missions::ImageTable[25];
+    assets::ImageEntry& sky = assets::ImageTable[25];
     sky.width = 512;
     sky.height = 256;
     sky.pixels.assign(512 * 256 + 1, 0);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 512; ++x) sky.pixels[y * 512 + x] = static_cast<uint8_t>((x ^ y) % 7 == 0 ? 160 : 0);
     for (int row = 1; row <= 26; ++row) {
-        missions::ImageEntry& e = missions::ImageTable[row];
+        assets::ImageEntry& e = assets::ImageTable[row];
         e.width = e.height = 64;
         e.pixels = render_test::Checker(64, 8, 5, 247);
         e.pixels.push_back(0);

@@ -8,8 +8,8 @@
 #include "foundation/language.h"
 #include "foundation/options.h"
 #include "hud/draw_view.h"
-#include "missions/scenery.h"
-#include "missions/snd.h"
+#include "assets/scenery.h"
+#include "audio/mixer.h"
 #include "platform/sdl.h"
 #include "platform/text.h"
 #include "platform/windows.h"
@@ -73,10 +73,10 @@ int FlyMission(const std::string& path, int scale) {
     sim::LoadPreloadedTypes();
     hud::LoadViewData();
 
-    auto scenery = std::make_unique<missions::Scenery>();
+    auto scenery = std::make_unique<assets::Scenery>();
     std::string why;
-    bool loaded = missions::loadSceneryPath(platform::Utf8ToCp1252(path), *scenery, &why) ==
-                  missions::SceneryLoad::Loaded;
+    bool loaded = assets::loadSceneryPath(platform::Utf8ToCp1252(path), *scenery, &why) ==
+                  assets::SceneryLoad::Loaded;
     if (!loaded) {
         std::fprintf(stderr, "orvex: cannot fly %s%s%s\n", path.c_str(), why.empty() ? "" : ": ", why.c_str());
         platform::sdl::Stop();
@@ -85,8 +85,8 @@ int FlyMission(const std::string& path, int scale) {
 
     platform::WindowHandle main = platform::CreateWindow(
         "ORVEXMAIN", platform::kNoWindow, {0, 0, platform::kScreenWidth, platform::kScreenHeight}, MainProc, nullptr);
-    missions::MixerInit(missions::gSoundMixer, main, 8, 16);
-    missions::LoadStartupSounds(missions::gSoundMixer);
+    audio::MixerInit(audio::gSoundMixer, main, 8, 16);
+    audio::LoadStartupSounds(audio::gSoundMixer);
     sim::gServiceSeams.createViewWindow = CreateViewWindow;
     sim::gServiceSeams.repaintViews = RepaintViews;
     platform::WindowHandle mission = sim::OpenMissionWindow(main, scenery.get());
@@ -98,9 +98,9 @@ int FlyMission(const std::string& path, int scale) {
         code = 1;
     }
     platform::DestroyWindow(main);
-    missions::sceneryRelease(*scenery);
+    assets::sceneryRelease(*scenery);
     render::FrameBufferDestroy(gViewSurface);
-    missions::MixerShutdown(missions::gSoundMixer);
+    audio::MixerShutdown(audio::gSoundMixer);
     sim::ReleaseAllObjectTypes();
     platform::sdl::Stop();
     return code;

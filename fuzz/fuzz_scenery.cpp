@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "missions/scenery.h"
-#include "missions/scenery_json.h"
+#include "assets/scenery.h"
+#include "assets/scenery_json.h"
 #include "platform/log.h"
 
 namespace {
@@ -18,43 +18,43 @@ const char* Name(int row) {
     return names[row];
 }
 int Class(int row) { return row + 1; }
-bool Defaults(int row, int32_t out[missions::kGroupParameters]) {
-    for (int i = 0; i < missions::kGroupParameters; ++i) out[i] = row * 100 + i;
+bool Defaults(int row, int32_t out[assets::kGroupParameters]) {
+    for (int i = 0; i < assets::kGroupParameters; ++i) out[i] = row * 100 + i;
     return true;
 }
-const missions::ObjectTypeNames kTable = {3, Name, Class, Defaults};
+const assets::ObjectTypeNames kTable = {3, Name, Class, Defaults};
 
-std::vector<uint8_t> Stored(const std::vector<uint8_t>& bytes, missions::Scenery& s) {
-    if (missions::sceneryFromBytes(bytes.data(), bytes.size(), s, nullptr, {false, false}) !=
-        missions::SceneryLoad::Loaded) {
+std::vector<uint8_t> Stored(const std::vector<uint8_t>& bytes, assets::Scenery& s) {
+    if (assets::sceneryFromBytes(bytes.data(), bytes.size(), s, nullptr, {false, false}) !=
+        assets::SceneryLoad::Loaded) {
         __builtin_trap();  // what we wrote must read
     }
-    return missions::sceneryToBytes(s);
+    return assets::sceneryToBytes(s);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::SetLogSink(Silent);
-    missions::SetObjectTypeNames(&kTable);
-    auto s = std::make_unique<missions::Scenery>();
-    missions::sceneryInit(*s);
+    assets::SetObjectTypeNames(&kTable);
+    auto s = std::make_unique<assets::Scenery>();
+    assets::sceneryInit(*s);
     std::string why;
-    if (missions::sceneryFromBytes(data, size, *s, &why) != missions::SceneryLoad::Loaded) {
+    if (assets::sceneryFromBytes(data, size, *s, &why) != assets::SceneryLoad::Loaded) {
         if (s->groupCount != 0 && why.empty()) __builtin_trap();
         return 0;
     }
-    std::vector<uint8_t> first = missions::sceneryToBytes(*s);
+    std::vector<uint8_t> first = assets::sceneryToBytes(*s);
     std::vector<uint8_t> again = Stored(first, *s);
     if (Stored(again, *s) != again) __builtin_trap();
 
-    auto compiled = std::make_unique<missions::Scenery>();
-    if (!missions::SceneryFromJson(missions::SceneryToJson(*s), compiled.get(), &why)) __builtin_trap();
-    std::vector<uint8_t> ours = missions::sceneryToBytes(*compiled);
-    auto back = std::make_unique<missions::Scenery>();
+    auto compiled = std::make_unique<assets::Scenery>();
+    if (!assets::SceneryFromJson(assets::SceneryToJson(*s), compiled.get(), &why)) __builtin_trap();
+    std::vector<uint8_t> ours = assets::sceneryToBytes(*compiled);
+    auto back = std::make_unique<assets::Scenery>();
     Stored(ours, *back);
-    auto recompiled = std::make_unique<missions::Scenery>();
-    if (!missions::SceneryFromJson(missions::SceneryToJson(*back), recompiled.get(), &why)) __builtin_trap();
-    if (missions::sceneryToBytes(*recompiled) != ours) __builtin_trap();
+    auto recompiled = std::make_unique<assets::Scenery>();
+    if (!assets::SceneryFromJson(assets::SceneryToJson(*back), recompiled.get(), &why)) __builtin_trap();
+    if (assets::sceneryToBytes(*recompiled) != ours) __builtin_trap();
     return 0;
 }

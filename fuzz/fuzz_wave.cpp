@@ -5,31 +5,31 @@
 #include <string>
 #include <vector>
 
-#include "missions/snd.h"
-#include "missions/sound_synth.h"
+#include "audio/mixer.h"
+#include "audio/synth.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> samples;
-    if (missions::ParseSound(data, size, &samples)) {
-        missions::SoundSample s;
+    if (audio::ParseSound(data, size, &samples)) {
+        audio::SoundSample s;
         s.length = s.loopLength = static_cast<int32_t>(samples.size());
         s.data = std::move(samples);
         // Play it through a mixer without a device: resampling at an input-chosen pitch.
-        static missions::SoundMixer mixer;
+        static audio::SoundMixer mixer;
         if (!mixer.state) {
-            missions::gSoundDevice.supportsFormat = [](const missions::WaveFormat&) { return true; };
-            missions::MixerInit(mixer, 0, 8, 16);
+            audio::gSoundDevice.supportsFormat = [](const audio::WaveFormat&) { return true; };
+            audio::MixerInit(mixer, 0, 8, 16);
         }
         int32_t pitch = size > 50 ? data[48] * 4 + data[49] : 256;
-        missions::Voice* v = missions::PlaySound(mixer, &s, 3000, pitch, 0, 255);
+        audio::Voice* v = audio::PlaySound(mixer, &s, 3000, pitch, 0, 255);
         if (v) {
             mixer.deviceOpen = 1;  // mix without a device: the ring is ours alone
-            missions::MixAhead(mixer, mixer.mixPosition + 2000);
-            missions::StopVoice(mixer, v);
+            audio::MixAhead(mixer, mixer.mixPosition + 2000);
+            audio::StopVoice(mixer, v);
             mixer.deviceOpen = 0;
         }
     }
     std::string why;
-    missions::ReadPcmWave(data, size, &samples, &why);
+    audio::ReadPcmWave(data, size, &samples, &why);
     return 0;
 }

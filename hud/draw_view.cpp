@@ -6,7 +6,7 @@
 #include "foundation/engine.h"
 #include "hud/hud.h"
 #include "hud/instruments.h"
-#include "missions/images.h"
+#include "assets/images.h"
 #include "platform/windows.h"
 #include "render/camera.h"
 #include "render/draw_object.h"
@@ -85,7 +85,7 @@ int32_t Clamp32(int64_t v) {
 
 // The model is shared by every object of its type; drawing turns its parts and picks its
 // textures, which is the renderer's business, not a change of the type.
-render::Model3D* Drawable(const render::Model3D* model) { return const_cast<render::Model3D*>(model); }
+assets::Model3D* Drawable(const assets::Model3D* model) { return const_cast<assets::Model3D*>(model); }
 
 Mat3 Scaled(const Mat3& m, int shift) {
     Mat3 s;
@@ -101,15 +101,15 @@ int ClassShift(int32_t objectClass) {
 }
 
 int32_t ExplosionGroup(int32_t objectClass) {
-    if (objectClass == sim::kClassCapital) return missions::kFirstBigExplosionRow;
-    if (objectClass == sim::kClassMissile) return missions::kMissileExplosionRow;
-    return missions::kFirstExplosionRow;
+    if (objectClass == sim::kClassCapital) return assets::kFirstBigExplosionRow;
+    if (objectClass == sim::kClassMissile) return assets::kMissileExplosionRow;
+    return assets::kFirstExplosionRow;
 }
 
-void TurnParts(render::Model3D& model, int32_t dt) {
-    int count = std::clamp(model.partCount, 0, render::kMaxParts);
+void TurnParts(assets::Model3D& model, int32_t dt) {
+    int count = std::clamp(model.partCount, 0, assets::kMaxParts);
     for (int i = 0; i < count; ++i) {
-        render::MovingPart& p = model.parts[i];
+        assets::MovingPart& p = model.parts[i];
         p.partAngle = static_cast<int32_t>((int64_t{p.partAngle} - int64_t{8} * dt) & 32767);
     }
 }
@@ -129,7 +129,7 @@ void LiveObject(Frame& f, SimObject& o, int32_t slot) {
                         (o.deathPhase == 2 || o.deathPhase == 5);
 
     if (o.model != nullptr && !hidden && !spentMissile) {
-        render::Model3D& model = *Drawable(o.model);
+        assets::Model3D& model = *Drawable(o.model);
         TurnParts(model, f.dt);
         if (f.fb != nullptr) {
             render::SceneObjectInfo info;
@@ -179,7 +179,7 @@ void LiveObject(Frame& f, SimObject& o, int32_t slot) {
         if (debris) sim::AdvanceEffect(o.effect, f.dt);
         sim::AdvanceExplosion(&f.universe, &o, f.dt);
     }
-    render::CoordShift = 4;
+    assets::CoordShift = 4;
 }
 
 void Bolt(Frame& f, SimObject& b, int32_t slot) {
@@ -202,7 +202,7 @@ void Bolt(Frame& f, SimObject& b, int32_t slot) {
         }
     }
     if (f.active && sparking) sim::AdvanceEffect(b.effect, f.dt);
-    render::CoordShift = 4;
+    assets::CoordShift = 4;
 }
 
 // Step 4: the draw list from its end (nearest first).
@@ -262,7 +262,7 @@ void CockpitLayer(Frame& f) {
     };
     render::DrawCockpitLayer(*f.fb, in);
     render::CockpitView = 0;
-    render::CoordShift = 4;
+    assets::CoordShift = 4;
 }
 
 void Sky(Frame& f) {
@@ -307,7 +307,7 @@ void RunFrame(sim::Universe& u, sim::View& view, int32_t viewIndex, render::Fram
         fb->coverOn = 0;
         render::FrameBufferEnd(*fb);
     }
-    render::CoordShift = 4;
+    assets::CoordShift = 4;
 }
 
 }  // namespace
@@ -343,8 +343,8 @@ void AdvanceView(sim::Universe& u, int32_t viewIndex) {
 }
 
 void LoadViewData() {
-    missions::loadImageTable();
-    missions::loadFont();
+    assets::loadImageTable();
+    assets::loadFont();
     LoadCockpits();
 }
 

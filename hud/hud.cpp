@@ -8,8 +8,8 @@
 #include "foundation/language.h"
 #include "foundation/strings.h"
 #include "hud/text.h"
-#include "missions/images.h"
-#include "missions/scenery.h"
+#include "assets/images.h"
+#include "assets/scenery.h"
 #include "render/coverage.h"
 #include "render/edges.h"
 #include "render/raster.h"
@@ -78,22 +78,22 @@ void Diamond(render::FrameBuffer& fb, int64_t x, int64_t y, int64_t b, int32_t c
 }
 
 void Text(render::FrameBuffer& fb, const char* text, int64_t x, int64_t y, uint8_t colour) {
-    DrawText(fb, text, Clamp32(x), Clamp32(y), colour, kTransparent, missions::FontImage);
+    DrawText(fb, text, Clamp32(x), Clamp32(y), colour, kTransparent, assets::FontImage);
 }
 
 // The scenery group an object reference names, or none.
-const missions::Group* GroupOf(const sim::Universe& u, uint32_t groupRef) {
+const assets::Group* GroupOf(const sim::Universe& u, uint32_t groupRef) {
     if (!u.scenery) return nullptr;
     uint32_t index = groupRef & 0xFFFFu;
-    if (static_cast<int64_t>(index) >= std::min(u.scenery->groupCount, missions::kMaxGroups))
+    if (static_cast<int64_t>(index) >= std::min(u.scenery->groupCount, assets::kMaxGroups))
         return nullptr;
     return &u.scenery->groups[index];
 }
 
 // Whether `object`'s group is on the side of `own`'s group.
 bool SameSide(const sim::Universe& u, const sim::SimObject& object, const sim::SimObject& own) {
-    const missions::Group* a = GroupOf(u, object.groupRef);
-    const missions::Group* b = GroupOf(u, own.groupRef);
+    const assets::Group* a = GroupOf(u, object.groupRef);
+    const assets::Group* b = GroupOf(u, own.groupRef);
     return a && b && a->side == b->side;
 }
 
@@ -238,7 +238,7 @@ void Target(Frame& f) {
         }
         HealthBar(f.fb, tx, ty, HealthPercent(*t));
         int64_t column = tx + ((int64_t{12} * s) >> 8);
-        if (const missions::Group* g = GroupOf(f.u, t->groupRef)) {
+        if (const assets::Group* g = GroupOf(f.u, t->groupRef)) {
             char name[64];
             int nameLength = static_cast<int>(strnlen(g->name, sizeof g->name));
             if (sim::ObjectClass(*t) == sim::kClassFighter)
@@ -259,10 +259,10 @@ void Target(Frame& f) {
 }
 
 void NavigationPoint(Frame& f) {
-    const missions::Group* g = GroupOf(f.u, f.player.groupRef);
+    const assets::Group* g = GroupOf(f.u, f.player.groupRef);
     if (!g) return;
     int32_t i = f.player.routeIndex;
-    if (i < 0 || i >= std::min(g->navPointCount, missions::kMaxNavPoints)) return;
+    if (i < 0 || i >= std::min(g->navPointCount, assets::kMaxNavPoints)) return;
     Vec3 point = g->navPoints[i];
     Vec3 d = foundation::Normalize15(foundation::Sub3(point, f.player.pos));
     Vec3 c = ToCamera(f.view, d);

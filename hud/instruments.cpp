@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "hud/text.h"
-#include "missions/images.h"
-#include "missions/scenery.h"
+#include "assets/images.h"
+#include "assets/scenery.h"
 #include "platform/log.h"
 #include "render/camera.h"
 #include "render/draw_object.h"
@@ -44,7 +44,7 @@ constexpr int32_t kRadarStalk = 1;
 constexpr uint8_t kInstrumentText = 16;
 
 void ClearCockpit(Cockpit& c) {
-    if (c.model) render::Model3DFree(c.model.get());
+    if (c.model) assets::Model3DFree(c.model.get());
     c.model.reset();
     c.panelFacet = -1;
     render::FrameBufferDestroy(c.panelSurface);
@@ -53,7 +53,7 @@ void ClearCockpit(Cockpit& c) {
 }
 
 // The panel surface of facet f: its texture's size, its own texels copied in (0 without).
-void MakePanelSurface(Cockpit& c, const render::Facet& f) {
+void MakePanelSurface(Cockpit& c, const assets::Facet& f) {
     render::FrameBuffer& s = c.panelSurface;
     if (!render::FrameBufferCreate(s, platform::kNoWindow, f.size1, f.size2)) {
         platform::LogWarning("cockpit: the panel facet has no usable texture size");
@@ -75,7 +75,7 @@ void MakePanelSurface(Cockpit& c, const render::Facet& f) {
 
 bool SameSide(const sim::Universe& u, uint32_t a, uint32_t b) {
     if (!u.scenery) return false;
-    int32_t count = std::min(u.scenery->groupCount, missions::kMaxGroups);
+    int32_t count = std::min(u.scenery->groupCount, assets::kMaxGroups);
     uint32_t ga = a & 0xFFFFu, gb = b & 0xFFFFu;
     if (static_cast<int64_t>(ga) >= count || static_cast<int64_t>(gb) >= count) return false;
     return u.scenery->groups[ga].side == u.scenery->groups[gb].side;
@@ -120,11 +120,11 @@ void TargetMonitor(render::FrameBuffer& surface, const CockpitLayout& layout,
     render::ClearToIndex(m, 10);
     if (t->deathPhase == 0) {
         // The model is shared by the type; drawing only turns its moving parts.
-        auto* model = const_cast<render::Model3D*>(t->model);
+        auto* model = const_cast<assets::Model3D*>(t->model);
         render::DrawObject(m, *model, render::ObjectToCamera(view, t->orient), {0, 0, 400}, nullptr,
                            nullptr);
     } else {
-        const missions::ImageEntry* image = missions::imageByRef(-1, missions::kImageExplosion);
+        const assets::ImageEntry* image = assets::imageByRef(-1, assets::kImageExplosion);
         if (image && image->pixels.size() >= 64 * 64)
             render::DrawSprite(m, m.centreX, m.centreY, 40, ship.turnAngles[0] >> 7, 6,
                                image->pixels.data());
@@ -152,8 +152,8 @@ void LoadCockpits() {
         Cockpit& c = Cockpits[i];
         if (entry.fileName[0] == '*') continue;
         c.layout = entry.layout;
-        c.model = std::make_unique<render::Model3D>();
-        if (!render::Model3DLoad(c.model.get(), entry.fileName)) {
+        c.model = std::make_unique<assets::Model3D>();
+        if (!assets::Model3DLoad(c.model.get(), entry.fileName)) {
             c.model.reset();
             continue;
         }
@@ -165,7 +165,7 @@ void LoadCockpits() {
         c.panelFacet = last;
         MakePanelSurface(c, c.model->facets[last]);
         for (int32_t f = 0; f < facets; ++f) {
-            render::Facet& facet = c.model->facets[f];
+            assets::Facet& facet = c.model->facets[f];
             if (facet.slotId != kPanelSlot) continue;
             facet.ownPixels.clear();
             facet.ownPixels.shrink_to_fit();
@@ -212,7 +212,7 @@ void DrawStatusScreen(render::FrameBuffer& surface, const PanelRect& rect, const
     map[7] = static_cast<uint8_t>(ThrottleColour(ship.throttle));
     const int64_t cx = (int64_t{rect.x0} + rect.x1) / 2, cy = (int64_t{rect.y0} + rect.y1) / 2;
     const int64_t left = cx - kStatusTemplateSize / 2, bottom = cy - kStatusTemplateSize / 2;
-    const missions::ImageEntry& t = missions::ImageTable[kStatusTemplateRow];
+    const assets::ImageEntry& t = assets::ImageTable[kStatusTemplateRow];
     const bool haveTemplate = t.width >= kStatusTemplateSize && t.height >= kStatusTemplateSize &&
                               t.pixels.size() >= static_cast<size_t>(t.width) * t.height;
     if (haveTemplate) {
@@ -228,7 +228,7 @@ void DrawStatusScreen(render::FrameBuffer& surface, const PanelRect& rect, const
         }
     }
     DrawGlyph(surface, BayCountGlyph(p[21]), static_cast<int32_t>(left), static_cast<int32_t>(bottom),
-              kInstrumentText, kTransparent, missions::FontImage);
+              kInstrumentText, kTransparent, assets::FontImage);
 }
 
 void DrawRadarScreen(const sim::Universe& u, render::FrameBuffer& surface, const PanelRect& rect,
@@ -271,7 +271,7 @@ void DrawRadarScreen(const sim::Universe& u, render::FrameBuffer& surface, const
 
     char label[16];
     std::snprintf(label, sizeof label, "%d", u.radarRange >> 8);
-    DrawText(surface, label, x0, y0, kInstrumentText, kTransparent, missions::FontImage);
+    DrawText(surface, label, x0, y0, kInstrumentText, kTransparent, assets::FontImage);
 }
 
 void DrawCockpitInstruments(sim::Universe& u, render::FrameBuffer& surface, const CockpitLayout& layout,

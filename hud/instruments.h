@@ -15,7 +15,7 @@
 
 #include "hud/hud.h"
 #include "render/framebuffer.h"
-#include "render/object.h"
+#include "assets/model.h"
 #include "sim/universe.h"
 #include "sim/view.h"
 
@@ -55,7 +55,7 @@ extern const CockpitEntry CockpitTable[kCockpitCount + 1];
 
 // A loaded cockpit (filled by LoadCockpits, kept for the whole run).
 struct Cockpit {
-    std::unique_ptr<render::Model3D> model;  // none for "*" entries and unreadable files
+    std::unique_ptr<assets::Model3D> model;  // none for "*" entries and unreadable files
     int32_t panelFacet = -1;                 // facet of model with slotId 255, -1 none
     render::FrameBuffer panelSurface;        // the panel facet's texels while drawn; row y
                                              // is y rows after the first texel row

@@ -80,7 +80,7 @@ void DrawCircle(render::FrameBuffer& fb, int32_t cx, int32_t cy, int32_t r, int3
 }
 
 int32_t DrawGlyph(render::FrameBuffer& fb, int32_t g, int32_t x, int32_t y, uint8_t fg,
-                  uint8_t bg, const missions::IabImage& font) {
+                  uint8_t bg, const assets::IabImage& font) {
     if (!Drawable(fb) || g < 0) return kGlyphWidth;
     const int64_t cellX = int64_t{g % kGlyphsPerBand} * kGlyphWidth;
     const int64_t cellY = int64_t{g / kGlyphsPerBand} * kGlyphHeight;
@@ -120,7 +120,7 @@ int32_t GlyphFor(unsigned char c) {
 }
 
 void DrawText(render::FrameBuffer& fb, const char* text, int32_t x, int32_t y, uint8_t fg,
-              uint8_t bg, const missions::IabImage& font) {
+              uint8_t bg, const assets::IabImage& font) {
     if (text == nullptr) return;
     int64_t column = x;
     for (const char* p = text; *p != '\0'; ++p) {

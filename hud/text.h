@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "missions/images.h"
+#include "assets/images.h"
 #include "render/framebuffer.h"
 
 namespace hud {
@@ -55,7 +55,7 @@ void DrawCircle(render::FrameBuffer& fb, int32_t cx, int32_t cy, int32_t r, int3
 // colour of 247 writes nothing. Coverage is neither read nor changed. Pixels of a glyph
 // cell outside the font image are taken as background. Returns the advance, 7.
 int32_t DrawGlyph(render::FrameBuffer& fb, int32_t g, int32_t x, int32_t y, uint8_t fg,
-                  uint8_t bg, const missions::IabImage& font);
+                  uint8_t bg, const assets::IabImage& font);
 
 // The glyph a character shows, or -1 for a character the font lacks (a space included).
 // Lower-case letters show as upper case.
@@ -65,6 +65,6 @@ int32_t GlyphFor(unsigned char c);
 // columns, and characters without a glyph leave their cell untouched. No line breaks.
 // A null text draws nothing.
 void DrawText(render::FrameBuffer& fb, const char* text, int32_t x, int32_t y, uint8_t fg,
-              uint8_t bg, const missions::IabImage& font);
+              uint8_t bg, const assets::IabImage& font);
 
 }  // namespace hud

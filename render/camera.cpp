@@ -146,11 +146,11 @@ Vec3 PlaceObject(View& view, const PlacedObject& object) {
     }
     // 5. The scale of the model's vertices.
     int k = s - std::clamp(object.scaleExponent, -64, 64);
-    CoordShift = 4;
+    assets::CoordShift = 4;
     if (k >= 1) return Narrow(ShiftLeft(c[0], k), ShiftLeft(c[1], k), ShiftLeft(c[2], k));
-    CoordShift = 4 + k;
-    if (CoordShift < 0) {
-        CoordShift = 0;
+    assets::CoordShift = 4 + k;
+    if (assets::CoordShift < 0) {
+        assets::CoordShift = 0;
         int down = std::min(-k - 4, 62);
         return Narrow(c[0] >> down, c[1] >> down, c[2] >> down);
     }

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "foundation/math.h"
-#include "render/object.h"  // CoordShift: set here per placed object
+#include "assets/model.h"  // CoordShift: set here per placed object
 
 namespace render {
 

@@ -29,7 +29,7 @@ Vec3 PlaceAroundEye(const Mat3& pose, Vec3 eye, int32_t percent) {
 
 // The panel surface painted by the instruments and lent to the panel facet as its own
 // pixels for as long as the cockpit is drawn; false when the cockpit has no usable panel.
-bool LendPanel(const CockpitLayerInput& in, Facet** facetOut) {
+bool LendPanel(const CockpitLayerInput& in, assets::Facet** facetOut) {
     const CockpitModel& c = *in.cockpit;
     if (c.panelSurface == nullptr || c.panelFacet < 0 ||
         c.panelFacet >= static_cast<int>(c.model->facets.size()))
@@ -37,7 +37,7 @@ bool LendPanel(const CockpitLayerInput& in, Facet** facetOut) {
     FrameBuffer& panel = *c.panelSurface;
     if (!FrameBufferBegin(panel, 0)) return false;
     if (in.drawInstruments != nullptr) in.drawInstruments(panel, in.context);
-    Facet& facet = c.model->facets[c.panelFacet];
+    assets::Facet& facet = c.model->facets[c.panelFacet];
     facet.texture = std::max(facet.texture, kOwnPixelsTexture);
     facet.frames[0].pixels.clear();  // the live surface stands for every frame
     facet.size1 = panel.width;
@@ -47,7 +47,7 @@ bool LendPanel(const CockpitLayerInput& in, Facet** facetOut) {
     return true;
 }
 
-void ReturnPanel(const CockpitLayerInput& in, Facet* facet) {
+void ReturnPanel(const CockpitLayerInput& in, assets::Facet* facet) {
     FrameBuffer& panel = *in.cockpit->panelSurface;
     std::swap(facet->ownPixels, panel.bits);
     FrameBufferEnd(panel);
@@ -55,16 +55,16 @@ void ReturnPanel(const CockpitLayerInput& in, Facet* facet) {
 
 }  // namespace
 
-bool CockpitEye(const Model3D& model, Vec3* eye) {
+bool CockpitEye(const assets::Model3D& model, Vec3* eye) {
     if (model.headerFields[1] < 1) return false;
     *eye = {model.table19[0][1], model.table19[0][2], model.table19[0][3]};
     return true;
 }
 
-bool CraftEye(const Model3D& model, Vec3* eye) {
+bool CraftEye(const assets::Model3D& model, Vec3* eye) {
     int used = std::clamp(model.headerFields[1], 0, 19);
     for (int i = 0; i < used; ++i) {
-        if (model.table19[i][0] != kMountEye) continue;
+        if (model.table19[i][0] != assets::kMountEye) continue;
         *eye = {model.table19[i][1], model.table19[i][2], model.table19[i][3]};
         return true;
     }
@@ -74,15 +74,15 @@ bool CraftEye(const Model3D& model, Vec3* eye) {
 void DrawCockpitLayer(FrameBuffer& fb, const CockpitLayerInput& in) {
     if (in.cockpit == nullptr || in.cockpit->model == nullptr) return;
     CockpitView = 1;
-    Model3D& cockpit = *in.cockpit->model;
-    Facet* panelFacet = nullptr;
+    assets::Model3D& cockpit = *in.cockpit->model;
+    assets::Facet* panelFacet = nullptr;
     bool lent = LendPanel(in, &panelFacet);
 
     Vec3 eye;
     if (!CockpitEye(cockpit, &eye)) eye = {};
-    CoordShift = 4;
+    assets::CoordShift = 4;
     DrawObject(fb, cockpit, in.pose, PlaceAroundEye(in.pose, eye, 100), SceneFacetFilter, nullptr);
-    CoordShift = 4;
+    assets::CoordShift = 4;
 
     Vec3 craftEye;
     if (in.internalView != 0 && in.craftModel != nullptr && CraftEye(*in.craftModel, &craftEye)) {
@@ -96,7 +96,7 @@ void DrawCockpitLayer(FrameBuffer& fb, const CockpitLayerInput& in) {
         DrawObject(fb, *in.craftModel, in.pose, PlaceAroundEye(in.pose, craftEye, 115), SceneFacetFilter, &info);
         InsideView = 0;
         engine.renderMode = savedMode;
-        CoordShift = 4;
+        assets::CoordShift = 4;
     }
     if (lent) ReturnPanel(in, panelFacet);
     CockpitView = 0;

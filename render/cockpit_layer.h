@@ -8,13 +8,13 @@
 
 #include "foundation/math.h"
 #include "render/framebuffer.h"
-#include "render/object.h"
+#include "assets/model.h"
 
 namespace render {
 
 // A cockpit as the cockpit table supplies it.
 struct CockpitModel {
-    Model3D* model = nullptr;             // the cockpit shape, or none
+    assets::Model3D* model = nullptr;             // the cockpit shape, or none
     int32_t panelFacet = -1;              // facet that shows the panel surface, -1 none
     FrameBuffer* panelSurface = nullptr;  // as wide and tall as that facet's texture
 };
@@ -23,7 +23,7 @@ struct CockpitModel {
 struct CockpitLayerInput {
     const CockpitModel* cockpit = nullptr;
     foundation::Mat3 pose;               // craft axes (x side, y up, z forward) into camera axes
-    Model3D* craftModel = nullptr;       // the followed craft's model for the internal view
+    assets::Model3D* craftModel = nullptr;       // the followed craft's model for the internal view
     int32_t craftThrottle = 0;           // for the scene filter of the craft's own model
     int32_t internalView = 0;            // the "INTERNALVIEW" setting: 0 off, 1 on, 2 on at detail 1
     // Paints the instruments into the begun panel surface; may be null.
@@ -33,11 +33,11 @@ struct CockpitLayerInput {
 
 // The eye of a cockpit model: the last three values of its first mount record. False for
 // a model without records in use.
-bool CockpitEye(const Model3D& model, foundation::Vec3* eye);
+bool CockpitEye(const assets::Model3D& model, foundation::Vec3* eye);
 
 // The eye of a craft's own model: the first record in use whose kind is 0 (the eye point).
 // False when it has none: the craft is then not drawn from inside.
-bool CraftEye(const Model3D& model, foundation::Vec3* eye);
+bool CraftEye(const assets::Model3D& model, foundation::Vec3* eye);
 
 // Draws the layer into fb (begun, with the coverage mask on): the panel surface painted and
 // shown on the panel facet, the cockpit model at minus its eye turned by the pose, then

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "foundation/engine.h"
-#include "missions/images.h"
+#include "assets/images.h"
 #include "render/camera.h"
 #include "render/palette.h"
 #include "render/raster.h"
@@ -51,7 +51,7 @@ void ToScreen(const FrameBuffer& fb, int64_t x, int64_t y, int64_t z, int32_t* s
 // The true size of the pixel block FacetTexture handed out, found by its owner, so that a
 // facet whose declared size exceeds its image is drawn within the image. False when the
 // block is not usable.
-bool TextureSize(const Model3D& model, const Facet& facet, const uint8_t* texels, int32_t* w,
+bool TextureSize(const assets::Model3D& model, const assets::Facet& facet, const uint8_t* texels, int32_t* w,
                  int32_t* h) {
     auto fits = [&](int32_t width, int32_t height, size_t bytes) {
         if (width < 1 || height < 1 || int64_t{width} * height > static_cast<int64_t>(bytes)) return false;
@@ -64,17 +64,17 @@ bool TextureSize(const Model3D& model, const Facet& facet, const uint8_t* texels
         int32_t height = facet.kind == 2 ? facet.size1 / 2 : facet.size2;
         return fits(facet.size1, height, facet.ownPixels.size());
     }
-    for (const TextureSlot& slot : model.textureSlots) {
+    for (const assets::TextureSlot& slot : model.textureSlots) {
         if (!slot.pixels.empty() && texels == slot.pixels.data()) {
             return fits(slot.width, slot.height, slot.pixels.size());
         }
-        for (const TextureFrame& frame : slot.frames) {
+        for (const assets::TextureFrame& frame : slot.frames) {
             if (!frame.pixels.empty() && texels == frame.pixels.data()) {
                 return fits(frame.width, frame.height, frame.pixels.size());
             }
         }
     }
-    for (const missions::ImageEntry& image : missions::ImageTable) {
+    for (const assets::ImageEntry& image : assets::ImageTable) {
         if (!image.pixels.empty() && texels == image.pixels.data()) {
             return fits(image.width, image.height, image.pixels.size());
         }
@@ -83,10 +83,10 @@ bool TextureSize(const Model3D& model, const Facet& facet, const uint8_t* texels
 }
 
 // A moving part's matrix for this frame: the base frame turned by the part's angle.
-void TurnParts(Model3D& model) {
-    int count = std::clamp(model.partCount, 0, kMaxParts);
+void TurnParts(assets::Model3D& model) {
+    int count = std::clamp(model.partCount, 0, assets::kMaxParts);
     for (int i = 0; i < count; ++i) {
-        MovingPart& part = model.parts[i];
+        assets::MovingPart& part = model.parts[i];
         // Parts at rest get the same product (with angle 0 it is the identity up to
         // rounding) so that parts hanging from them never use a stale matrix.
         Mat3 a = foundation::MatFromAngles(part.partAngle, 0, 0);
@@ -96,7 +96,7 @@ void TurnParts(Model3D& model) {
     }
 }
 
-Vec3 AboutPivot(const MovingPart& part, Vec3 v) {
+Vec3 AboutPivot(const assets::MovingPart& part, Vec3 v) {
     return foundation::Add3(part.pivot, MatVecWide(part.currentMatrix, foundation::Sub3(v, part.pivot)));
 }
 
@@ -109,7 +109,7 @@ struct Working {
     Vec3 texAxes[3];
 };
 
-void Prepare(Model3D& model, const Facet& facet, Working* w) {
+void Prepare(assets::Model3D& model, const assets::Facet& facet, Working* w) {
     FacetGeometry& g = w->geometry;
     g.vertexCount = std::min<int>(facet.vertexCount, kMaxSetupVertices);
     for (int i = 0; i < g.vertexCount; ++i) g.vertices[i] = facet.vertices[i];
@@ -127,8 +127,8 @@ void Prepare(Model3D& model, const Facet& facet, Working* w) {
     for (int i = 0; i < 3; ++i) w->texAxes[i] = facet.texAxes[i];
 
     if (facet.partId == 0) return;
-    MovingPart* part = FindPart(&model, facet.partId);
-    for (int depth = 0; part != nullptr && depth < kMaxParts; ++depth) {
+    assets::MovingPart* part = assets::FindPart(&model, facet.partId);
+    for (int depth = 0; part != nullptr && depth < assets::kMaxParts; ++depth) {
         bool hangs = part->partIdent >= 210 && part->partIdent <= 213;
         if (part->partAngle == 0 && !hangs) break;
         for (int i = 0; i < g.vertexCount; ++i) g.vertices[i] = AboutPivot(*part, g.vertices[i]);
@@ -138,7 +138,7 @@ void Prepare(Model3D& model, const Facet& facet, Working* w) {
             for (int i = 0; i < g.vertexCount; ++i) w->normals[i] = foundation::MatVec(part->currentMatrix, w->normals[i]);
         }
         if (!hangs) break;
-        part = FindPart(&model, part->partIdent - 10);
+        part = assets::FindPart(&model, part->partIdent - 10);
     }
 }
 
@@ -183,14 +183,14 @@ struct ObjectPass {
     int32_t light = 0;
 };
 
-void DrawPolygon(FrameBuffer& fb, Model3D& model, Facet& facet, const Mat3& m, Vec3 t,
+void DrawPolygon(FrameBuffer& fb, assets::Model3D& model, assets::Facet& facet, const Mat3& m, Vec3 t,
                  Vec3 offset, int filterResult, const ObjectPass& pass) {
     Working w;
     Prepare(model, facet, &w);
     // Culling and light.
     Vec3 n = foundation::MatVec(m, w.normal);
     Vec3 q = foundation::MatVec(m, w.centre);
-    int up = std::clamp(4 - CoordShift, 0, 31);
+    int up = std::clamp(4 - assets::CoordShift, 0, 31);
     Vec3 toFacet{Clamp32(int64_t{t.x} + (int64_t{q.x} << up)), Clamp32(int64_t{t.y} + (int64_t{q.y} << up)),
                  Clamp32(int64_t{t.z} + (int64_t{q.z} << up))};
     if (Dot64(n, toFacet) >= 1 || facet.colour == kNeverDrawnColour) return;
@@ -217,7 +217,7 @@ void DrawPolygon(FrameBuffer& fb, Model3D& model, Facet& facet, const Mat3& m, V
         }
         return;
     }
-    const uint8_t* texels = FacetTexture(&model, &facet);
+    const uint8_t* texels = assets::FacetTexture(&model, &facet);
     int32_t texW = 0, texH = 0;
     if (!TextureSize(model, facet, texels, &texW, &texH)) texels = nullptr;
     Vec3 axes[3];
@@ -243,20 +243,20 @@ void DrawPolygon(FrameBuffer& fb, Model3D& model, Facet& facet, const Mat3& m, V
 }
 
 // Camera-space point of a facet's first vertex (glows, discs).
-void CentrePoint(const Mat3& m, const Facet& facet, Vec3 t, int64_t* x, int64_t* y, int64_t* z) {
+void CentrePoint(const Mat3& m, const assets::Facet& facet, Vec3 t, int64_t* x, int64_t* y, int64_t* z) {
     Vec3 p = MatVecWide(m, facet.vertices[0]);
-    *x = p.x + (int64_t{t.x} << CoordShift);
-    *y = p.y + (int64_t{t.y} << CoordShift);
-    *z = p.z + (int64_t{t.z} << CoordShift);
+    *x = p.x + (int64_t{t.x} << assets::CoordShift);
+    *y = p.y + (int64_t{t.y} << assets::CoordShift);
+    *z = p.z + (int64_t{t.z} << assets::CoordShift);
 }
 
-void DrawGlow(FrameBuffer& fb, Model3D& model, Facet& facet, const Mat3& m, Vec3 t) {
+void DrawGlow(FrameBuffer& fb, assets::Model3D& model, assets::Facet& facet, const Mat3& m, Vec3 t) {
     int64_t x, y, z;
     CentrePoint(m, facet, t, &x, &y, &z);
     if (z <= 0) return;
     int64_t r = int64_t{facet.size2} * 16 * foundation::Focal / z;
     if (r == 0) return;
-    const uint8_t* texels = FacetTexture(&model, &facet);
+    const uint8_t* texels = assets::FacetTexture(&model, &facet);
     int32_t w = 0, h = 0;
     if (!TextureSize(model, facet, texels, &w, &h) || int64_t{w} * h < 64 * 64) return;
     int32_t sx, sy;
@@ -264,7 +264,7 @@ void DrawGlow(FrameBuffer& fb, Model3D& model, Facet& facet, const Mat3& m, Vec3
     DrawSprite(fb, sx, sy, Clamp32(r), (GlowPhase % 32768) >> 7, 6, texels);
 }
 
-void DrawDisc(FrameBuffer& fb, const Facet& facet, const Mat3& m, Vec3 t) {
+void DrawDisc(FrameBuffer& fb, const assets::Facet& facet, const Mat3& m, Vec3 t) {
     int64_t x, y, z;
     CentrePoint(m, facet, t, &x, &y, &z);
     if (z <= facet.size2 || z <= 0) return;
@@ -277,7 +277,7 @@ void DrawDisc(FrameBuffer& fb, const Facet& facet, const Mat3& m, Vec3 t) {
 
 }  // namespace
 
-void DrawObject(FrameBuffer& fb, Model3D& model, const Mat3& m, Vec3 t, FacetFilter filter,
+void DrawObject(FrameBuffer& fb, assets::Model3D& model, const Mat3& m, Vec3 t, FacetFilter filter,
                 void* context) {
     // 1. Moving parts.
     TurnParts(model);
@@ -285,9 +285,9 @@ void DrawObject(FrameBuffer& fb, Model3D& model, const Mat3& m, Vec3 t, FacetFil
     if (fb.height < 0 || fb.height > 1024 || fb.pixels == nullptr) return;
 
     // 3. Families ordered by depth.
-    int familyCount = std::clamp(model.familyCount, 0, kMaxFamilies);
-    int order[kMaxFamilies];
-    int64_t key[kMaxFamilies];
+    int familyCount = std::clamp(model.familyCount, 0, assets::kMaxFamilies);
+    int order[assets::kMaxFamilies];
+    int64_t key[assets::kMaxFamilies];
     for (int k = 0; k < familyCount; ++k) {
         order[k] = k;
         key[k] = Dot64(foundation::MatVec(m, model.familyPoints[k]), t);
@@ -301,7 +301,7 @@ void DrawObject(FrameBuffer& fb, Model3D& model, const Mat3& m, Vec3 t, FacetFil
     }
 
     // 4. Visibility.
-    int64_t z = int64_t{t.z} << std::clamp(CoordShift, 0, 31);
+    int64_t z = int64_t{t.z} << std::clamp(assets::CoordShift, 0, 31);
     Vec3 u = foundation::Normalize15(t);
     if (z <= -4097) return;
     if (z > 4096 && u.z < 14000) return;
@@ -335,8 +335,8 @@ void DrawObject(FrameBuffer& fb, Model3D& model, const Mat3& m, Vec3 t, FacetFil
         int family = familyCount < 2 ? -1 : order[p];
         for (int step = 0; step < facetCount; ++step) {
             int index = fb.coverOn ? facetCount - 1 - step : step;
-            Facet& facet = model.facets[index];
-            if (facet.vertexCount < 1 || facet.vertexCount > kMaxFacetVertices) continue;
+            assets::Facet& facet = model.facets[index];
+            if (facet.vertexCount < 1 || facet.vertexCount > assets::kMaxFacetVertices) continue;
             if ((facet.detailMask & pass.level) == 0) continue;
             if (family >= 0 && facet.family != family) continue;
             Vec3 offset;
@@ -354,7 +354,7 @@ void DrawObject(FrameBuffer& fb, Model3D& model, const Mat3& m, Vec3 t, FacetFil
                     break;
                 case 2:
                     if (gSphereDrawer != nullptr && facet.size2 <= t.z) {
-                        const uint8_t* texels = FacetTexture(&model, &facet);
+                        const uint8_t* texels = assets::FacetTexture(&model, &facet);
                         int32_t w = 0, h = 0;
                         if (!TextureSize(model, facet, texels, &w, &h)) texels = nullptr;
                         gSphereDrawer(fb, facet, m, t, pass.level, texels, w, h);
@@ -372,14 +372,14 @@ void DrawObject(FrameBuffer& fb, Model3D& model, const Mat3& m, Vec3 t, FacetFil
     UseShadeTable(0);
 }
 
-void DrawObjectAngles(FrameBuffer& fb, Model3D& model, Vec3 t, foundation::Angle a,
+void DrawObjectAngles(FrameBuffer& fb, assets::Model3D& model, Vec3 t, foundation::Angle a,
                       foundation::Angle b, foundation::Angle c) {
     DrawObject(fb, model, foundation::MatFromAngles(a, b, c), t, nullptr, nullptr);
 }
 
-int SceneFacetFilter(Model3D& model, int facetIndex, Vec3* offset, void* context) {
+int SceneFacetFilter(assets::Model3D& model, int facetIndex, Vec3* offset, void* context) {
     if (facetIndex < 0 || facetIndex >= static_cast<int>(model.facets.size())) return 0;
-    Facet& facet = model.facets[facetIndex];
+    assets::Facet& facet = model.facets[facetIndex];
     if (facet.slotId == kFullTextureSlot) return 2;
     const auto* object = static_cast<const SceneObjectInfo*>(context);
     if (object == nullptr) return 1;

@@ -9,7 +9,7 @@
 
 #include "foundation/math.h"
 #include "render/framebuffer.h"
-#include "render/object.h"
+#include "assets/model.h"
 
 namespace render {
 
@@ -23,12 +23,12 @@ extern int32_t MaxDiscRadius;      // largest disc facet radius in pixels (100)
 
 // Per-facet filter: 0 skips the facet, 1 draws it, 2 draws it textured even at reduced
 // detail; may set *offset (added to the facet's vertices before the rotation).
-using FacetFilter = int (*)(Model3D& model, int facetIndex, foundation::Vec3* offset,
+using FacetFilter = int (*)(assets::Model3D& model, int facetIndex, foundation::Vec3* offset,
                             void* context);
 
 // Draws a sphere facet (kind 2); the sky's planet renderer installs itself here. Without
 // one, sphere facets are not drawn. detailLevel is the object's (2, 1 or 4).
-using SphereFacetDrawer = void (*)(FrameBuffer& fb, const Facet& facet,
+using SphereFacetDrawer = void (*)(FrameBuffer& fb, const assets::Facet& facet,
                                    const foundation::Mat3& m, foundation::Vec3 t,
                                    int32_t detailLevel, const uint8_t* texels, int32_t texW,
                                    int32_t texH);
@@ -46,16 +46,16 @@ struct SceneObjectInfo {
 
 // Draws the model. m: object to camera; t: the object's camera-space position from
 // PlaceObject (which also set CoordShift); filter may be null.
-void DrawObject(FrameBuffer& fb, Model3D& model, const foundation::Mat3& m, foundation::Vec3 t,
+void DrawObject(FrameBuffer& fb, assets::Model3D& model, const foundation::Mat3& m, foundation::Vec3 t,
                 FacetFilter filter, void* context);
 
 // Draws the model turned by MatFromAngles(a, b, c), without a filter (front-end views).
-void DrawObjectAngles(FrameBuffer& fb, Model3D& model, foundation::Vec3 t, foundation::Angle a,
+void DrawObjectAngles(FrameBuffer& fb, assets::Model3D& model, foundation::Vec3 t, foundation::Angle a,
                       foundation::Angle b, foundation::Angle c);
 
 // The scene's filter; context is a SceneObjectInfo or null. Slot 255 is always textured;
 // engine facets (slot 250) of fighters show with the throttle; slot 251 facets are hidden
 // in the cockpit view, 252 outside it; an explosion hides and scatters facets.
-int SceneFacetFilter(Model3D& model, int facetIndex, foundation::Vec3* offset, void* context);
+int SceneFacetFilter(assets::Model3D& model, int facetIndex, foundation::Vec3* offset, void* context);
 
 }  // namespace render

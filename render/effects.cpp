@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "foundation/engine.h"
-#include "missions/images.h"
+#include "assets/images.h"
 #include "render/coverage.h"
 #include "render/edges.h"
 #include "render/raster.h"
@@ -50,7 +50,7 @@ bool Inside(const FrameBuffer& fb, int64_t x, int64_t y) {
     return x >= 0 && x < fb.width && y >= 0 && y < fb.height;
 }
 
-const uint8_t* SpriteTexels(const missions::ImageEntry* image) {
+const uint8_t* SpriteTexels(const assets::ImageEntry* image) {
     // The sprite filler reads a 64 x 64 texture.
     if (image == nullptr || image->pixels.size() < 64 * 64) return nullptr;
     return image->pixels.data();
@@ -100,9 +100,9 @@ int64_t ISqrt64(int64_t v) {
     return r;
 }
 
-const missions::ImageEntry* BoltImage(int32_t colour) {
+const assets::ImageEntry* BoltImage(int32_t colour) {
     int32_t row = colour == 3 ? 37 : colour == 5 ? 36 : 26;
-    return missions::imageByRef(row, missions::kImageLaserFlare);
+    return assets::imageByRef(row, assets::kImageLaserFlare);
 }
 
 }  // namespace
@@ -227,14 +227,14 @@ void DrawParticles(FrameBuffer& fb, const Mat3& m, const Emitter& e, Vec3 t) {
 
 // --- Particle effects ------------------------------------------------------------------------
 
-void DebrisInit(ParticleEffect& effect, const Model3D& model, int32_t pieces, int32_t lifetime) {
+void DebrisInit(ParticleEffect& effect, const assets::Model3D& model, int32_t pieces, int32_t lifetime) {
     effect.kind = kEffectDebris;
     int facets = std::clamp<int>(model.facetCount, 0, static_cast<int>(model.facets.size()));
     effect.facetCount = std::clamp(pieces, 0, facets);
     effect.offsets.assign(static_cast<size_t>(effect.facetCount), Vec3{});
     effect.velocities.assign(static_cast<size_t>(effect.facetCount), Vec3{});
     for (int i = 0; i < effect.facetCount; ++i) {
-        const Facet& f = model.facets[i];
+        const assets::Facet& f = model.facets[i];
         // Along the facet's normal (length 128) at one to three times, plus a push across.
         int32_t speed = 256 + EffectRandom() * 512 / 32767;
         effect.velocities[i] = {Clamp32(((int64_t{f.normal.x} * speed) >> 7) + Jitter(192)),
@@ -304,7 +304,7 @@ void DrawLaserBolt(FrameBuffer& fb, Vec3 tail, Vec3 head, int32_t colour, int32_
     EdgeTo(fb, corner(xa, -nx, halfA), corner(ya, -ny, halfA));
     EdgeTo(fb, corner(xa, nx, halfA), corner(ya, ny, halfA));
 
-    const missions::ImageEntry* image = detailLevel == 2 ? BoltImage(colour) : nullptr;
+    const assets::ImageEntry* image = detailLevel == 2 ? BoltImage(colour) : nullptr;
     if (image != nullptr && image->width > 0 && image->height > 0 &&
         static_cast<int64_t>(image->pixels.size()) >= int64_t{image->width} * image->height) {
         // The image runs from tail to head, across 32 world units (16 each side).
@@ -312,12 +312,12 @@ void DrawLaserBolt(FrameBuffer& fb, Vec3 tail, Vec3 head, int32_t colour, int32_
             return Vec3{Clamp32(p.x + s * ((nx * 16) >> 8)), Clamp32(p.y + s * ((ny * 16) >> 8)), Clamp32(p.z)};
         };
         Vec3 axes[3] = {side(a, -1), side(b, -1), side(a, 1)};
-        int32_t savedShift = CoordShift;
-        CoordShift = 0;
+        int32_t savedShift = assets::CoordShift;
+        assets::CoordShift = 0;
         RepeatU = RepeatV = 1;
         TextureFiller fill = foundation::gEngine.textureQuality != 0 ? TexUnlitFloat : TexUnlitFixed;
         fill(fb, axes, {}, image->width, image->height, 0, (colour + 10) & 255, image->pixels.data());
-        CoordShift = savedShift;
+        assets::CoordShift = savedShift;
     } else {
         FillFlat(fb, static_cast<uint8_t>(colour + 10));
     }
@@ -331,9 +331,9 @@ void DrawExplosion(FrameBuffer& fb, Vec3 t, int32_t size, int32_t scaleExponent,
     int64_t r = (world * foundation::Focal / t.z) / 2;
     if (typeClass == 2) r /= 16;
     if (r <= 0) return;
-    const missions::ImageEntry* image =
-        (phase == 2 || phase == 5) ? missions::explosionFrame(lifeLeft, imageGroup, period)
-                                   : missions::imageByRef(-1, missions::kImageImpactFlash);
+    const assets::ImageEntry* image =
+        (phase == 2 || phase == 5) ? assets::explosionFrame(lifeLeft, imageGroup, period)
+                                   : assets::imageByRef(-1, assets::kImageImpactFlash);
     const uint8_t* texels = SpriteTexels(image);
     if (texels == nullptr) return;
     foundation::ScreenPoint c = foundation::ProjectScaled(t);
@@ -351,7 +351,7 @@ void FireRenew(int32_t* countdown, Vec3* offset) {
 
 void DrawFire(FrameBuffer& fb, const Mat3& m, Vec3 t, Vec3 offset, int32_t countdown, int32_t angle) {
     if (fb.noDraw || fb.pixels == nullptr) return;
-    int shift = std::clamp(CoordShift, 0, 31);
+    int shift = std::clamp(assets::CoordShift, 0, 31);
     Vec3 o = Wide(m, offset);
     int64_t x = o.x + (int64_t{t.x} << shift);
     int64_t y = o.y + (int64_t{t.y} << shift);
@@ -361,7 +361,7 @@ void DrawFire(FrameBuffer& fb, const Mat3& m, Vec3 t, Vec3 offset, int32_t count
     if (size <= 0) return;
     int64_t sx = 0, sy = 0;
     if (!ToScreen(fb, x, y, std::max<int64_t>(z, 1), &sx, &sy)) return;
-    const uint8_t* texels = SpriteTexels(missions::explosionFrame(countdown, 39, 1000));
+    const uint8_t* texels = SpriteTexels(assets::explosionFrame(countdown, 39, 1000));
     if (texels == nullptr) return;
     DrawSprite(fb, Clamp32(sx), Clamp32(sy), Clamp32(std::min<int64_t>(size, 1 << 16)), angle, 6, texels);
 }

@@ -14,7 +14,7 @@
 #include "foundation/math.h"
 #include "render/camera.h"
 #include "render/framebuffer.h"
-#include "render/object.h"
+#include "assets/model.h"
 
 namespace render {
 
@@ -106,7 +106,7 @@ struct ParticleEffect {
 
 // Debris from a model's facets: up to `pieces` facets, each sent off along its normal with a
 // random push, for `lifetime` ms.
-void DebrisInit(ParticleEffect& effect, const Model3D& model, int32_t pieces, int32_t lifetime);
+void DebrisInit(ParticleEffect& effect, const assets::Model3D& model, int32_t pieces, int32_t lifetime);
 // Advances an effect by dt ms.
 void ParticleEffectAdvance(ParticleEffect& effect, int32_t dt);
 // True while the effect still runs (from its clock alone, never from its random numbers).

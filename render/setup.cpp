@@ -121,19 +121,19 @@ void FacetSetup(FrameBuffer& fb, const Mat3& m, const FacetGeometry& facet, Vec3
     int count = std::clamp(facet.vertexCount, 0, kMaxSetupVertices);
     if (count < 1) return;
     bool shaded = lighting.shaded && facet.normals != nullptr;
-    Vec3 off = offsetScaled ? ShiftedLeft(offset, CoordShift) : offset;
+    Vec3 off = offsetScaled ? ShiftedLeft(offset, assets::CoordShift) : offset;
     CameraPoint points[kMaxClipped];
     for (int i = 0; i < count; ++i) {
         Vec3 p = MatVecWide(m, foundation::Add3(facet.vertices[i], off));
         CameraPoint& q = points[i];
         if (offsetScaled) {
-            q.x = p.x + (int64_t{t.x} << CoordShift);
-            q.y = p.y + (int64_t{t.y} << CoordShift);
-            q.z = p.z + (int64_t{t.z} << CoordShift);
+            q.x = p.x + (int64_t{t.x} << assets::CoordShift);
+            q.y = p.y + (int64_t{t.y} << assets::CoordShift);
+            q.z = p.z + (int64_t{t.z} << assets::CoordShift);
         } else {
-            q.x = int64_t{t.x} + (p.x >> CoordShift);
-            q.y = int64_t{t.y} + (p.y >> CoordShift);
-            q.z = int64_t{t.z} + (p.z >> CoordShift);
+            q.x = int64_t{t.x} + (p.x >> assets::CoordShift);
+            q.y = int64_t{t.y} + (p.y >> assets::CoordShift);
+            q.z = int64_t{t.z} + (p.z >> assets::CoordShift);
         }
         if (shaded) q.normal = foundation::MatVec(m, facet.normals[i]);
     }
@@ -147,13 +147,13 @@ bool FacetSetupClipped(FrameBuffer& fb, const Mat3& m, const FacetGeometry& face
     int count = std::clamp(facet.vertexCount, 0, kMaxSetupVertices);
     if (count < 1 || foundation::Focal == 0) return false;
     bool shaded = lighting.shaded && facet.normals != nullptr;
-    Vec3 off = ShiftedLeft(offset, CoordShift);
+    Vec3 off = ShiftedLeft(offset, assets::CoordShift);
     CameraPoint a[kMaxClipped], b[kMaxClipped];
     for (int i = 0; i < count; ++i) {
         Vec3 p = MatVecWide(m, foundation::Add3(facet.vertices[i], off));
-        a[i].x = p.x + (int64_t{t.x} << CoordShift);
-        a[i].y = p.y + (int64_t{t.y} << CoordShift);
-        a[i].z = p.z + (int64_t{t.z} << CoordShift);
+        a[i].x = p.x + (int64_t{t.x} << assets::CoordShift);
+        a[i].y = p.y + (int64_t{t.y} << assets::CoordShift);
+        a[i].z = p.z + (int64_t{t.z} << assets::CoordShift);
         if (shaded) a[i].normal = foundation::MatVec(m, facet.normals[i]);
     }
     const int64_t focal = foundation::Focal;

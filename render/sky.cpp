@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "foundation/engine.h"
-#include "missions/images.h"
+#include "assets/images.h"
 #include "platform/random.h"
 #include "render/coverage.h"
 #include "render/draw_object.h"
@@ -106,7 +106,7 @@ void BuildStarfield(StarField& field) {
         g.direction = RandomDirection();
         // Rows 1 ... 15 hold the galaxy images.
         g.galaxyImage = 1 + static_cast<int32_t>(int64_t{platform::Rand()} * 15 / 32768);
-        const missions::ImageEntry& image = missions::ImageTable[g.galaxyImage];
+        const assets::ImageEntry& image = assets::ImageTable[g.galaxyImage];
         g.galaxyTexels = image.width * image.height;
         g.galaxySize = 5 + 22 * platform::Rand() / 32767;
         g.galaxyAngle = (platform::Rand() << 13) / 32767;
@@ -232,7 +232,7 @@ void DrawSky(const StarField& field, FrameBuffer& fb, const View& view, int32_t 
     } else if (engine.milkyWay == 0) {
         ClearToIndex(fb, kFirstShadedIndex);
     } else {
-        const missions::ImageEntry* sky = missions::imageByRef(25, missions::kImageSky);
+        const assets::ImageEntry* sky = assets::imageByRef(25, assets::kImageSky);
         if (sky != nullptr && !sky->pixels.empty() &&
             static_cast<int64_t>(sky->pixels.size()) >= int64_t{sky->width} * sky->height) {
             DrawPanorama(fb, view, sky->pixels.data(), sky->width, sky->height);
@@ -244,8 +244,8 @@ void DrawSky(const StarField& field, FrameBuffer& fb, const View& view, int32_t 
     if (engine.constellations != 0 && backgroundIndex == 0) {
         for (const Galaxy& g : field.galaxies) {
             if (Dot15(view.forward, g.direction) <= kGalaxyDepthMin) continue;
-            if (g.galaxyImage < 0 || g.galaxyImage >= missions::kImageTableRows) continue;
-            const missions::ImageEntry& image = missions::ImageTable[g.galaxyImage];
+            if (g.galaxyImage < 0 || g.galaxyImage >= assets::kImageTableRows) continue;
+            const assets::ImageEntry& image = assets::ImageTable[g.galaxyImage];
             if (image.pixels.empty() || image.width < 1 || image.height < 1 ||
                 static_cast<int64_t>(image.pixels.size()) < int64_t{image.width} * image.height)
                 continue;
@@ -387,10 +387,10 @@ struct PlanetShader {
 
 }  // namespace
 
-void DrawSphereFacet(FrameBuffer& fb, const Facet& facet, const Mat3& m, Vec3 t,
+void DrawSphereFacet(FrameBuffer& fb, const assets::Facet& facet, const Mat3& m, Vec3 t,
                      int32_t detailLevel, const uint8_t* texels, int32_t texW, int32_t texH) {
     if (fb.noDraw || fb.pixels == nullptr || facet.vertexCount < 3) return;
-    const int shift = std::clamp(CoordShift, 0, 31);
+    const int shift = std::clamp(assets::CoordShift, 0, 31);
     Vec3 c = MatVecWide(m, facet.vertices[1]);
     int64_t px = c.x + (int64_t{t.x} << shift);
     int64_t py = c.y + (int64_t{t.y} << shift);
@@ -485,10 +485,10 @@ void DrawSurfaceBackdrop(FrameBuffer& fb, const View& view, SurfaceBackdrop& bac
     if (fb.noDraw || fb.pixels == nullptr || backdrop.layers.empty()) return;
     if (!backdrop.loadTried) {
         backdrop.loadTried = true;
-        backdrop.models.assign(backdrop.modelFiles.size(), Model3D{});
+        backdrop.models.assign(backdrop.modelFiles.size(), assets::Model3D{});
         backdrop.modelLoaded.assign(backdrop.modelFiles.size(), false);
         for (size_t i = 0; i < backdrop.modelFiles.size(); ++i)
-            backdrop.modelLoaded[i] = Model3DLoad(&backdrop.models[i], backdrop.modelFiles[i]);
+            backdrop.modelLoaded[i] = assets::Model3DLoad(&backdrop.models[i], backdrop.modelFiles[i]);
     }
     const Vec3 eye = view.cameraPos;
     const SurfaceLayer* layer = &backdrop.layers[0];
@@ -502,9 +502,9 @@ void DrawSurfaceBackdrop(FrameBuffer& fb, const View& view, SurfaceBackdrop& bac
         if (tile < 0 || tile >= static_cast<int32_t>(backdrop.models.size()) || !backdrop.modelLoaded[tile]) return;
         Vec3 rel{Clamp32((wx - eye.x) >> s), Clamp32((wy - eye.y) >> s), Clamp32((wz - eye.z) >> s)};
         Vec3 t = MatVecWide(view.worldToCamera, rel);
-        CoordShift = 4;
+        assets::CoordShift = 4;
         DrawObject(fb, backdrop.models[tile], view.worldToCamera, t, nullptr, nullptr);
-        CoordShift = 4;
+        assets::CoordShift = 4;
     };
     const int32_t mask = std::clamp(layer->tileMask, 0, 7);
     for (int32_t a = -1000; a <= 1000; a += 250) {
@@ -517,8 +517,8 @@ void DrawSurfaceBackdrop(FrameBuffer& fb, const View& view, SurfaceBackdrop& bac
             if (layer->ceilingHeight != -1) drawTile(layer->ceilingTiles[row * 8 + col], gx, layer->ceilingHeight, gz);
         }
     }
-    if (layer->panoramaImage >= 0 && layer->panoramaImage < missions::kImageTableRows) {
-        const missions::ImageEntry& image = missions::ImageTable[layer->panoramaImage];
+    if (layer->panoramaImage >= 0 && layer->panoramaImage < assets::kImageTableRows) {
+        const assets::ImageEntry& image = assets::ImageTable[layer->panoramaImage];
         int32_t w = 1 << std::clamp(layer->widthExponent, 0, 12);
         int32_t h = 1 << std::clamp(layer->heightExponent, 0, 12);
         if (image.width == w && image.height >= h && !image.pixels.empty() &&

@@ -13,7 +13,7 @@
 #include "foundation/math.h"
 #include "render/camera.h"
 #include "render/framebuffer.h"
-#include "render/object.h"
+#include "assets/model.h"
 
 namespace render {
 
@@ -57,7 +57,7 @@ struct SurfaceLayer {
 struct SurfaceBackdrop {
     std::vector<SurfaceLayer> layers;
     std::vector<std::string> modelFiles;  // tile models ("suelogen.ob3" ...)
-    std::vector<Model3D> models;          // read on first draw, one per file
+    std::vector<assets::Model3D> models;          // read on first draw, one per file
     std::vector<bool> modelLoaded;
     bool loadTried = false;
 };
@@ -90,7 +90,7 @@ void DirToSphereCoords(foundation::Vec3 v, int32_t* latitude, int32_t* longitude
 // polar axis, vertex 2 - 1 longitude 0; size2 the radius, texels a size1 x size1/2 map.
 // Detail level 2 shades the map per sample (a disc at or below the Q0 radius); levels 1
 // and 4 draw a disc with halo. Honours the coverage mask and covers the disc it drew.
-void DrawSphereFacet(FrameBuffer& fb, const Facet& facet, const foundation::Mat3& m,
+void DrawSphereFacet(FrameBuffer& fb, const assets::Facet& facet, const foundation::Mat3& m,
                      foundation::Vec3 t, int32_t detailLevel, const uint8_t* texels, int32_t texW,
                      int32_t texH);
 

@@ -39,11 +39,11 @@ void CameraAxes(const Vec3 axes[3], Vec3 t, Vec64* o, Vec64* a, Vec64* b) {
     Vec64 p[3];
     for (int i = 0; i < 3; ++i) {
         if (t.z < 30000) {
-            p[i] = {(int64_t{t.x} << CoordShift) + axes[i].x, (int64_t{t.y} << CoordShift) + axes[i].y,
-                    (int64_t{t.z} << CoordShift) + axes[i].z};
+            p[i] = {(int64_t{t.x} << assets::CoordShift) + axes[i].x, (int64_t{t.y} << assets::CoordShift) + axes[i].y,
+                    (int64_t{t.z} << assets::CoordShift) + axes[i].z};
         } else {
-            p[i] = {int64_t{t.x} + (axes[i].x >> CoordShift), int64_t{t.y} + (axes[i].y >> CoordShift),
-                    int64_t{t.z} + (axes[i].z >> CoordShift)};
+            p[i] = {int64_t{t.x} + (axes[i].x >> assets::CoordShift), int64_t{t.y} + (axes[i].y >> assets::CoordShift),
+                    int64_t{t.z} + (axes[i].z >> assets::CoordShift)};
         }
     }
     *o = p[0];

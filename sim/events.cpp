@@ -37,7 +37,7 @@ Group* GroupAt(Universe& u, uint32_t ref) {
     return g < GroupCountOf(u) ? &u.scenery->groups[g] : nullptr;
 }
 
-bool NamesAnyShip(uint32_t ref) { return (ref >> 16) == missions::kAnyShip; }
+bool NamesAnyShip(uint32_t ref) { return (ref >> 16) == assets::kAnyShip; }
 
 int32_t LocalText(int32_t id) { return id + foundation::LanguageIndex(); }
 
@@ -84,7 +84,7 @@ struct GoalState {
 };
 
 // Goals naming a group, variable or kind the mission lacks are never consulted.
-bool JudgeGoal(Universe& u, const missions::Goal& goal, GoalState* state) {
+bool JudgeGoal(Universe& u, const assets::Goal& goal, GoalState* state) {
     const uint32_t ref = static_cast<uint32_t>(goal.reference);
     auto destroyed = [](int32_t o) { return o == kShipDestroyed; };
     auto left = [](int32_t o) { return o == kShipLeft; };
@@ -126,7 +126,7 @@ bool JudgeGoal(Universe& u, const missions::Goal& goal, GoalState* state) {
     }
 }
 
-int32_t GoalCountOf(const Scenery& s) { return std::clamp(s.goalCount, 0, missions::kMaxGoals); }
+int32_t GoalCountOf(const Scenery& s) { return std::clamp(s.goalCount, 0, assets::kMaxGoals); }
 
 int32_t PlayerGroupSide(const Universe& u) {
     if (u.player) {
@@ -369,7 +369,7 @@ bool MissionWon(Universe& u) {
     const Scenery& scenery = *u.scenery;
     if (GoalCountOf(scenery) > 0) {
         for (int i = 0; i < GoalCountOf(scenery); ++i) {
-            const missions::Goal& goal = scenery.goals[i];
+            const assets::Goal& goal = scenery.goals[i];
             if (goal.kind < 0 || goal.kind > 4) continue;
             GoalState state;
             if (JudgeGoal(u, goal, &state) && !state.achieved) return false;
@@ -391,7 +391,7 @@ bool MissionLost(Universe& u) {
     if (!u.scenery || GoalCountOf(*u.scenery) == 0) return false;
     bool lost = false;
     for (int i = 0; i < GoalCountOf(*u.scenery); ++i) {
-        const missions::Goal& goal = u.scenery->goals[i];
+        const assets::Goal& goal = u.scenery->goals[i];
         if (goal.kind != 0 && goal.kind != 1 && goal.kind != 5 && goal.kind != 6) continue;
         GoalState state;
         if (JudgeGoal(u, goal, &state) && state.failed) lost = true;
@@ -429,8 +429,8 @@ void RecordOutcome(Universe& u, uint32_t ref, int32_t outcome, int32_t killer) {
 }
 
 void PlaySceneryMessage(Universe& u, int32_t index) {
-    if (!u.scenery || index < 0 || index >= std::min(u.scenery->messageCount, missions::kMaxMessages)) return;
-    const missions::SceneryMessage& m = u.scenery->messages[index];
+    if (!u.scenery || index < 0 || index >= std::min(u.scenery->messageCount, assets::kMaxMessages)) return;
+    const assets::SceneryMessage& m = u.scenery->messages[index];
     for (int32_t h = m.soundHandle; h > 0; h /= 256) PlayGroupSound(&u, h & 255, -1);
     QueueMessage(&u, 0, std::string_view(m.text, strnlen(m.text, sizeof m.text)), -1);
 }

@@ -6,8 +6,8 @@
 #include "foundation/data_files.h"
 #include "foundation/engine.h"
 #include "foundation/language.h"
-#include "missions/record_stream.h"
-#include "missions/scenery.h"
+#include "assets/record_stream.h"
+#include "assets/scenery.h"
 #include "platform/windows.h"
 #include "sim/cameras.h"
 #include "sim/master.h"
@@ -15,7 +15,7 @@
 namespace sim {
 
 using foundation::Vec3;
-using missions::RecordStream;
+using assets::RecordStream;
 
 namespace {
 
@@ -36,32 +36,32 @@ FilmLog gLog;
 
 RecordStream* Recorder(Universe& u) {
     RecordStream* r = u.recorder.get();
-    return r && missions::isOpen(*r) ? r : nullptr;
+    return r && assets::isOpen(*r) ? r : nullptr;
 }
 
 void Begin(RecordStream& r, int32_t tag) {
-    missions::markRecordStart(r);
-    missions::write16(r, tag);
+    assets::markRecordStart(r);
+    assets::write16(r, tag);
 }
 
 void End(RecordStream& r, int32_t tag) {
-    missions::endRecord(r);
+    assets::endRecord(r);
     if (!gLog.on) return;
     gLog.written.push_back({tag, r.markOffset, r.position, gLog.writtenFrames});
     if (tag == kFilmTagFrame) ++gLog.writtenFrames;
 }
 
 void WriteVec(RecordStream& r, Vec3 v) {
-    missions::write32(r, v.x);
-    missions::write32(r, v.y);
-    missions::write32(r, v.z);
+    assets::write32(r, v.x);
+    assets::write32(r, v.y);
+    assets::write32(r, v.z);
 }
 
 Vec3 ReadVec(RecordStream& r) {
     Vec3 v;
-    v.x = missions::read32(r);
-    v.y = missions::read32(r);
-    v.z = missions::read32(r);
+    v.x = assets::read32(r);
+    v.y = assets::read32(r);
+    v.z = assets::read32(r);
     return v;
 }
 
@@ -110,7 +110,7 @@ bool ReadControls(Universe& u, RecordStream& r, std::vector<uint8_t>* out) {
     auto take = [&](int32_t n) {
         size_t at = out->size();
         out->resize(at + static_cast<size_t>(n));
-        return missions::readBytes(r, out->data() + at, n);
+        return assets::readBytes(r, out->data() + at, n);
     };
     for (const SimObject& o : u.objects) {
         if (o.state != kSlotLive || o.controller != kControlFilm) continue;
@@ -127,15 +127,15 @@ bool ReadControls(Universe& u, RecordStream& r, std::vector<uint8_t>* out) {
 }
 
 bool ReadSubtitles(RecordStream& r) {
-    int32_t count = missions::read16(r);
+    int32_t count = assets::read16(r);
     if (count < 0 || r.atEnd) return false;
     std::vector<Subtitle> table;
     for (int32_t i = 0; i < count; ++i) {
-        int32_t n = missions::read16(r);
+        int32_t n = assets::read16(r);
         if (n < 0 || r.atEnd) return false;
         std::string text(static_cast<size_t>(n), '\0');
-        if (!missions::readBytes(r, text.data(), n)) return false;
-        int32_t start = missions::read32(r);
+        if (!assets::readBytes(r, text.data(), n)) return false;
+        int32_t start = assets::read32(r);
         if (r.atEnd) return false;
         Subtitle entry;
         entry.startSeconds = start;
@@ -150,14 +150,14 @@ bool ReadSubtitles(RecordStream& r) {
 // Orientation batch: rows and heading of each named object until the closing 32767.
 bool ReadOrientations(Universe& u, RecordStream& r) {
     for (;;) {
-        int32_t ref = missions::read16(r);
+        int32_t ref = assets::read16(r);
         if (r.atEnd) return false;
         if (ref == kFilmBatchEnd) return true;
         SimObject* o = ResolveFilmRef16(u, ref);
         // A batch naming no object is damaged: playback ends instead of stopping the program.
         if (!o) return false;
         foundation::Mat3 m;
-        for (int32_t& e : m.m) e = missions::read32(r);
+        for (int32_t& e : m.m) e = assets::read32(r);
         Vec3 heading = ReadVec(r);
         if (r.atEnd) return false;
         o->orient = m;
@@ -167,16 +167,16 @@ bool ReadOrientations(Universe& u, RecordStream& r) {
 }
 
 void ReadOptions(RecordStream& r, FilmOptions* o) {
-    o->invulnerable = missions::read16(r);
-    o->unlimitedAmmo = missions::read16(r);
-    o->difficulty = missions::read32(r);
-    o->collisions = missions::read16(r);
-    o->impact = missions::read32(r);
-    o->zoomSetting = missions::read32(r);
+    o->invulnerable = assets::read16(r);
+    o->unlimitedAmmo = assets::read16(r);
+    o->difficulty = assets::read32(r);
+    o->collisions = assets::read16(r);
+    o->impact = assets::read32(r);
+    o->zoomSetting = assets::read32(r);
 }
 
 int32_t PeekTag(RecordStream& r) {
-    if (missions::atEndOfData(r) || r.size - r.position < 2) return -1;
+    if (assets::atEndOfData(r) || r.size - r.position < 2) return -1;
     return static_cast<int16_t>(r.buffer[r.position] | (r.buffer[r.position + 1] << 8));
 }
 
@@ -230,35 +230,35 @@ SimObject* ResolveFilmRef16(Universe& u, int32_t ref) {
 
 void CreateRecorder(Universe& u) {
     u.recorder.stream = std::make_unique<RecordStream>();
-    missions::createMemory(*u.recorder.stream);
+    assets::createMemory(*u.recorder.stream);
 }
 
 void RewindRecorder(Universe& u) {
-    if (RecordStream* r = Recorder(u)) missions::rewind(*r);
+    if (RecordStream* r = Recorder(u)) assets::rewind(*r);
 }
 
 void RecordStart(Universe& u) {
     RecordStream* r = Recorder(u);
     if (!r) return;
     // A universe started again records a new film, not the tail of the old one.
-    missions::rewind(*r);
+    assets::rewind(*r);
     r->size = 0;
     if (gLog.on) {
         gLog.written.clear();
         gLog.writtenFrames = 0;
     }
     if (u.scenery) {
-        missions::sceneryWrite(*u.scenery, *r);
+        assets::sceneryWrite(*u.scenery, *r);
         if (gLog.on) gLog.written.push_back({kFilmTagScenery, r->markOffset, r->position, 0});
     }
     FilmOptions o = CurrentFilmOptions();
     Begin(*r, kFilmTagOptions);
-    missions::write16(*r, o.invulnerable);
-    missions::write16(*r, o.unlimitedAmmo);
-    missions::write32(*r, o.difficulty);
-    missions::write16(*r, o.collisions);
-    missions::write32(*r, o.impact);
-    missions::write32(*r, o.zoomSetting);
+    assets::write16(*r, o.invulnerable);
+    assets::write16(*r, o.unlimitedAmmo);
+    assets::write32(*r, o.difficulty);
+    assets::write16(*r, o.collisions);
+    assets::write32(*r, o.impact);
+    assets::write32(*r, o.zoomSetting);
     End(*r, kFilmTagOptions);
 }
 
@@ -268,20 +268,20 @@ void RecordView(Universe& u) {
     const View& v = u.views[0];
     Begin(*r, kFilmTagView);
     WriteVec(*r, v.orbit);
-    missions::write16(*r, v.snapCamera);
-    missions::write16(*r, v.cameraMode);
-    missions::write16(*r, v.zoom);
+    assets::write16(*r, v.snapCamera);
+    assets::write16(*r, v.cameraMode);
+    assets::write16(*r, v.zoom);
     WriteVec(*r, v.cameraPos);
-    missions::write32(*r, static_cast<int32_t>(FilmRef32(u, v.followed)));
-    missions::write32(*r, static_cast<int32_t>(FilmRef32(u, v.lookTarget)));
-    for (int32_t a : v.angleSum) missions::write16(*r, a);
-    missions::write16(*r, v.smoothedOrbit.x);
-    missions::write16(*r, v.smoothedOrbit.y);
-    missions::write16(*r, v.smoothedOrbit.z);
-    missions::write16(*r, v.chaseDistance);
-    missions::write16(*r, v.lookAngles[0]);
-    missions::write16(*r, v.lookAngles[1]);
-    missions::write16(*r, v.followed ? v.followed->mountCursor : -1);
+    assets::write32(*r, static_cast<int32_t>(FilmRef32(u, v.followed)));
+    assets::write32(*r, static_cast<int32_t>(FilmRef32(u, v.lookTarget)));
+    for (int32_t a : v.angleSum) assets::write16(*r, a);
+    assets::write16(*r, v.smoothedOrbit.x);
+    assets::write16(*r, v.smoothedOrbit.y);
+    assets::write16(*r, v.smoothedOrbit.z);
+    assets::write16(*r, v.chaseDistance);
+    assets::write16(*r, v.lookAngles[0]);
+    assets::write16(*r, v.lookAngles[1]);
+    assets::write16(*r, v.followed ? v.followed->mountCursor : -1);
     End(*r, kFilmTagView);
 }
 
@@ -294,9 +294,9 @@ void RecordPose(Universe& u, SimObject& o) {
     RecordStream* r = Recorder(u);
     if (!r) return;
     Begin(*r, kFilmTagPose);
-    missions::write16(*r, FilmRef16(o));
+    assets::write16(*r, FilmRef16(o));
     WriteVec(*r, o.pos);
-    for (int32_t e : o.orient.m) missions::write32(*r, e);
+    for (int32_t e : o.orient.m) assets::write32(*r, e);
     End(*r, kFilmTagPose);
 }
 
@@ -304,8 +304,8 @@ void RecordTargetChange(Universe& u, SimObject& ship) {
     RecordStream* r = Recorder(u);
     if (!r) return;
     Begin(*r, kFilmTagTargetChange);
-    missions::write32(*r, static_cast<int32_t>(FilmRef32(u, &ship)));
-    missions::write32(*r, static_cast<int32_t>(FilmRef32(u, ship.target)));
+    assets::write32(*r, static_cast<int32_t>(FilmRef32(u, &ship)));
+    assets::write32(*r, static_cast<int32_t>(FilmRef32(u, ship.target)));
     End(*r, kFilmTagTargetChange);
 }
 
@@ -313,9 +313,9 @@ void RecordOrder(Universe& u, SimObject& ship, const RadioOrder& order) {
     RecordStream* r = Recorder(u);
     if (!r) return;
     Begin(*r, kFilmTagOrder);
-    missions::write32(*r, static_cast<int32_t>(FilmRef32(u, &ship)));
-    missions::write16(*r, order.code);
-    missions::write16(*r, order.toAll);
+    assets::write32(*r, static_cast<int32_t>(FilmRef32(u, &ship)));
+    assets::write16(*r, order.code);
+    assets::write16(*r, order.toAll);
     End(*r, kFilmTagOrder);
 }
 
@@ -331,22 +331,22 @@ void RecordFrame(Universe& u, int32_t dt, const std::vector<uint8_t>& controls) 
     RecordStream* r = Recorder(u);
     if (!r) return;
     Begin(*r, kFilmTagFrame);
-    missions::write16(*r, dt);
-    missions::writeBytes(*r, controls.data(), static_cast<int32_t>(controls.size()));
+    assets::write16(*r, dt);
+    assets::writeBytes(*r, controls.data(), static_cast<int32_t>(controls.size()));
     End(*r, kFilmTagFrame);
 }
 
 std::vector<uint8_t> RecordedFilm(const Universe& u) {
     const RecordStream* r = u.recorder.get();
-    if (!r || !missions::isOpen(*r)) return {};
-    return missions::memoryWithEndTag(*r);
+    if (!r || !assets::isOpen(*r)) return {};
+    return assets::memoryWithEndTag(*r);
 }
 
 void SaveFilm(Universe& u) {
     RecordStream* r = Recorder(u);
     if (r && !foundation::FilmsFolder().empty())
-        missions::saveMemoryTo(*r, foundation::FilmsFolder() + "camera.fli");
-    if (u.recorder.get()) missions::close(*u.recorder.get());
+        assets::saveMemoryTo(*r, foundation::FilmsFolder() + "camera.fli");
+    if (u.recorder.get()) assets::close(*u.recorder.get());
     u.recorder.stream.reset();
 }
 
@@ -354,7 +354,7 @@ void SaveFilm(Universe& u) {
 
 bool OpenFilm(SimWindow& sw, std::string_view path) {
     auto stream = std::make_unique<RecordStream>();
-    if (!missions::openReadToMemory(*stream, path)) return false;
+    if (!assets::openReadToMemory(*stream, path)) return false;
     CloseFilm(sw);
     sw.filmReader = stream.release();
     return true;
@@ -363,23 +363,23 @@ bool OpenFilm(SimWindow& sw, std::string_view path) {
 void OpenFilmBytes(SimWindow& sw, const std::vector<uint8_t>& bytes) {
     CloseFilm(sw);
     sw.filmReader = new RecordStream;
-    missions::openReadFromBytes(*sw.filmReader, bytes.data(), bytes.size());
+    assets::openReadFromBytes(*sw.filmReader, bytes.data(), bytes.size());
 }
 
 void CloseFilm(SimWindow& sw) {
     if (!sw.filmReader) return;
-    missions::close(*sw.filmReader);
+    assets::close(*sw.filmReader);
     delete sw.filmReader;
     sw.filmReader = nullptr;
 }
 
 FilmRead PlayNextRecords(Universe& u, SimWindow& sw, FilmFrame* frame) {
     RecordStream* rp = sw.filmReader;
-    if (!rp || missions::atEndOfData(*rp)) return FilmRead::End;
+    if (!rp || assets::atEndOfData(*rp)) return FilmRead::End;
     RecordStream& r = *rp;
     u.playingFilm = 1;
     int32_t start = r.position;
-    int32_t tag = missions::read16(r);
+    int32_t tag = assets::read16(r);
     if (r.atEnd || tag < 0 || tag >= kFilmTagLimit) return FilmRead::End;
     switch (tag) {
         case kFilmTagScenery: {
@@ -389,20 +389,20 @@ FilmRead PlayNextRecords(Universe& u, SimWindow& sw, FilmFrame* frame) {
             }
             // A film holds the scenery as it was in memory: its briefing markers are already
             // on the map's scale, and scaling them again would change the replay's record.
-            missions::SceneryReadOptions asStored;
+            assets::SceneryReadOptions asStored;
             asStored.scaleMarkers = false;
-            if (!missions::sceneryRead(*u.scenery, r, nullptr, asStored)) return FilmRead::End;
-            missions::skipTrailer(r);
+            if (!assets::sceneryRead(*u.scenery, r, nullptr, asStored)) return FilmRead::End;
+            assets::skipTrailer(r);
             LogRead(tag, start, r);
             // The mission set-up reads the invulnerability, ammunition and strength options:
             // the film's own, recorded right after the scenery, must be in force before it.
             if (PeekTag(r) == kFilmTagOptions) {
                 int32_t optionsStart = r.position;
-                missions::read16(r);
+                assets::read16(r);
                 FilmOptions o;
                 ReadOptions(r, &o);
                 if (r.atEnd) return FilmRead::End;
-                missions::skipTrailer(r);
+                assets::skipTrailer(r);
                 ApplyFilmOptions(o);
                 LogRead(kFilmTagOptions, optionsStart, r);
             }
@@ -412,28 +412,28 @@ FilmRead PlayNextRecords(Universe& u, SimWindow& sw, FilmFrame* frame) {
         case kFilmTagView: {
             ViewValues v;
             v.orbit = ReadVec(r);
-            v.snapCamera = missions::read16(r);
-            v.cameraMode = missions::read16(r);
-            v.zoom = missions::read16(r);
+            v.snapCamera = assets::read16(r);
+            v.cameraMode = assets::read16(r);
+            v.zoom = assets::read16(r);
             v.cameraPos = ReadVec(r);
-            v.followed = static_cast<uint32_t>(missions::read32(r));
-            v.lookTarget = static_cast<uint32_t>(missions::read32(r));
-            for (int32_t& a : v.angleSum) a = missions::read16(r);
-            v.smoothedOrbit.x = missions::read16(r);
-            v.smoothedOrbit.y = missions::read16(r);
-            v.smoothedOrbit.z = missions::read16(r);
-            v.chaseDistance = missions::read16(r);
-            v.lookPitch = missions::read16(r);
-            v.lookHeading = missions::read16(r);
-            v.mountCursor = missions::read16(r);
+            v.followed = static_cast<uint32_t>(assets::read32(r));
+            v.lookTarget = static_cast<uint32_t>(assets::read32(r));
+            for (int32_t& a : v.angleSum) a = assets::read16(r);
+            v.smoothedOrbit.x = assets::read16(r);
+            v.smoothedOrbit.y = assets::read16(r);
+            v.smoothedOrbit.z = assets::read16(r);
+            v.chaseDistance = assets::read16(r);
+            v.lookPitch = assets::read16(r);
+            v.lookHeading = assets::read16(r);
+            v.mountCursor = assets::read16(r);
             if (r.atEnd) return FilmRead::End;
             // Once the user has moved the camera, the film's camera no longer drives it.
             if (!u.freeCamera) ApplyView(u, v);
             break;
         }
         case kFilmTagTargetChange: {
-            uint32_t shipRef = static_cast<uint32_t>(missions::read32(r));
-            uint32_t targetRef = static_cast<uint32_t>(missions::read32(r));
+            uint32_t shipRef = static_cast<uint32_t>(assets::read32(r));
+            uint32_t targetRef = static_cast<uint32_t>(assets::read32(r));
             if (r.atEnd) return FilmRead::End;
             SimObject* ship = ResolveFilmRef32(u, shipRef);
             SimObject* target = ResolveFilmRef32(u, targetRef);
@@ -453,28 +453,28 @@ FilmRead PlayNextRecords(Universe& u, SimWindow& sw, FilmFrame* frame) {
             LogRead(tag, start, r);
             return FilmRead::Other;
         case kFilmTagPose: {
-            SimObject* o = ResolveFilmRef16(u, missions::read16(r));
+            SimObject* o = ResolveFilmRef16(u, assets::read16(r));
             if (r.atEnd) return FilmRead::End;
             if (o) {
                 Vec3 pos = ReadVec(r);
                 foundation::Mat3 m;
-                for (int32_t& e : m.m) e = missions::read32(r);
+                for (int32_t& e : m.m) e = assets::read32(r);
                 if (r.atEnd) return FilmRead::End;
                 o->pos = pos;
                 o->orient = m;
                 RebuildDerived(o);
-            } else if (!missions::skipBytes(r, 48)) {
+            } else if (!assets::skipBytes(r, 48)) {
                 return FilmRead::End;
             }
             break;
         }
         case kFilmTagFrame: {
-            int32_t dt = missions::read16(r);
+            int32_t dt = assets::read16(r);
             // A negative frame time is a damaged record, not a step backwards in time.
             if (r.atEnd || dt < 0) return FilmRead::End;
             if (!ReadControls(u, r, &frame->controls)) return FilmRead::End;
             frame->frameTime = dt;
-            missions::skipTrailer(r);
+            assets::skipTrailer(r);
             LogRead(tag, start, r);
             return FilmRead::Frame;
         }
@@ -482,9 +482,9 @@ FilmRead PlayNextRecords(Universe& u, SimWindow& sw, FilmFrame* frame) {
             if (!ReadSubtitles(r)) return FilmRead::End;
             break;
         case kFilmTagOrder: {
-            SimObject* ship = ResolveFilmRef32(u, static_cast<uint32_t>(missions::read32(r)));
-            int32_t code = missions::read16(r);
-            int32_t toAll = missions::read16(r);
+            SimObject* ship = ResolveFilmRef32(u, static_cast<uint32_t>(assets::read32(r)));
+            int32_t code = assets::read16(r);
+            int32_t toAll = assets::read16(r);
             if (r.atEnd) return FilmRead::End;
             if (ship && ship->radioCount >= 0 && ship->radioCount < 4)
                 ship->radioQueue[ship->radioCount++] = {ship->groupRef, code, toAll};
@@ -503,7 +503,7 @@ FilmRead PlayNextRecords(Universe& u, SimWindow& sw, FilmFrame* frame) {
         default:
             return FilmRead::End;
     }
-    missions::skipTrailer(r);
+    assets::skipTrailer(r);
     LogRead(tag, start, r);
     return FilmRead::Other;
 }
@@ -616,7 +616,7 @@ bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t 
     CloseFilm(sw);
     // The replay's own recording is not saved over the last mission's film.
     if (u.recorder.get()) {
-        missions::close(*u.recorder.get());
+        assets::close(*u.recorder.get());
         u.recorder.stream.reset();
     }
     DestroyUniverse(&u);

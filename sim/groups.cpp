@@ -178,7 +178,7 @@ bool TakeRadioOrder(Universe& u, SimObject& ship, Group& group, bool isCapital) 
         }
         case kRadioFollowRoute: {
             // At the end of the route the order is done, or the ship would ask for it forever.
-            bool more = ship.routeIndex >= 0 && ship.routeIndex < std::clamp(group.navPointCount, 0, missions::kMaxNavPoints) &&
+            bool more = ship.routeIndex >= 0 && ship.routeIndex < std::clamp(group.navPointCount, 0, assets::kMaxNavPoints) &&
                         (!isCapital || ship.routeIndex <= ship.routeEnd);
             if (more)
                 ship.aiState = kPilotRoute;
@@ -363,7 +363,7 @@ void ChooseOrder(Universe& u, SimObject& ship, bool isCapital) {
     Group* groupPtr = GroupOf(u, ship);
     if (!groupPtr) return;
     Group& group = *groupPtr;
-    const int32_t orderCount = std::clamp(group.waypointCount, 0, missions::kMaxWaypoints);
+    const int32_t orderCount = std::clamp(group.waypointCount, 0, assets::kMaxWaypoints);
     const int32_t k = ship.orderIndex;
     const bool inList = k >= 0 && k < orderCount;
     if (inList) ship.orderKind = group.waypointOrder[k];
@@ -371,7 +371,7 @@ void ChooseOrder(Universe& u, SimObject& ship, bool isCapital) {
     if (TakeRadioOrder(u, ship, group, isCapital)) return;
 
     if (inList) {
-        const missions::Waypoint& point = group.waypoints[k];
+        const assets::Waypoint& point = group.waypoints[k];
         switch (group.waypointOrder[k]) {
             case kOrderAttackNearestFighters:
             case kOrderAttackNearestCapitals: {
@@ -482,7 +482,7 @@ void GoHome(Universe& u, SimObject& ship) {
 void CheckRoutePoint(Universe& u, SimObject& ship) {
     Group* group = GroupOf(u, ship);
     if (!group) return;
-    int32_t count = std::clamp(group->navPointCount, 0, missions::kMaxNavPoints);
+    int32_t count = std::clamp(group->navPointCount, 0, assets::kMaxNavPoints);
     if (ship.routeIndex < 0 || ship.routeIndex >= count) return;
     const Vec3 point = group->navPoints[ship.routeIndex];
     bool reached = WithinRange(ship.pos, point, kRouteReach) ||

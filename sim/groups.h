@@ -3,7 +3,7 @@
 // going home, and the radio orders the player (or an event) gives to a group, with the
 // wingmen's spoken and written replies.
 //
-// A group is a scenery record (missions::Group); its ships are SimObjects whose groupRef
+// A group is a scenery record (assets::Group); its ships are SimObjects whose groupRef
 // names the group (low 16 bits) and the ship's index in it (high 16 bits).
 #pragma once
 

@@ -19,7 +19,7 @@
 #include "sim/mission_record.h"
 #include "sim/universe.h"
 
-namespace missions {
+namespace assets {
 struct RecordStream;
 }
 
@@ -60,7 +60,7 @@ struct SimWindow {
     int32_t isMission = 0;                    // 1 mission (debriefing follows), 0 film player
     int32_t busy = 0;                         // 1 while a tick runs
     int32_t pauseToggled = 0;
-    missions::RecordStream* filmReader = nullptr;  // owned through the film seams
+    assets::RecordStream* filmReader = nullptr;  // owned through the film seams
     std::unique_ptr<Scenery> filmScenery;     // the scenery a film's first record fills
     uint32_t lastCallbackTime = 0;            // system time of the last timer callback
 };

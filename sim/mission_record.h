@@ -4,18 +4,18 @@
 
 #include <cstdint>
 
-#include "missions/scenery.h"
+#include "assets/scenery.h"
 
 namespace sim {
 
-using missions::Group;
-using missions::Scenery;
-using missions::SceneryEvent;
+using assets::Group;
+using assets::Scenery;
+using assets::SceneryEvent;
 
-constexpr int kMaxGroups = missions::kMaxGroups;
-constexpr int kMaxShipsPerGroup = missions::kMaxShips;
-constexpr int kMaxPlayerSlots = missions::kMaxPlayerSlots;
-constexpr int kMaxEvents = missions::kMaxEvents;
+constexpr int kMaxGroups = assets::kMaxGroups;
+constexpr int kMaxShipsPerGroup = assets::kMaxShips;
+constexpr int kMaxPlayerSlots = assets::kMaxPlayerSlots;
+constexpr int kMaxEvents = assets::kMaxEvents;
 
 // Per-ship outcome kept while the mission runs (Group::shipOutcome).
 enum : int32_t { kShipAlive = 1, kShipDestroyed = 2, kShipLeft = 3 };

@@ -358,7 +358,7 @@ int32_t PointInside(const SimObject& o, Vec3 p, int32_t radius) {
     return withinBox(0) ? 1 : 0;
 }
 
-int32_t PointInsideMesh(const render::Model3D* model, int32_t x, int32_t y, int32_t z, int32_t oddRule,
+int32_t PointInsideMesh(const assets::Model3D* model, int32_t x, int32_t y, int32_t z, int32_t oddRule,
                         MeshCrossings* counts) {
     int32_t n = ShapeFacetCount(model);
     std::vector<ShapeFacet> facets;

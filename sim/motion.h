@@ -76,7 +76,7 @@ foundation::Vec3 LocalPoint(const SimObject& object, foundation::Vec3 q);
 // `radius` and its mesh, or the box alone for an object without a shape.
 int32_t PointInside(const SimObject& object, foundation::Vec3 p, int32_t radius);
 // Ray casting along z through the model's polygon facets; 1 inside. Counts when given.
-int32_t PointInsideMesh(const render::Model3D* model, int32_t x, int32_t y, int32_t z,
+int32_t PointInsideMesh(const assets::Model3D* model, int32_t x, int32_t y, int32_t z,
                         int32_t oddRule, MeshCrossings* counts = nullptr);
 // The same test over facets given directly, with the model's applied shift.
 int32_t PointInsideFacets(const ShapeFacet* facets, int32_t count, int32_t appliedShift,

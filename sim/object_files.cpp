@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "foundation/language.h"
-#include "render/object.h"
+#include "assets/model.h"
 
 namespace sim {
 namespace {
@@ -21,13 +21,13 @@ void CopyName(char (&out)[48], const std::string& name) {
 }  // namespace
 
 bool LoadTypeFromObjectFile(const ObjectTypeRow& row, ObjectType* type) {
-    auto model = std::make_unique<render::Model3D>();
-    render::ObjectTypeHeader header;
-    if (!render::ObjectTypeHeaderRead(&header, model.get(), row.fileName)) return false;
-    auto params = render::ObjectTypeParameters(header);
+    auto model = std::make_unique<assets::Model3D>();
+    assets::ObjectTypeHeader header;
+    if (!assets::ObjectTypeHeaderRead(&header, model.get(), row.fileName)) return false;
+    auto params = assets::ObjectTypeParameters(header);
     std::copy(params.begin(), params.begin() + kParamCount, type->params);
     type->objectClass = header.objectClass;
-    type->displayName = render::ObjectTypeDisplayName(header);
+    type->displayName = assets::ObjectTypeDisplayName(header);
     type->description = foundation::PickLanguageText(header.description);
     type->hasModel = header.hasModel;
     if (!header.hasModel) return true;
@@ -45,8 +45,8 @@ bool LoadTypeFromObjectFile(const ObjectTypeRow& row, ObjectType* type) {
 
 void ReleaseTypeModel(ObjectType* type) {
     if (!type->model) return;
-    auto* model = const_cast<render::Model3D*>(type->model);
-    render::Model3DFree(model);
+    auto* model = const_cast<assets::Model3D*>(type->model);
+    assets::Model3DFree(model);
     delete model;
     type->model = nullptr;
 }
@@ -56,7 +56,7 @@ void ReadObjectTypeNames() {
         ObjectTypeRow& row = ObjectTypeTable[i];
         if (row.fileName[0] == '*' || row.fileName[0] == '\0') continue;
         std::string name;
-        if (render::ReadObjectTypeName(row.fileName, &name)) CopyName(row.displayName, name);
+        if (assets::ReadObjectTypeName(row.fileName, &name)) CopyName(row.displayName, name);
     }
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "missions/scenery.h"
+#include "assets/scenery.h"
 #include "sim/object_files.h"
 
 namespace sim {
@@ -126,7 +126,7 @@ ObjectTypeRow BuildRow(int i) {
 
 const char* RowFileName(int row) { return ObjectTypeTable[row].fileName; }
 int RowClass(int row) { return ObjectTypeTable[row].objectClass; }
-bool RowParameters(int row, int32_t parameters[missions::kGroupParameters]) {
+bool RowParameters(int row, int32_t parameters[assets::kGroupParameters]) {
     ObjectType* type = LoadObjectType(row);
     if (!type) return false;
     std::copy(type->params, type->params + kParamCount, parameters);
@@ -135,11 +135,11 @@ bool RowParameters(int row, int32_t parameters[missions::kGroupParameters]) {
 }
 
 // What the scenery files need of the table: names, classes and default parameters by row.
-const missions::ObjectTypeNames kTableNames{kObjectTypeCount, RowFileName, RowClass, RowParameters};
+const assets::ObjectTypeNames kTableNames{kObjectTypeCount, RowFileName, RowClass, RowParameters};
 
 }  // namespace
 
-void RegisterObjectTypeNames() { missions::SetObjectTypeNames(&kTableNames); }
+void RegisterObjectTypeNames() { assets::SetObjectTypeNames(&kTableNames); }
 
 namespace {
 

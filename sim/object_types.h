@@ -13,7 +13,7 @@
 
 #include "foundation/math.h"
 
-namespace render {
+namespace assets {
 struct Model3D;  // the shape read from an object file, owned by the object-model module
 }
 
@@ -76,7 +76,7 @@ struct ObjectType {
     std::string description;             // language-picked, Windows-1252
     int32_t params[kParamCount] = {};
     int32_t attackPose = 0;              // set by command 11, cleared by 12
-    const render::Model3D* model = nullptr;  // owned by the object-model module
+    const assets::Model3D* model = nullptr;  // owned by the object-model module
     bool hasModel = false;               // the file gave a shape (model may stand in as null)
     int32_t scaleShift = 0;              // from the model: world = model << scaleShift
     std::vector<MountPoint> mounts;      // from the model's mount table, records in use
@@ -101,7 +101,7 @@ void ReleaseObjectType(int32_t typeId);
 ObjectType* LoadedObjectType(int32_t typeId);
 // Loads every preloaded row and pins it (count 100). Rows that cannot load are skipped.
 void LoadPreloadedTypes();
-// Hands this table to the scenery reader (missions::SetObjectTypeNames); done before main
+// Hands this table to the scenery reader (assets::SetObjectTypeNames); done before main
 // already, called again by tools that registered another table.
 void RegisterObjectTypeNames();
 // Frees every loaded type and restores the built-in table (end of run, tests).

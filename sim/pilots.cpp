@@ -297,7 +297,7 @@ void FighterState(Universe& u, SimObject& ship, Group* group, int32_t* attack) {
         }
         case kPilotRoute:
             if (group && ship.routeIndex >= 0 &&
-                ship.routeIndex < std::clamp(group->navPointCount, 0, missions::kMaxNavPoints))
+                ship.routeIndex < std::clamp(group->navPointCount, 0, assets::kMaxNavPoints))
                 FlyTo(u, ship, group->navPoints[ship.routeIndex], 0);
             else
                 ship.aiState = kPilotChoose;
@@ -392,7 +392,7 @@ void CapitalPilot(Universe& u, SimObject& ship) {
         case kPilotTurrets: ship.throttle = kMotionTurrets; return;
         case kPilotRoute:
             if (group && ship.routeIndex >= 0 && ship.routeIndex <= ship.routeEnd &&
-                ship.routeIndex < std::clamp(group->navPointCount, 0, missions::kMaxNavPoints)) {
+                ship.routeIndex < std::clamp(group->navPointCount, 0, assets::kMaxNavPoints)) {
                 ship.destination = group->navPoints[ship.routeIndex];
                 steer(ship.destination, kMotionToPoint);
             } else {

@@ -20,13 +20,13 @@
 namespace render {
 struct ParticleEffect;
 }
-namespace missions {
+namespace assets {
 struct Group;
 }
 
 namespace sim {
 
-using missions::Group;
+using assets::Group;
 struct RadioOrder;
 struct SimObject;
 struct SimWindow;

@@ -2,41 +2,41 @@
 
 #include <algorithm>
 
-#include "render/object.h"
+#include "assets/model.h"
 
 namespace sim {
 
 namespace {
 
-int32_t FacetsInUse(const render::Model3D& m) {
+int32_t FacetsInUse(const assets::Model3D& m) {
     return std::clamp<int32_t>(m.facetCount, 0, static_cast<int32_t>(m.facets.size()));
 }
 
 }  // namespace
 
-int32_t ShapeVolumeCount(const render::Model3D* model) {
+int32_t ShapeVolumeCount(const assets::Model3D* model) {
     return model ? std::clamp(model->table20Count, 0, 20) : 0;
 }
 
-bool ShapeVolume(const render::Model3D* model, int32_t i, int32_t out[6]) {
+bool ShapeVolume(const assets::Model3D* model, int32_t i, int32_t out[6]) {
     if (i < 0 || i >= ShapeVolumeCount(model)) return false;
     std::copy(model->table20[i], model->table20[i] + 6, out);
     return true;
 }
 
-int32_t ShapeFacetCount(const render::Model3D* model) { return model ? FacetsInUse(*model) : 0; }
+int32_t ShapeFacetCount(const assets::Model3D* model) { return model ? FacetsInUse(*model) : 0; }
 
-bool ShapeFacetAt(const render::Model3D* model, int32_t i, ShapeFacet* out) {
+bool ShapeFacetAt(const assets::Model3D* model, int32_t i, ShapeFacet* out) {
     if (!model || i < 0 || i >= FacetsInUse(*model)) return false;
-    const render::Facet& f = model->facets[static_cast<size_t>(i)];
+    const assets::Facet& f = model->facets[static_cast<size_t>(i)];
     out->kind = f.kind;
-    out->vertexCount = std::min<int32_t>(f.vertexCount, render::kMaxFacetVertices);
+    out->vertexCount = std::min<int32_t>(f.vertexCount, assets::kMaxFacetVertices);
     out->vertices = f.vertices;
     out->normal = f.normal;
     out->centre = f.centre;
     return true;
 }
 
-int32_t ShapeAppliedShift(const render::Model3D* model) { return model ? model->appliedShift : 0; }
+int32_t ShapeAppliedShift(const assets::Model3D* model) { return model ? model->appliedShift : 0; }
 
 }  // namespace sim

@@ -8,7 +8,7 @@
 
 #include "foundation/math.h"
 
-namespace render {
+namespace assets {
 struct Model3D;
 }
 
@@ -24,15 +24,15 @@ struct ShapeFacet {
 };
 
 // Collision volumes of the model (0 for none or no model).
-int32_t ShapeVolumeCount(const render::Model3D* model);
+int32_t ShapeVolumeCount(const assets::Model3D* model);
 // Volume i as six values: a sphere when [1] is -1000 (radius in [0]), else a box
 // minX, maxX, minY, maxY, minZ, maxZ. False for a bad index; out untouched then.
-bool ShapeVolume(const render::Model3D* model, int32_t i, int32_t out[6]);
+bool ShapeVolume(const assets::Model3D* model, int32_t i, int32_t out[6]);
 // Facets of the model (0 for no model).
-int32_t ShapeFacetCount(const render::Model3D* model);
+int32_t ShapeFacetCount(const assets::Model3D* model);
 // Facet i; false for a bad index, out untouched then.
-bool ShapeFacetAt(const render::Model3D* model, int32_t i, ShapeFacet* out);
+bool ShapeFacetAt(const assets::Model3D* model, int32_t i, ShapeFacet* out);
 // The coordinate shift applied to the model at load (0 for no model).
-int32_t ShapeAppliedShift(const render::Model3D* model);
+int32_t ShapeAppliedShift(const assets::Model3D* model);
 
 }  // namespace sim

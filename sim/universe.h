@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "missions/record_stream.h"
+#include "assets/record_stream.h"
 #include "platform/windows.h"
 #include "foundation/math.h"
 #include "sim/mission_record.h"
@@ -23,7 +23,7 @@ namespace render {
 struct ParticleEffect;  // explosion debris and bolt sparks, owned through the effect seams
 }
 
-namespace missions {
+namespace audio {
 struct Voice;
 }
 
@@ -71,7 +71,7 @@ struct Spark {
 struct SimObject {
     int32_t state = kSlotFree;
     ObjectType* type = nullptr;                 // none for bolts
-    const render::Model3D* model = nullptr;     // the type's shape; none for bolts
+    const assets::Model3D* model = nullptr;     // the type's shape; none for bolts
     uint32_t groupRef = 0;                      // group low 16 bits, ship high 16 bits
     int32_t params[kParamCount] = {};
     SimObject* target = nullptr;
@@ -147,17 +147,17 @@ struct SimObject {
 // Owns the memory stream of the film being recorded. A copied universe records on a copy
 // of the film so far.
 struct FilmRecorder {
-    std::unique_ptr<missions::RecordStream> stream;
+    std::unique_ptr<assets::RecordStream> stream;
     FilmRecorder() = default;
     FilmRecorder(const FilmRecorder& other) { *this = other; }
     FilmRecorder& operator=(const FilmRecorder& other) {
         if (this != &other)
-            stream = other.stream ? std::make_unique<missions::RecordStream>(*other.stream) : nullptr;
+            stream = other.stream ? std::make_unique<assets::RecordStream>(*other.stream) : nullptr;
         return *this;
     }
     FilmRecorder(FilmRecorder&&) = default;
     FilmRecorder& operator=(FilmRecorder&&) = default;
-    missions::RecordStream* get() const { return stream.get(); }
+    assets::RecordStream* get() const { return stream.get(); }
 };
 
 // One entry of the HUD message ring: a string id (language index included) or a text.
@@ -189,7 +189,7 @@ struct Universe {
     int32_t motionScale = 256;                  // 256 = normal speed
     int32_t collisionTime = 0, controlTime = 0, stepTime = 0;  // ms, diagnostics
     int32_t skyTime = 0, objectTime = 0, overlayTime = 0;     // ms drawing views, diagnostics
-    missions::Voice* engineVoice = nullptr;     // the mixer's engine voice, none when silent
+    audio::Voice* engineVoice = nullptr;     // the mixer's engine voice, none when silent
     uint8_t keySnapshots[2][256] = {};
     int32_t currentSnapshot = 0;
     int32_t lightDir[3] = {0, 0, 128};

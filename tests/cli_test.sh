@@ -33,7 +33,7 @@ check 2 "sim film without a name" "$game/orvex-tool" sim x.scn --film
 # A mission mixed twice sounds the same, and not silent.
 work=$(mktemp -d)
 here=$(cd "$(dirname "$0")" && pwd)
-"$game/orvex-tool" scn compile "$here/missions/data/sample.json" "$work/s.scn" >/dev/null 2>&1
+"$game/orvex-tool" scn compile "$here/assets/data/sample.json" "$work/s.scn" >/dev/null 2>&1
 for n in 1 2; do
   check 0 "sim --wav run $n" "$game/orvex-tool" sim "$work/s.scn" --seconds 20 --wav "$work/$n.wav"
 done

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "missions/campaign.h"
+#include "assets/campaign.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "tools/tool.h"
@@ -18,10 +18,10 @@ void Usage() {
         "Shows a campaign: its title, entries (missions and films), description and folder.\n");
 }
 
-const char* KindName(missions::CampaignEntryKind kind) {
+const char* KindName(assets::CampaignEntryKind kind) {
     switch (kind) {
-        case missions::CampaignEntryKind::Film: return "film";
-        case missions::CampaignEntryKind::Mission: return "mission";
+        case assets::CampaignEntryKind::Film: return "film";
+        case assets::CampaignEntryKind::Mission: return "mission";
         default: return "other";
     }
 }
@@ -36,16 +36,16 @@ int Run(const tool::Args& input) {
     if (args.size() != 2 || args[0] != "info") return tool::UsageError(kName, "expected info FILE (try --help)");
     std::vector<uint8_t> bytes;
     if (!platform::ReadWholeFile(args[1], &bytes)) return tool::UsageError(kName, "cannot read " + args[1]);
-    missions::Campaign c;
+    assets::Campaign c;
     std::string why;
-    if (!missions::ParseCampaign(bytes.data(), bytes.size(), &c, &why)) return tool::UsageError(kName, args[1] + ": " + why);
+    if (!assets::ParseCampaign(bytes.data(), bytes.size(), &c, &why)) return tool::UsageError(kName, args[1] + ": " + why);
     using platform::Cp1252ToUtf8;
     if (json) {
         nlohmann::ordered_json j;
         j["title"] = Cp1252ToUtf8(c.title);
         nlohmann::ordered_json entries = nlohmann::ordered_json::array();
         for (const std::string& e : c.entries) {
-            entries.push_back({{"name", Cp1252ToUtf8(e)}, {"kind", KindName(missions::ClassifyCampaignEntry(e))}});
+            entries.push_back({{"name", Cp1252ToUtf8(e)}, {"kind", KindName(assets::ClassifyCampaignEntry(e))}});
         }
         j["entries"] = entries;
         j["description"] = Cp1252ToUtf8(c.description);
@@ -56,7 +56,7 @@ int Run(const tool::Args& input) {
     std::printf("title: %s\nfolder: %s\nentries: %d\n", Cp1252ToUtf8(c.title).c_str(), Cp1252ToUtf8(c.folder).c_str(),
                 c.entryCount);
     for (size_t i = 0; i < c.entries.size(); ++i) {
-        std::printf("  %zu  %-7s %s\n", i, KindName(missions::ClassifyCampaignEntry(c.entries[i])),
+        std::printf("  %zu  %-7s %s\n", i, KindName(assets::ClassifyCampaignEntry(c.entries[i])),
                     Cp1252ToUtf8(c.entries[i]).c_str());
     }
     std::printf("description: %s\n", c.description.empty() ? "(none)" : Cp1252ToUtf8(c.description).c_str());

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "missions/images.h"
+#include "assets/images.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "tools/tool.h"
@@ -30,8 +30,8 @@ void Usage() {
 // The image table's kind for a file name, and its row; -1 when the table has no such name.
 int TableRow(const std::string& path) {
     std::string name = path.substr(path.find_last_of("/\\") + 1);
-    for (int row = 0; row < missions::kImageTableRows; ++row) {
-        if (platform::EqualNoCase(name, missions::ImageTable[row].fileName)) return row;
+    for (int row = 0; row < assets::kImageTableRows; ++row) {
+        if (platform::EqualNoCase(name, assets::ImageTable[row].fileName)) return row;
     }
     return -1;
 }
@@ -49,10 +49,10 @@ int Info(const std::string& path, int kind, bool kindGiven, bool json) {
     if (!platform::ReadWholeFile(path, &bytes))
         return tool::UsageError(kName, "cannot read " + path);
     int row = TableRow(path);
-    if (!kindGiven) kind = row >= 0 ? missions::ImageTable[row].imageKind : 0;
-    missions::IabImage image;
+    if (!kindGiven) kind = row >= 0 ? assets::ImageTable[row].imageKind : 0;
+    assets::IabImage image;
     std::string why;
-    if (!missions::ReadIab(bytes.data(), bytes.size(), kind, &image, &why)) {
+    if (!assets::ReadIab(bytes.data(), bytes.size(), kind, &image, &why)) {
         return tool::UsageError(kName, path + ": " + why);
     }
     size_t count = size_t(image.width) * size_t(image.height);

@@ -10,7 +10,7 @@
 
 #include "platform/files.h"
 #include "platform/text.h"
-#include "render/object.h"
+#include "assets/model.h"
 #include "tools/tool.h"
 
 namespace {
@@ -120,17 +120,17 @@ const char* ClassName(int objectClass) {
 
 const char* MountName(int kind) {
     switch (kind) {
-        case render::kMountEye:
+        case assets::kMountEye:
             return "eye point";
-        case render::kMountApproach:
+        case assets::kMountApproach:
             return "approach point";
-        case render::kMountHangar:
+        case assets::kMountHangar:
             return "hangar";
-        case render::kMountGun:
+        case assets::kMountGun:
             return "gun muzzle";
-        case render::kMountMissile:
+        case assets::kMountMissile:
             return "missile launcher";
-        case render::kMountCamera:
+        case assets::kMountCamera:
             return "camera mount";
         default:
             return "other";
@@ -156,8 +156,8 @@ nlohmann::ordered_json Vec(const foundation::Vec3& v) {
 }
 
 // Everything the info shows, built once for both the text and the JSON form.
-nlohmann::ordered_json Describe(const std::string& path, const render::ObjectTypeHeader* header,
-                                const render::Model3D* model, int fileVersion, size_t fileSize) {
+nlohmann::ordered_json Describe(const std::string& path, const assets::ObjectTypeHeader* header,
+                                const assets::Model3D* model, int fileVersion, size_t fileSize) {
     nlohmann::ordered_json out;
     out["file"] = path;
     out["bytes"] = fileSize;
@@ -171,7 +171,7 @@ nlohmann::ordered_json Describe(const std::string& path, const render::ObjectTyp
         h["has_model"] = header->hasModel;
         auto& params = h["parameters"] = nlohmann::ordered_json::array();
         const auto& labels = Labels(header->objectClass);
-        for (int i = 0; i < render::kObjectParameters; ++i) {
+        for (int i = 0; i < assets::kObjectParameters; ++i) {
             bool labelled = i < int(labels.size());
             if (!labelled && header->params[i] == 0) continue;
             params.push_back(
@@ -190,7 +190,7 @@ nlohmann::ordered_json Describe(const std::string& path, const render::ObjectTyp
     std::map<int, int> perFamily, perKind;
     int textured = 0, withNormals = 0, moving = 0;
     for (int i = 0; i < model->facetCount; ++i) {
-        const render::Facet& f = model->facets[i];
+        const assets::Facet& f = model->facets[i];
         perFamily[f.family]++;
         perKind[f.kind]++;
         if (f.texture != 0 || f.slotId != 0) ++textured;
@@ -216,8 +216,8 @@ nlohmann::ordered_json Describe(const std::string& path, const render::ObjectTyp
             {{"kind", r[0]}, {"name", MountName(r[0])}, {"point", {r[1], r[2], r[3]}}});
     }
     auto& slots = m["texture_slots"] = nlohmann::ordered_json::array();
-    for (int i = 0; i < render::kTextureSlots; ++i) {
-        const render::TextureSlot& s = model->textureSlots[i];
+    for (int i = 0; i < assets::kTextureSlots; ++i) {
+        const assets::TextureSlot& s = model->textureSlots[i];
         if (s.slotId == 0 && s.pixels.empty()) continue;
         int frames = 0;
         for (const auto& f : s.frames) frames += f.pixels.empty() ? 0 : 1;
@@ -230,7 +230,7 @@ nlohmann::ordered_json Describe(const std::string& path, const render::ObjectTyp
     }
     auto& parts = m["moving_parts"] = nlohmann::ordered_json::array();
     for (int i = 0; i < model->partCount; ++i) {
-        const render::MovingPart& p = model->parts[i];
+        const assets::MovingPart& p = model->parts[i];
         parts.push_back({{"id", p.partIdent}, {"pivot", Vec(p.pivot)}, {"angle", p.partAngle}});
     }
     return out;
@@ -297,19 +297,19 @@ int Info(const std::string& path, bool bare, bool json) {
     std::vector<uint8_t> bytes;
     if (!platform::ReadWholeFile(path, &bytes))
         return tool::UsageError(kName, "cannot read " + path);
-    render::ObjectTypeHeader header;
-    render::Model3D model;
+    assets::ObjectTypeHeader header;
+    assets::Model3D model;
     std::string why;
-    render::ObjectFileStatus status;
+    assets::ObjectFileStatus status;
     size_t modelAt = 0;
     if (bare) {
-        status = render::ReadModel3D(bytes.data(), bytes.size(), &model, &why);
+        status = assets::ReadModel3D(bytes.data(), bytes.size(), &model, &why);
     } else {
-        status = render::ReadObjectFile(bytes.data(), bytes.size(), &header, &model, &why);
+        status = assets::ReadObjectFile(bytes.data(), bytes.size(), &header, &model, &why);
         int16_t length = PeekI16(bytes, 302);
         modelAt = 312 + (length > 0 ? size_t(length) + 1 : 0);
     }
-    if (status != render::ObjectFileStatus::Ok) {
+    if (status != assets::ObjectFileStatus::Ok) {
         return tool::UsageError(kName, path + ": " + why);
     }
     bool hasModel = bare || header.hasModel;

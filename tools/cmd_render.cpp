@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "foundation/engine.h"
-#include "missions/images.h"
+#include "assets/images.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "render/camera.h"
 #include "render/draw_object.h"
 #include "render/framebuffer.h"
-#include "render/object.h"
+#include "assets/model.h"
 #include "render/palette.h"
 #include "render/raster.h"
 #include "tools/tool.h"
@@ -109,16 +109,16 @@ int RenderObject(const char* kName, tool::Args args) {
     const std::string& path = args[0];
     std::vector<uint8_t> bytes;
     if (!platform::ReadWholeFile(path, &bytes)) return tool::UsageError(kName, "cannot read " + path);
-    render::Model3D model;
-    render::ObjectTypeHeader header;
+    assets::Model3D model;
+    assets::ObjectTypeHeader header;
     std::string why;
     bare = bare || EndsWithNoCase(path, ".ob3");
-    render::ObjectFileStatus status =
-        bare ? render::ReadModel3D(bytes.data(), bytes.size(), &model, &why)
-             : render::ReadObjectFile(bytes.data(), bytes.size(), &header, &model, &why);
-    if (status == render::ObjectFileStatus::TooOld)
+    assets::ObjectFileStatus status =
+        bare ? assets::ReadModel3D(bytes.data(), bytes.size(), &model, &why)
+             : assets::ReadObjectFile(bytes.data(), bytes.size(), &header, &model, &why);
+    if (status == assets::ObjectFileStatus::TooOld)
         return tool::UsageError(kName, path + ": object file version too old");
-    if (status != render::ObjectFileStatus::Ok) return tool::UsageError(kName, path + ": " + why);
+    if (status != assets::ObjectFileStatus::Ok) return tool::UsageError(kName, path + ": " + why);
     if (!bare && !header.hasModel) return tool::UsageError(kName, path + ": the file holds no model");
 
     DefaultEngine();
@@ -134,8 +134,8 @@ int RenderObject(const char* kName, tool::Args args) {
     // Fit: the model's largest vertex reach at a third of the smaller frame side.
     int64_t reach = 1;
     for (int i = 0; i < model.facetCount && i < static_cast<int>(model.facets.size()); ++i) {
-        const render::Facet& f = model.facets[i];
-        for (int v = 0; v < f.vertexCount && v < render::kMaxFacetVertices; ++v) {
+        const assets::Facet& f = model.facets[i];
+        for (int v = 0; v < f.vertexCount && v < assets::kMaxFacetVertices; ++v) {
             reach = std::max<int64_t>({reach, std::abs(int64_t{f.vertices[v].x}),
                                        std::abs(int64_t{f.vertices[v].y}),
                                        std::abs(int64_t{f.vertices[v].z})});
@@ -153,7 +153,7 @@ int RenderObject(const char* kName, tool::Args args) {
     foundation::Vec3 t = render::PlaceObject(view, {{distance, 0, 0}, typeClass, 0, -1});
     foundation::Mat3 m = render::ObjectToCamera(view, foundation::MatFromAngles(a, b, c));
     render::DrawObject(fb, model, m, t, render::SceneFacetFilter, nullptr);
-    render::CoordShift = 4;
+    assets::CoordShift = 4;
     render::ClearToIndex(fb, 10);
     fb.coverOn = 0;
     render::FrameBufferEnd(fb);
@@ -183,16 +183,16 @@ int RenderImage(const char* kName, tool::Args args) {
     if (kind < 0) {
         std::string name = path.substr(path.find_last_of("/\\") + 1);
         kind = 0;
-        for (int row = 0; row < missions::kImageTableRows; ++row) {
-            if (platform::EqualNoCase(name, missions::ImageTable[row].fileName)) {
-                kind = missions::ImageTable[row].imageKind;
+        for (int row = 0; row < assets::kImageTableRows; ++row) {
+            if (platform::EqualNoCase(name, assets::ImageTable[row].fileName)) {
+                kind = assets::ImageTable[row].imageKind;
                 break;
             }
         }
     }
-    missions::IabImage image;
+    assets::IabImage image;
     std::string why;
-    if (!missions::ReadIab(bytes.data(), bytes.size(), kind, &image, &why))
+    if (!assets::ReadIab(bytes.data(), bytes.size(), kind, &image, &why))
         return tool::UsageError(kName, path + ": " + why);
     render::BuildPalette(1.0, 15);
     const platform::Rgb* palette = render::ShownPalette();

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "missions/roster.h"
+#include "assets/roster.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "tools/tool.h"
@@ -29,16 +29,16 @@ int Run(const tool::Args& input) {
     if (args.size() != 2 || args[0] != "info") return tool::UsageError(kName, "expected info FILE (try --help)");
     std::vector<uint8_t> bytes;
     if (!platform::ReadWholeFile(args[1], &bytes)) return tool::UsageError(kName, "cannot read " + args[1]);
-    auto roster = std::make_unique<missions::Roster>();
+    auto roster = std::make_unique<assets::Roster>();
     std::string why;
-    if (!missions::ParseRoster(bytes.data(), bytes.size(), roster.get(), &why)) {
+    if (!assets::ParseRoster(bytes.data(), bytes.size(), roster.get(), &why)) {
         return tool::UsageError(kName, args[1] + ": " + why);
     }
     using platform::Cp1252ToUtf8;
     if (json) {
         nlohmann::ordered_json pilots = nlohmann::ordered_json::array();
         for (int i = 0; i < roster->pilotCount; ++i) {
-            const missions::Pilot& p = roster->pilots[i];
+            const assets::Pilot& p = roster->pilots[i];
             nlohmann::ordered_json j;
             j["name"] = Cp1252ToUtf8(p.name);
             j["points"] = p.points;
@@ -48,7 +48,7 @@ int Run(const tool::Args& input) {
             j["campaignPosition"] = p.campaignPosition;
             j["campaignReached"] = p.campaignReached;
             j["reserved"] = p.reserved;
-            j["options"] = std::vector<int32_t>(p.options, p.options + missions::kPilotOptionWords);
+            j["options"] = std::vector<int32_t>(p.options, p.options + assets::kPilotOptionWords);
             pilots.push_back(j);
         }
         nlohmann::ordered_json out;
@@ -59,7 +59,7 @@ int Run(const tool::Args& input) {
     }
     std::printf("pilots: %d\n", roster->pilotCount);
     for (int i = 0; i < roster->pilotCount; ++i) {
-        const missions::Pilot& p = roster->pilots[i];
+        const assets::Pilot& p = roster->pilots[i];
         std::printf("  %d  %s: %d points, %d victories, shot down %d, campaign %s at %d (reached %d)\n", i,
                     Cp1252ToUtf8(p.name).c_str(), p.points, p.victories, p.timesShotDown,
                     Cp1252ToUtf8(p.campaignFile).c_str(), p.campaignPosition, p.campaignReached);

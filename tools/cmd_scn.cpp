@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "missions/scenery.h"
-#include "missions/scenery_json.h"
+#include "assets/scenery.h"
+#include "assets/scenery_json.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "sim/object_types.h"
@@ -38,7 +38,7 @@ struct TypeFile {
 TypeFile gTypeFile;
 const char* TypeFileName(int row) { return gTypeFile.names[row].c_str(); }
 int TypeFileClass(int row) { return gTypeFile.classes[row]; }
-missions::ObjectTypeNames gTypeTable;
+assets::ObjectTypeNames gTypeTable;
 
 bool LoadTypes(const std::string& path, std::string* why) {
     std::vector<uint8_t> bytes;
@@ -59,7 +59,7 @@ bool LoadTypes(const std::string& path, std::string* why) {
         gTypeFile.classes.push_back(objectClass);
     }
     gTypeTable = {static_cast<int>(gTypeFile.names.size()), TypeFileName, TypeFileClass, nullptr};
-    missions::SetObjectTypeNames(&gTypeTable);
+    assets::SetObjectTypeNames(&gTypeTable);
     return true;
 }
 
@@ -72,10 +72,10 @@ bool LooksLikeJson(const std::vector<uint8_t>& bytes) {
 }
 
 // Reads a .SCN as it is stored (markers unscaled, sound words kept).
-bool ReadScn(const std::vector<uint8_t>& bytes, missions::Scenery* s, std::string* why) {
-    missions::SceneryLoad r = missions::sceneryFromBytes(bytes.data(), bytes.size(), *s, why, {false, false});
-    if (r == missions::SceneryLoad::Empty) *why = "the file holds no record";
-    return r == missions::SceneryLoad::Loaded;
+bool ReadScn(const std::vector<uint8_t>& bytes, assets::Scenery* s, std::string* why) {
+    assets::SceneryLoad r = assets::sceneryFromBytes(bytes.data(), bytes.size(), *s, why, {false, false});
+    if (r == assets::SceneryLoad::Empty) *why = "the file holds no record";
+    return r == assets::SceneryLoad::Loaded;
 }
 
 std::string Utf8(const char* field, size_t size) { return platform::Cp1252ToUtf8(std::string(field, strnlen(field, size))); }
@@ -83,11 +83,11 @@ std::string Utf8(const char* field, size_t size) { return platform::Cp1252ToUtf8
 int Check(const std::string& path, bool json) {
     std::vector<uint8_t> bytes;
     if (!platform::ReadWholeFile(path, &bytes)) return tool::UsageError(kName, "cannot read " + path);
-    auto s = std::make_unique<missions::Scenery>();
-    missions::sceneryInit(*s);
+    auto s = std::make_unique<assets::Scenery>();
+    assets::sceneryInit(*s);
     std::string why;
     bool source = LooksLikeJson(bytes);
-    bool ok = source ? missions::SceneryFromJson(std::string(bytes.begin(), bytes.end()), s.get(), &why)
+    bool ok = source ? assets::SceneryFromJson(std::string(bytes.begin(), bytes.end()), s.get(), &why)
                      : ReadScn(bytes, s.get(), &why);
     if (!ok) return tool::UsageError(kName, path + ": " + why);
     int ships = 0;
@@ -96,7 +96,7 @@ int Check(const std::string& path, bool json) {
         nlohmann::ordered_json j;
         j["file"] = platform::Cp1252ToUtf8(path);
         j["form"] = source ? "json" : "scn";
-        j["version"] = source ? missions::kSceneryVersion : s->version;
+        j["version"] = source ? assets::kSceneryVersion : s->version;
         j["title"] = Utf8(s->title, sizeof s->title);
         j["groups"] = s->groupCount;
         j["ships"] = ships;
@@ -111,13 +111,13 @@ int Check(const std::string& path, bool json) {
         return 0;
     }
     std::printf("%s: valid %s scenery, version %d\n", path.c_str(), source ? "JSON" : ".SCN",
-                source ? missions::kSceneryVersion : s->version);
+                source ? assets::kSceneryVersion : s->version);
     std::printf("title: %s\n", Utf8(s->title, sizeof s->title).c_str());
     std::printf("groups: %d (%d ships), player slots: %d, events: %d, goals: %d, messages: %d\n", s->groupCount, ships,
                 s->playerSlotCount, s->eventCount, s->goalCount, s->messageCount);
     for (int i = 0; i < s->groupCount; ++i) {
-        const missions::Group& g = s->groups[i];
-        const missions::ObjectTypeNames* table = missions::GetObjectTypeNames();
+        const assets::Group& g = s->groups[i];
+        const assets::ObjectTypeNames* table = assets::GetObjectTypeNames();
         std::string type = g.objectType < 0 ? "(none)"
                            : table && g.objectType < table->rowCount
                                ? platform::Cp1252ToUtf8(table->fileName(g.objectType))
@@ -153,13 +153,13 @@ int Run(const tool::Args& input) {
     if (verb == "compile" && args.size() == 3) {
         std::vector<uint8_t> bytes;
         if (!platform::ReadWholeFile(args[1], &bytes)) return tool::UsageError(kName, "cannot read " + args[1]);
-        auto s = std::make_unique<missions::Scenery>();
-        missions::sceneryInit(*s);
+        auto s = std::make_unique<assets::Scenery>();
+        assets::sceneryInit(*s);
         std::string why;
-        if (!missions::SceneryFromJson(std::string(bytes.begin(), bytes.end()), s.get(), &why)) {
+        if (!assets::SceneryFromJson(std::string(bytes.begin(), bytes.end()), s.get(), &why)) {
             return tool::UsageError(kName, args[1] + ": " + why);
         }
-        std::vector<uint8_t> out = missions::sceneryToBytes(*s);
+        std::vector<uint8_t> out = assets::sceneryToBytes(*s);
         if (!platform::ReplaceFileAtomically(args[2], out.data(), out.size())) {
             return tool::Failure(kName, "cannot write " + args[2]);
         }
@@ -168,11 +168,11 @@ int Run(const tool::Args& input) {
     if (verb == "decompile" && args.size() == 2) {
         std::vector<uint8_t> bytes;
         if (!platform::ReadWholeFile(args[1], &bytes)) return tool::UsageError(kName, "cannot read " + args[1]);
-        auto s = std::make_unique<missions::Scenery>();
-        missions::sceneryInit(*s);
+        auto s = std::make_unique<assets::Scenery>();
+        assets::sceneryInit(*s);
         std::string why;
         if (!ReadScn(bytes, s.get(), &why)) return tool::UsageError(kName, args[1] + ": " + why);
-        std::fputs(missions::SceneryToJson(*s).c_str(), stdout);
+        std::fputs(assets::SceneryToJson(*s).c_str(), stdout);
         return 0;
     }
     return tool::UsageError(kName, "unexpected arguments for '" + verb + "' (try --help)");

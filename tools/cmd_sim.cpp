@@ -11,8 +11,8 @@
 
 #include "foundation/data_files.h"
 #include "foundation/engine.h"
-#include "missions/scenery.h"
-#include "missions/snd.h"
+#include "assets/scenery.h"
+#include "audio/mixer.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/settings_store.h"
@@ -69,21 +69,21 @@ struct PrivateSettings {
     }
 };
 
-bool LoadScenery(const std::string& path, missions::Scenery* scenery, std::string* why) {
-    missions::SceneryLoad load = missions::loadSceneryPath(platform::Utf8ToCp1252(path), *scenery, why);
+bool LoadScenery(const std::string& path, assets::Scenery* scenery, std::string* why) {
+    assets::SceneryLoad load = assets::loadSceneryPath(platform::Utf8ToCp1252(path), *scenery, why);
     switch (load) {
-        case missions::SceneryLoad::Loaded: return true;
-        case missions::SceneryLoad::CannotOpen: *why = "cannot open " + path; return false;
-        case missions::SceneryLoad::Empty: *why = path + " holds no record"; return false;
-        case missions::SceneryLoad::NotScenery: *why = path + " is not a scenery"; return false;
-        case missions::SceneryLoad::Invalid:
+        case assets::SceneryLoad::Loaded: return true;
+        case assets::SceneryLoad::CannotOpen: *why = "cannot open " + path; return false;
+        case assets::SceneryLoad::Empty: *why = path + " holds no record"; return false;
+        case assets::SceneryLoad::NotScenery: *why = path + " is not a scenery"; return false;
+        case assets::SceneryLoad::Invalid:
             *why = path + " is a damaged scenery" + (why->empty() ? "" : ": " + *why);
             return false;
     }
     return false;
 }
 
-void PrintText(const missions::Scenery& s, const sim::HeadlessRunResult& r) {
+void PrintText(const assets::Scenery& s, const sim::HeadlessRunResult& r) {
     std::printf("result: %s (%d)\n", ResultName(r.missionResult), r.missionResult);
     std::printf("ended: %s\n", r.ended ? (r.abandoned ? "yes, abandoned" : "yes")
                                 : r.stopped ? "no, the input script stopped" : "no, time limit");
@@ -96,7 +96,7 @@ void PrintText(const missions::Scenery& s, const sim::HeadlessRunResult& r) {
                     r.groups[g].alive, r.groups[g].destroyed, r.groups[g].gone);
 }
 
-void PrintJson(const missions::Scenery& s, const sim::HeadlessRunResult& r) {
+void PrintJson(const assets::Scenery& s, const sim::HeadlessRunResult& r) {
     nlohmann::ordered_json j;
     j["result"] = ResultName(r.missionResult);
     j["missionResult"] = r.missionResult;
@@ -174,7 +174,7 @@ int Run(const tool::Args& given) {
     foundation::InitFolders();
     foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto");
 
-    auto scenery = std::make_unique<missions::Scenery>();
+    auto scenery = std::make_unique<assets::Scenery>();
     std::string why;
     if (!LoadScenery(path, scenery.get(), &why)) return tool::UsageError(kName, why);
 
@@ -196,8 +196,8 @@ int Run(const tool::Args& given) {
     }
     if (!wavPath.empty()) {
         // The mixer as start-up sets it up, playing into the headless device.
-        missions::MixerInit(missions::gSoundMixer, platform::kNoWindow, 8, 16);
-        missions::LoadStartupSounds(missions::gSoundMixer);
+        audio::MixerInit(audio::gSoundMixer, platform::kNoWindow, 8, 16);
+        audio::LoadStartupSounds(audio::gSoundMixer);
         platform::headless::CaptureAudio(true);
     }
     if (!framesDir.empty()) {
@@ -209,7 +209,7 @@ int Run(const tool::Args& given) {
     if (!sim::RunMissionHeadless(scenery.get(), options, &result))
         return tool::Failure(kName, "the simulation window could not be opened");
     if (!wavPath.empty()) {
-        missions::MixerShutdown(missions::gSoundMixer);
+        audio::MixerShutdown(audio::gSoundMixer);
         if (!platform::headless::WriteAudioWav(wavPath)) return tool::Failure(kName, "cannot write " + wavPath);
     }
     if (!filmPath.empty() && !platform::WriteWholeFile(filmPath, result.film.data(), result.film.size()))
@@ -218,7 +218,7 @@ int Run(const tool::Args& given) {
         PrintJson(*scenery, result);
     else
         PrintText(*scenery, result);
-    missions::sceneryRelease(*scenery);
+    assets::sceneryRelease(*scenery);
     foundation::ClosePackedStore();
     return 0;
 }

@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "missions/snd.h"
-#include "missions/sound_synth.h"
+#include "audio/mixer.h"
+#include "audio/synth.h"
 #include "platform/files.h"
 #include "tools/tool.h"
 
@@ -33,7 +33,7 @@ std::string Join(const std::string& folder, const std::string& name) {
 }
 
 bool Write(const std::string& path, const std::vector<uint8_t>& samples) {
-    std::vector<uint8_t> file = missions::FrameWave(samples);
+    std::vector<uint8_t> file = audio::FrameWave(samples);
     return platform::WriteWholeFile(path, file.data(), file.size());
 }
 
@@ -43,9 +43,9 @@ int Synth(const tool::Args& args) {
     if (!platform::FolderExists(folder) && !platform::CreateFolders(folder)) {
         return tool::Failure(kName, "cannot create " + folder);
     }
-    for (int i = 0; i < missions::kStartupSoundCount; ++i) {
-        std::string path = Join(folder, missions::kStartupSoundFiles[i]);
-        if (!Write(path, missions::SynthesiseEffect(i))) return tool::Failure(kName, "cannot write " + path);
+    for (int i = 0; i < audio::kStartupSoundCount; ++i) {
+        std::string path = Join(folder, audio::kStartupSoundFiles[i]);
+        if (!Write(path, audio::SynthesiseEffect(i))) return tool::Failure(kName, "cannot write " + path);
     }
     return 0;
 }
@@ -55,10 +55,10 @@ int Frame(const tool::Args& args) {
     std::vector<uint8_t> bytes, samples;
     if (!platform::ReadWholeFile(args[1], &bytes)) return tool::UsageError(kName, "cannot read " + args[1]);
     std::string why;
-    if (!missions::ReadPcmWave(bytes.data(), bytes.size(), &samples, &why)) {
+    if (!audio::ReadPcmWave(bytes.data(), bytes.size(), &samples, &why)) {
         return tool::UsageError(kName, args[1] + ": " + why);
     }
-    if (samples.size() > static_cast<size_t>(missions::kMaxSoundLength)) {
+    if (samples.size() > static_cast<size_t>(audio::kMaxSoundLength)) {
         return tool::UsageError(kName, args[1] + ": too long for the game");
     }
     if (!Write(args[2], samples)) return tool::Failure(kName, "cannot write " + args[2]);
@@ -69,7 +69,7 @@ int Beeps(const tool::Args& args) {
     if (args.size() < 3) return tool::UsageError(kName, "beeps takes OUT.wav and a text (try --help)");
     std::string text;
     for (size_t i = 2; i < args.size(); ++i) text += (i > 2 ? " " : "") + args[i];
-    if (!Write(args[1], missions::SynthesiseBeeps(text))) return tool::Failure(kName, "cannot write " + args[1]);
+    if (!Write(args[1], audio::SynthesiseBeeps(text))) return tool::Failure(kName, "cannot write " + args[1]);
     return 0;
 }
 
@@ -78,7 +78,7 @@ int Info(tool::Args args) {
     if (args.size() != 2) return tool::UsageError(kName, "info takes one file (try --help)");
     std::vector<uint8_t> bytes, samples;
     if (!platform::ReadWholeFile(args[1], &bytes)) return tool::UsageError(kName, "cannot read " + args[1]);
-    if (!missions::ParseSound(bytes.data(), bytes.size(), &samples)) {
+    if (!audio::ParseSound(bytes.data(), bytes.size(), &samples)) {
         return tool::UsageError(kName, args[1] + ": " + std::to_string(bytes.size()) +
                                            " bytes holds no sound (needs more than 96)");
     }
@@ -87,7 +87,7 @@ int Info(tool::Args args) {
         lo = std::min<int>(lo, b);
         hi = std::max<int>(hi, b);
     }
-    long long ms = static_cast<long long>(samples.size()) * 1000 / missions::kSoundRate;
+    long long ms = static_cast<long long>(samples.size()) * 1000 / audio::kSoundRate;
     if (json) {
         nlohmann::ordered_json out{{"file", args[1]}, {"bytes", bytes.size()},
                                    {"samples", samples.size()}, {"milliseconds", ms},

@@ -13,11 +13,11 @@
 
 #include "foundation/data_files.h"
 #include "foundation/settings.h"
-#include "missions/images.h"
+#include "assets/images.h"
 #include "platform/files.h"
 #include "platform/settings_store.h"
 #include "platform/text.h"
-#include "render/object.h"
+#include "assets/model.h"
 #include "sim/object_files.h"
 #include "sim/object_types.h"
 
@@ -50,7 +50,7 @@ protected:
     }
     void TearDown() override {
         sim::ReleaseAllObjectTypes();
-        missions::ReleaseImageTable();
+        assets::ReleaseImageTable();
         foundation::ResetDataFiles();
         platform::SetConfigFolder(config_ + "/gone");
         std::filesystem::remove_all(config_);
@@ -99,9 +99,9 @@ TEST_F(GameFolder, EveryRowWithAFileLoadsWithItsClassAndMounts) {
         EXPECT_FALSE(t->description.empty());
         switch (t->objectClass) {
             case sim::kClassFighter:
-                EXPECT_EQ(CountMounts(*t, render::kMountEye), 1);
-                EXPECT_GE(CountMounts(*t, render::kMountGun), 1);
-                EXPECT_EQ(CountMounts(*t, render::kMountMissile), 1);
+                EXPECT_EQ(CountMounts(*t, assets::kMountEye), 1);
+                EXPECT_GE(CountMounts(*t, assets::kMountGun), 1);
+                EXPECT_EQ(CountMounts(*t, assets::kMountMissile), 1);
                 EXPECT_GT(t->params[0], 0);   // top speed
                 EXPECT_GT(t->params[6], 0);   // hull
                 EXPECT_GT(t->params[10], 0);  // shields
@@ -114,11 +114,11 @@ TEST_F(GameFolder, EveryRowWithAFileLoadsWithItsClassAndMounts) {
                 break;
             case sim::kClassCapital:
                 if (landing.count(i)) {
-                    EXPECT_GE(CountMounts(*t, render::kMountApproach), 1);
-                    EXPECT_GE(CountMounts(*t, render::kMountHangar), 1);
+                    EXPECT_GE(CountMounts(*t, assets::kMountApproach), 1);
+                    EXPECT_GE(CountMounts(*t, assets::kMountHangar), 1);
                 }
                 EXPECT_GT(t->params[1], 0);  // hull
-                EXPECT_LE(t->params[4], CountMounts(*t, render::kMountGun));  // a muzzle per turret
+                EXPECT_LE(t->params[4], CountMounts(*t, assets::kMountGun));  // a muzzle per turret
                 break;
             case sim::kClassPlanet:
                 EXPECT_EQ(t->params[9] != 0, i == 33 || i == 34 || i == 35) << "only the suns are stars";
@@ -144,8 +144,8 @@ TEST_F(GameFolder, HeadersHoldBothLanguages) {
         SCOPED_TRACE(file);
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(foundation::ReadDataFile(file, &bytes));
-        render::ObjectTypeHeader h;
-        ASSERT_EQ(render::ReadObjectFile(bytes.data(), bytes.size(), &h, nullptr), render::ObjectFileStatus::Ok);
+        assets::ObjectTypeHeader h;
+        ASSERT_EQ(assets::ReadObjectFile(bytes.data(), bytes.size(), &h, nullptr), assets::ObjectFileStatus::Ok);
         for (const std::string& text : {h.name, h.description}) {
             size_t bar = text.find('|');
             ASSERT_NE(bar, std::string::npos) << text;
@@ -194,9 +194,9 @@ TEST_F(GameFolder, ABoltFiredAtAFighterFrom500UnitsHitsIt) {
 }
 
 TEST_F(GameFolder, EveryImageOfTheTableAndTheFontLoad) {
-    EXPECT_EQ(missions::loadImageTable(), missions::kImageTableRows);
-    for (int row = 0; row < missions::kImageTableRows; ++row) {
-        const missions::ImageEntry& e = missions::ImageTable[row];
+    EXPECT_EQ(assets::loadImageTable(), assets::kImageTableRows);
+    for (int row = 0; row < assets::kImageTableRows; ++row) {
+        const assets::ImageEntry& e = assets::ImageTable[row];
         SCOPED_TRACE(e.fileName);
         EXPECT_GT(e.width, 0);
         EXPECT_GT(e.height, 0);
@@ -204,14 +204,14 @@ TEST_F(GameFolder, EveryImageOfTheTableAndTheFontLoad) {
     }
     // Sprites are 64 × 64 (drawn with a size shift of 6); the sky map is 512 wide.
     for (int row : {16, 20, 21, 22, 24, 39, 45, 60}) {
-        EXPECT_EQ(missions::ImageTable[row].width, 64) << row;
-        EXPECT_EQ(missions::ImageTable[row].height, 64) << row;
+        EXPECT_EQ(assets::ImageTable[row].width, 64) << row;
+        EXPECT_EQ(assets::ImageTable[row].height, 64) << row;
     }
-    EXPECT_EQ(missions::ImageTable[25].width, 512);
-    EXPECT_EQ(missions::ImageTable[25].height, 256);
+    EXPECT_EQ(assets::ImageTable[25].width, 512);
+    EXPECT_EQ(assets::ImageTable[25].height, 256);
 
-    ASSERT_TRUE(missions::loadFont());
-    const missions::IabImage& font = missions::FontImage;
+    ASSERT_TRUE(assets::loadFont());
+    const assets::IabImage& font = assets::FontImage;
     ASSERT_EQ(font.width, 256);
     ASSERT_GE(font.height, 16);
     for (int g = 0; g < 41; ++g) {
@@ -232,8 +232,8 @@ TEST_F(GameFolder, EveryImageOfTheTableAndTheFontLoad) {
 }
 
 TEST_F(GameFolder, TheStatusTemplateHoldsTheRegions) {
-    ASSERT_EQ(missions::loadImageTable(), missions::kImageTableRows);
-    const missions::ImageEntry& t = missions::ImageTable[0];
+    ASSERT_EQ(assets::loadImageTable(), assets::kImageTableRows);
+    const assets::ImageEntry& t = assets::ImageTable[0];
     ASSERT_EQ(t.width, 128);
     ASSERT_EQ(t.height, 128);
     std::set<int> codes;
@@ -250,11 +250,11 @@ TEST_F(GameFolder, TheStatusTemplateHoldsTheRegions) {
 TEST_F(GameFolder, CockpitsHaveAnEyeAndAPanelLargeEnoughForTheirLayout) {
     for (const char* name : {"cabina.ob3", "c1.ob3"}) {
         SCOPED_TRACE(name);
-        render::Model3D m;
-        ASSERT_TRUE(render::Model3DLoad(&m, name));
+        assets::Model3D m;
+        ASSERT_TRUE(assets::Model3DLoad(&m, name));
         EXPECT_GE(m.headerFields[1], 1);
-        EXPECT_EQ(m.table19[0][0], render::kMountEye);
-        const render::Facet* panel = nullptr;
+        EXPECT_EQ(m.table19[0][0], assets::kMountEye);
+        const assets::Facet* panel = nullptr;
         for (int i = 0; i < m.facetCount; ++i)
             if (m.facets[i].slotId == 255) panel = &m.facets[i];
         ASSERT_NE(panel, nullptr);
@@ -264,12 +264,12 @@ TEST_F(GameFolder, CockpitsHaveAnEyeAndAPanelLargeEnoughForTheirLayout) {
         EXPECT_LE(panel->size2, 319);
         EXPECT_EQ(panel->size1 % 4, 0);
         EXPECT_EQ(panel->ownPixels.size(), size_t(panel->size1) * panel->size2);
-        render::Model3DFree(&m);
+        assets::Model3DFree(&m);
     }
-    render::Model3D sphere;
-    ASSERT_TRUE(render::Model3DLoad(&sphere, "esfptr.ob3"));
+    assets::Model3D sphere;
+    ASSERT_TRUE(assets::Model3DLoad(&sphere, "esfptr.ob3"));
     EXPECT_GT(sphere.facetCount, 20);
-    render::Model3DFree(&sphere);
+    assets::Model3DFree(&sphere);
 }
 
 TEST_F(GameFolder, ThePanelBitmapHasEveryGaugeLit) {

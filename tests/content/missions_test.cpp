@@ -18,9 +18,9 @@
 #include "foundation/data_files.h"
 #include "foundation/engine.h"
 #include "foundation/settings.h"
-#include "missions/campaign.h"
-#include "missions/scenery.h"
-#include "missions/scenery_json.h"
+#include "assets/campaign.h"
+#include "assets/scenery.h"
+#include "assets/scenery_json.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/settings_store.h"
@@ -106,10 +106,10 @@ protected:
         fs::remove_all(config_);
     }
     // A scenery as the game loads it (markers scaled, sounds resolved); null on failure.
-    std::unique_ptr<missions::Scenery> Load(const std::vector<uint8_t>& bytes) {
-        auto s = std::make_unique<missions::Scenery>();
+    std::unique_ptr<assets::Scenery> Load(const std::vector<uint8_t>& bytes) {
+        auto s = std::make_unique<assets::Scenery>();
         std::string why;
-        if (missions::sceneryFromBytes(bytes.data(), bytes.size(), *s, &why) != missions::SceneryLoad::Loaded) {
+        if (assets::sceneryFromBytes(bytes.data(), bytes.size(), *s, &why) != assets::SceneryLoad::Loaded) {
             ADD_FAILURE() << why;
             return nullptr;
         }
@@ -136,15 +136,15 @@ TEST_F(GameMissions, EverySceneryRoundTripsAndBeginsWithTheRadioSet) {
     for (const auto& [name, bytes] : all) {
         SCOPED_TRACE(name);
         ASSERT_FALSE(bytes.empty());
-        auto s = std::make_unique<missions::Scenery>();
+        auto s = std::make_unique<assets::Scenery>();
         std::string why;
-        ASSERT_EQ(missions::sceneryFromBytes(bytes.data(), bytes.size(), *s, &why, {false, false}),
-                  missions::SceneryLoad::Loaded)
+        ASSERT_EQ(assets::sceneryFromBytes(bytes.data(), bytes.size(), *s, &why, {false, false}),
+                  assets::SceneryLoad::Loaded)
             << why;
-        std::string json = missions::SceneryToJson(*s);
-        auto back = std::make_unique<missions::Scenery>();
-        ASSERT_TRUE(missions::SceneryFromJson(json, back.get(), &why)) << why;
-        EXPECT_EQ(missions::sceneryToBytes(*back), bytes);
+        std::string json = assets::SceneryToJson(*s);
+        auto back = std::make_unique<assets::Scenery>();
+        ASSERT_TRUE(assets::SceneryFromJson(json, back.get(), &why)) << why;
+        EXPECT_EQ(assets::sceneryToBytes(*back), bytes);
 
         ASSERT_GE(s->messageCount, kRadioCount);
         for (int k = 0; k < kRadioCount; ++k) EXPECT_STREQ(s->messages[k].soundName, kRadioSet[k]) << "message " << k;
@@ -160,8 +160,8 @@ TEST_F(GameMissions, EverySceneryRoundTripsAndBeginsWithTheRadioSet) {
                 EXPECT_GT(s->groups[g].parameters[0], 0) << "group " << g << " has no top speed";
             }
         }
-        missions::sceneryRelease(*s);
-        missions::sceneryRelease(*back);
+        assets::sceneryRelease(*s);
+        assets::sceneryRelease(*back);
     }
 }
 
@@ -182,7 +182,7 @@ TEST_F(GameMissions, QuickMissionsAreLaidOutForTheQuickMissionScreen) {
             EXPECT_EQ(sim::ObjectTypeTable[s->groups[g].objectType].objectClass, sim::kClassFighter);
             EXPECT_NE(s->groups[g].activeAtStart, 0);
         }
-        missions::sceneryRelease(*s);
+        assets::sceneryRelease(*s);
     }
 }
 
@@ -198,11 +198,11 @@ TEST_F(GameMissions, SingleMissionsCarryBothLanguagesAndABriefing) {
         ASSERT_TRUE(s->briefing.has_value());
         EXPECT_GE(s->briefing->markers.size(), 3u);
         EXPECT_GE(s->briefing->pages.size(), 2u);
-        for (const missions::BriefingPage& p : s->briefing->pages) {
+        for (const assets::BriefingPage& p : s->briefing->pages) {
             EXPECT_NE(p.text.find('|'), std::string::npos);
             for (int h = 0; h < p.highlightCount; ++h) EXPECT_LT(p.highlights[h], int(s->briefing->markers.size()));
         }
-        for (const missions::BriefingMarker& m : s->briefing->markers) {
+        for (const assets::BriefingMarker& m : s->briefing->markers) {
             EXPECT_GE(m.x, 0);
             EXPECT_LT(m.x, 160);
             EXPECT_GE(m.y, 0);
@@ -210,25 +210,25 @@ TEST_F(GameMissions, SingleMissionsCarryBothLanguagesAndABriefing) {
             EXPECT_LT(m.number, int(s->briefing->pages.size()));
         }
         EXPECT_GT(IntendedSeconds(name), 0) << "the source gives no intended length";
-        missions::sceneryRelease(*s);
+        assets::sceneryRelease(*s);
     }
 }
 
 TEST_F(GameMissions, TheCampaignsEntriesExistAndItsFilmsReplay) {
     std::vector<uint8_t> bytes = ReadFile(kGame + "/missions/MISSIONS.BST");
-    missions::Campaign c;
+    assets::Campaign c;
     std::string why;
-    ASSERT_TRUE(missions::ParseCampaign(bytes.data(), bytes.size(), &c, &why)) << why;
+    ASSERT_TRUE(assets::ParseCampaign(bytes.data(), bytes.size(), &c, &why)) << why;
     EXPECT_NE(c.title.find('|'), std::string::npos);
     int films = 0, missionsSeen = 0;
     for (int i = 0; i < c.entryCount; ++i) {
-        std::string path = missions::CampaignEntryPath(c, i);
+        std::string path = assets::CampaignEntryPath(c, i);
         for (char& ch : path)
             if (ch == '\\') ch = '/';
         SCOPED_TRACE(path);
         std::vector<uint8_t> entry = ReadFile(kGame + "/" + path);
         ASSERT_FALSE(entry.empty());
-        if (missions::ClassifyCampaignEntry(c.entries[i]) == missions::CampaignEntryKind::Film) {
+        if (assets::ClassifyCampaignEntry(c.entries[i]) == assets::CampaignEntryKind::Film) {
             ++films;
             EXPECT_EQ(fs::path(path).parent_path().filename(), "flis");
             sim::ReplayResult r;
@@ -237,7 +237,7 @@ TEST_F(GameMissions, TheCampaignsEntriesExistAndItsFilmsReplay) {
             EXPECT_LT(sim::FirstDifferingTick(entry, r.read, r.reRecording, r.written), 0);
         } else {
             ++missionsSeen;
-            EXPECT_EQ(missions::ClassifyCampaignEntry(c.entries[i]), missions::CampaignEntryKind::Mission);
+            EXPECT_EQ(assets::ClassifyCampaignEntry(c.entries[i]), assets::CampaignEntryKind::Mission);
         }
     }
     EXPECT_GE(films, 1);
@@ -245,7 +245,7 @@ TEST_F(GameMissions, TheCampaignsEntriesExistAndItsFilmsReplay) {
 }
 
 // The ships a mission must not lose: those its Not destroyed goals name.
-std::vector<int32_t> ProtectedRefs(const missions::Scenery& s) {
+std::vector<int32_t> ProtectedRefs(const assets::Scenery& s) {
     std::vector<int32_t> refs;
     for (int i = 0; i < s.goalCount; ++i)
         if (s.goals[i].kind == 1) refs.push_back(s.goals[i].reference);
@@ -267,7 +267,7 @@ TEST_F(GameMissions, EveryMissionIsWonInItsTimeAndLostWithoutWhatItProtects) {
         EXPECT_TRUE(r.ended) << "still undecided after " << seconds << " s";
         EXPECT_EQ(r.missionResult, sim::kResultWon) << "after " << r.missionTime << " ms";
         EXPECT_GT(r.enemyLosses, 0);
-        missions::sceneryRelease(*won);
+        assets::sceneryRelease(*won);
 
         auto lost = Load(bytes);
         ASSERT_TRUE(lost);
@@ -275,8 +275,8 @@ TEST_F(GameMissions, EveryMissionIsWonInItsTimeAndLostWithoutWhatItProtects) {
         ASSERT_FALSE(protectedRefs.empty()) << "nothing to protect";
         // The protected ships are destroyed as soon as they are in space.
         for (int32_t ref : protectedRefs) {
-            ASSERT_LE(lost->eventCount + 2, missions::kMaxEvents);
-            int32_t any = (ref & 0xFFFF) | int32_t(uint32_t(missions::kAnyShip) << 16);
+            ASSERT_LE(lost->eventCount + 2, assets::kMaxEvents);
+            int32_t any = (ref & 0xFFFF) | int32_t(uint32_t(assets::kAnyShip) << 16);
             lost->events[lost->eventCount++] = {1, any, 0, 2, ref, 0};
             lost->events[lost->eventCount++] = {3, -1, 4000, 2, ref, 0};
         }
@@ -284,7 +284,7 @@ TEST_F(GameMissions, EveryMissionIsWonInItsTimeAndLostWithoutWhatItProtects) {
         ASSERT_TRUE(sim::RunMissionHeadless(lost.get(), sim::HeadlessRunOptions{seconds * 1000, true}, &r));
         EXPECT_TRUE(r.ended);
         EXPECT_EQ(r.missionResult, sim::kResultFailed) << "after " << r.missionTime << " ms";
-        missions::sceneryRelease(*lost);
+        assets::sceneryRelease(*lost);
     }
     EXPECT_EQ(gFatalErrors, 0);
 }
@@ -307,7 +307,7 @@ TEST_F(GameMissions, QuickMissionsFightOnInEndlessMode) {
         ASSERT_TRUE(sim::RunMissionHeadless(s.get(), sim::HeadlessRunOptions{240000, true}, &r));
         EXPECT_GT(r.groups[1].destroyed, 4) << "the first wave fell and another came";
         EXPECT_EQ(r.missionResult, sim::kResultUndecided);
-        missions::sceneryRelease(*s);
+        assets::sceneryRelease(*s);
     }
     EXPECT_EQ(gFatalErrors, 0);
 }

@@ -11,7 +11,7 @@
 
 #include "foundation/engine.h"
 #include "hud/draw_view.h"
-#include "missions/images.h"
+#include "assets/images.h"
 #include "platform/headless.h"
 #include "platform/random.h"
 #include "render/palette.h"
@@ -32,16 +32,16 @@ using foundation::Vec3;
 using sim::SimObject;
 
 // One shape for every type: the box ship, and for the celestial rows a textured sphere.
-render::Model3D& BoxModel() {
-    static render::Model3D box = render_test::BoxShip(40, 12, 24);
+assets::Model3D& BoxModel() {
+    static assets::Model3D box = render_test::BoxShip(40, 12, 24);
     return box;
 }
 
-render::Model3D& PlanetModel() {
-    static render::Model3D planet = [] {
-        render::Model3D m;
-        render::Model3DInit(&m);
-        render::Facet f;
+assets::Model3D& PlanetModel() {
+    static assets::Model3D planet = [] {
+        assets::Model3D m;
+        assets::Model3DInit(&m);
+        assets::Facet f;
         f.kind = 2;
         f.vertexCount = 3;
         f.vertices[0] = {0, 400 * 16, 0};
@@ -99,7 +99,7 @@ protected:
         hud::gViewOverlays = BareOverlays();
         sim::ReleaseAllObjectTypes();
         sim::SetObjectFileLoader(Loader, nullptr);
-        for (render::MovingPart& p : BoxModel().parts) p.partAngle = 0;
+        for (assets::MovingPart& p : BoxModel().parts) p.partAngle = 0;
         fb = render_test::MakeBuffer(240, 294, 0);
         NewUniverse();
     }
@@ -110,7 +110,7 @@ protected:
         sim::gStepSeams = sim::DefaultStepSeams();
         sim::gServiceSeams = sim::DefaultServiceSeams();
         hud::gViewOverlays = BareOverlays();
-        missions::ReleaseImageTable();
+        assets::ReleaseImageTable();
         foundation::gEngine = saved;
         render::StarCount = render::kMaxStars;
         platform::headless::Reset();
@@ -124,7 +124,7 @@ protected:
     void StartBattle(int fightersPerSide) {
         scenery = std::make_unique<sim::Scenery>();
         for (int side = 0; side < 2; ++side) {
-            missions::Group& g = scenery->groups[scenery->groupCount++];
+            assets::Group& g = scenery->groups[scenery->groupCount++];
             g.objectType = 10;
             g.shipCount = fightersPerSide;
             g.activeAtStart = 1;
@@ -212,7 +212,7 @@ TEST_F(DrawViewTest, SunTintKeptWhenTheSettingIsOff) {
 
 TEST_F(DrawViewTest, FrameAdvancesExplosionsAndMovingParts) {
     PlainSky();
-    render::Model3D& box = BoxModel();
+    assets::Model3D& box = BoxModel();
     box.partCount = 1;
     box.parts[0].partIdent = 1;
     SimObject* a = Ship({500, 0, 0});
@@ -273,7 +273,7 @@ TEST_F(DrawViewTest, RunWithoutPicturesGoesAsADrawnOne) {
     universe->views[0].cameraMode = 3;
     std::string drawn = RunBattle(this, *universe, fb.get(), 120);
     NewUniverse();
-    for (render::MovingPart& p : BoxModel().parts) p.partAngle = 0;
+    for (assets::MovingPart& p : BoxModel().parts) p.partAngle = 0;
     StartBattle(3);
     universe->views[0].cameraMode = 3;
     std::string headless = RunBattle(this, *universe, nullptr, 120);
@@ -293,7 +293,7 @@ protected:
         DrawViewTest::SetUp();
         render::BuildPalette(1.0, 15);
         // A panorama of bands, galaxy images and explosion frames made here.
-        missions::ImageEntry& sky = missions::ImageTable[25];
+        assets::ImageEntry& sky = assets::ImageTable[25];
         sky.width = 512;
         sky.height = 256;
         sky.pixels.assign(512 * 256 + 1, 0);
@@ -301,7 +301,7 @@ protected:
             for (int x = 0; x < 512; ++x)
                 sky.pixels[y * 512 + x] = static_cast<uint8_t>(std::abs(y - 128) < 12 + (x % 64) / 8 ? 8 * 19 + 9 : 0);
         for (int row = 1; row <= 15; ++row) {
-            missions::ImageEntry& g = missions::ImageTable[row];
+            assets::ImageEntry& g = assets::ImageTable[row];
             g.width = g.height = 16;
             g.pixels.assign(16 * 16 + 1, 0);
             for (int y = 0; y < 16; ++y)
@@ -309,7 +309,7 @@ protected:
                     g.pixels[y * 16 + x] = (x - 8) * (x - 8) + (y - 8) * (y - 8) < 30 ? 5 : 247;
         }
         for (int row : {16, 17, 18, 19, 20, 21, 26}) {
-            missions::ImageEntry& e = missions::ImageTable[row];
+            assets::ImageEntry& e = assets::ImageTable[row];
             e.width = e.height = 64;
             e.pixels.assign(64 * 64 + 1, 247);
             for (int y = 0; y < 64; ++y)

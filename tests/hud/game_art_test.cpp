@@ -11,10 +11,10 @@
 #include "hud/hud.h"
 #include "hud/instruments.h"
 #include "hud/text.h"
-#include "missions/images.h"
+#include "assets/images.h"
 #include "platform/settings_store.h"
 #include "platform/text.h"
-#include "render/object.h"
+#include "assets/model.h"
 #include "tests/hud/hud_support.h"
 #include "tests/render/render_support.h"
 
@@ -33,12 +33,12 @@ protected:
         foundation::InitFolders();
         ASSERT_EQ(foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto"), 1)
             << "build the content target first";
-        ASSERT_TRUE(missions::loadFont());
-        missions::loadImageTable();
+        ASSERT_TRUE(assets::loadFont());
+        assets::loadImageTable();
     }
     void TearDown() override {
         hud::ReleaseCockpits();
-        missions::ReleaseImageTable();
+        assets::ReleaseImageTable();
         foundation::ResetDataFiles();
         platform::SetConfigFolder(config_ + "/gone");
         std::filesystem::remove_all(config_);
@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(GameArtTest, FontHasEveryGlyphTheTextUses) {
-    const missions::IabImage& font = missions::FontImage;
+    const assets::IabImage& font = assets::FontImage;
     EXPECT_EQ(font.width, 256);
     EXPECT_GE(font.height, 16);
     for (int g = 0; g <= hud::kGlyphEquals; ++g) {
@@ -83,7 +83,7 @@ TEST_F(GameArtTest, HudTextsReadWithTheGameFont) {
 }
 
 TEST_F(GameArtTest, StatusTemplateHoldsRegionCodes) {
-    const missions::ImageEntry& t = missions::ImageTable[hud::kStatusTemplateRow];
+    const assets::ImageEntry& t = assets::ImageTable[hud::kStatusTemplateRow];
     ASSERT_EQ(t.width, 128);
     ASSERT_EQ(t.height, 128);
     int regions[256] = {};

@@ -12,7 +12,7 @@
 #include "foundation/engine.h"
 #include "foundation/settings.h"
 #include "hud/draw_view.h"
-#include "missions/images.h"
+#include "assets/images.h"
 #include "platform/files.h"
 #include "platform/settings_store.h"
 #include "platform/text.h"
@@ -39,7 +39,7 @@ protected:
         ASSERT_EQ(foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto"), 1);
         sim::ReleaseAllObjectTypes();
         sim::SetObjectFileLoader(sim::LoadTypeFromObjectFile, sim::ReleaseTypeModel);
-        missions::loadImageTable();
+        assets::loadImageTable();
         saved_ = foundation::gEngine;
         foundation::gEngine.detailDistance1 = 1000000;
         foundation::gEngine.detailDistance2 = 2000000;
@@ -55,7 +55,7 @@ protected:
         if (!universe_) return;
         sim::DestroyUniverse(universe_.get());
         sim::ReleaseAllObjectTypes();
-        missions::ReleaseImageTable();
+        assets::ReleaseImageTable();
         foundation::ResetDataFiles();
         foundation::gEngine = saved_;
         hud::gViewOverlays = hud::DefaultViewOverlays();
@@ -94,15 +94,15 @@ TEST_F(GameDataView, OutsideAndCockpit) {
     EXPECT_GT(240 * 294 - render_test::Count(*fb_, 10), 1000);
 
     // The cockpit model of the fighters with a blank panel.
-    static render::Model3D cockpit;
+    static assets::Model3D cockpit;
     static render::FrameBuffer panel;
     static render::CockpitModel record;
-    ASSERT_TRUE(render::Model3DLoad(&cockpit, "cabina.ob3"));
+    ASSERT_TRUE(assets::Model3DLoad(&cockpit, "cabina.ob3"));
     record = {&cockpit, -1, nullptr};
     for (int i = 0; i < cockpit.facetCount; ++i)
         if (cockpit.facets[i].slotId == 255) record.panelFacet = i;
     if (record.panelFacet >= 0) {
-        const render::Facet& f = cockpit.facets[record.panelFacet];
+        const assets::Facet& f = cockpit.facets[record.panelFacet];
         if (render::FrameBufferCreate(panel, platform::kNoWindow, std::max(f.size1, 4), std::max(f.size2, 1)))
             record.panelSurface = &panel;
     }

@@ -9,7 +9,7 @@
 
 #include "foundation/math.h"
 #include "hud/text.h"
-#include "missions/images.h"
+#include "assets/images.h"
 #include "render/camera.h"
 #include "tests/render/render_support.h"
 #include "tests/sim/sim_fixture.h"
@@ -24,8 +24,8 @@ inline bool TestGlyphPixel(int g, int column, int row) {
     return row == 0 && column < 6 && ((g >> column) & 1) != 0;
 }
 
-inline missions::IabImage TestFont() {
-    missions::IabImage font;
+inline assets::IabImage TestFont() {
+    assets::IabImage font;
     font.width = 256;
     font.height = 16;
     font.pixels.assign(256 * 16 + 1, hud::kTransparent);
@@ -69,14 +69,14 @@ inline std::string ReadText(const render::FrameBuffer& fb, int x, int y, int cel
     return out;
 }
 
-// The test font in missions::FontImage for the test's lifetime.
+// The test font in assets::FontImage for the test's lifetime.
 class FontScope {
 public:
-    FontScope() : saved_(missions::FontImage) { missions::FontImage = TestFont(); }
-    ~FontScope() { missions::FontImage = saved_; }
+    FontScope() : saved_(assets::FontImage) { assets::FontImage = TestFont(); }
+    ~FontScope() { assets::FontImage = saved_; }
 
 private:
-    missions::IabImage saved_;
+    assets::IabImage saved_;
 };
 
 // A universe with a scenery of two groups (side 0: the player's, side 1), a typed fighter

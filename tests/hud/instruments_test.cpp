@@ -7,11 +7,11 @@
 
 #include "hud/instruments.h"
 #include "hud/text.h"
-#include "missions/images.h"
-#include "render/object.h"
-#include "render/object_seams.h"
+#include "assets/images.h"
+#include "assets/model.h"
+#include "assets/model_seams.h"
 #include "tests/hud/hud_support.h"
-#include "tests/render/object_file_builder.h"
+#include "tests/assets/object_file_builder.h"
 #include "tests/render/render_support.h"
 
 namespace {
@@ -25,12 +25,12 @@ class InstrumentsTest : public hud_test::HudTest {
 protected:
     void SetUp() override {
         HudTest::SetUp();
-        savedTemplate = missions::ImageTable[hud::kStatusTemplateRow];
+        savedTemplate = assets::ImageTable[hud::kStatusTemplateRow];
         surface = render_test::MakeBuffer(512, 256, kUntouched);
         render::FrameBufferBegin(*surface, 0);
     }
     void TearDown() override {
-        missions::ImageTable[hud::kStatusTemplateRow] = savedTemplate;
+        assets::ImageTable[hud::kStatusTemplateRow] = savedTemplate;
         HudTest::TearDown();
     }
 
@@ -47,13 +47,13 @@ protected:
 
     // A 128 x 128 template of region 0 with the probes of the status test at row 64.
     void InstallTemplate(const std::vector<uint8_t>& probes) {
-        missions::ImageEntry& t = missions::ImageTable[hud::kStatusTemplateRow];
+        assets::ImageEntry& t = assets::ImageTable[hud::kStatusTemplateRow];
         t.width = t.height = 128;
         t.pixels.assign(128 * 128 + 1, 0);
         for (size_t i = 0; i < probes.size(); ++i) t.pixels[64 * 128 + 64 + i] = probes[i];
     }
 
-    missions::ImageEntry savedTemplate;
+    assets::ImageEntry savedTemplate;
     std::unique_ptr<render::FrameBuffer> surface;
 };
 
@@ -86,8 +86,8 @@ TEST_F(InstrumentsTest, MonitorShowsTheLiveTargetModel) {
     back.normal = {-128, 0, 0};
     file.facets = {plate, back};
     std::vector<uint8_t> bytes = testfiles::Build(file);
-    render::Model3D model;
-    ASSERT_EQ(render::ReadModel3D(bytes.data(), bytes.size(), &model), render::ObjectFileStatus::Ok);
+    assets::Model3D model;
+    ASSERT_EQ(assets::ReadModel3D(bytes.data(), bytes.size(), &model), assets::ObjectFileStatus::Ok);
     auto main = Frame(240, 220);  // the main view's focal length, which the monitor keeps
     ASSERT_TRUE(render::FrameBufferCreate(hud::MonitorBuffer, platform::kNoWindow, 144, 64));
     sim::SimObject* t = Add(0, 1, {3000, 0, 0});
@@ -105,7 +105,7 @@ TEST_F(InstrumentsTest, MonitorShowsTheLiveTargetModel) {
     Draw();
     EXPECT_EQ(At(*surface, 184 + 72, 175 + 32), 0);
     t->model = nullptr;
-    render::Model3DFree(&model);
+    assets::Model3DFree(&model);
     hud::ReleaseCockpits();
 }
 
@@ -265,17 +265,17 @@ protected:
     void SetUp() override {
         gFiles.clear();
         gShown.clear();
-        render::seams::ReadDataFile = [](std::string_view name, std::vector<uint8_t>* out) {
+        assets::model_seams::ReadDataFile = [](std::string_view name, std::vector<uint8_t>* out) {
             auto it = gFiles.find(std::string(name));
             if (it == gFiles.end()) return false;
             *out = it->second;
             return true;
         };
-        render::seams::ShowError = [](const std::string& message) { gShown.push_back(message); };
+        assets::model_seams::ShowError = [](const std::string& message) { gShown.push_back(message); };
     }
     void TearDown() override {
         hud::ReleaseCockpits();
-        render::seams::ResetObjectSeams();
+        assets::model_seams::ResetObjectSeams();
     }
 };
 

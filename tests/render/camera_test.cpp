@@ -18,7 +18,7 @@ protected:
         ViewInit(view);
         foundation::gEngine.zoomShift = 2;
     }
-    void TearDown() override { CoordShift = 4; }
+    void TearDown() override { assets::CoordShift = 4; }
     View view;
 };
 
@@ -63,7 +63,7 @@ TEST_F(CameraTest, PlacementScalesAndSetsTheCoordinateShift) {
         Vec3 t = PlaceObject(view, {c.position, c.typeClass, c.exponent, 3});
         EXPECT_NEAR(t.z, c.wantT.z, 64) << c.position.x << " e" << c.exponent;
         EXPECT_EQ(t.x, 0);
-        EXPECT_EQ(CoordShift, c.wantShift) << c.exponent;
+        EXPECT_EQ(assets::CoordShift, c.wantShift) << c.exponent;
     }
     EXPECT_NEAR(view.cameraSpacePos[3].z, 800000, 64) << "full scale, for the HUD";
 }

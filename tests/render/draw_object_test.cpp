@@ -38,16 +38,16 @@ protected:
     }
     void TearDown() override {
         foundation::gEngine = saved;
-        CoordShift = 4;
+        assets::CoordShift = 4;
         InsideView = CockpitView = 0;
     }
     // Places the ship `distance` world units ahead, turned by the angles, and draws it.
-    void DrawShipAt(Model3D& model, int distance, foundation::Angle a, foundation::Angle b,
+    void DrawShipAt(assets::Model3D& model, int distance, foundation::Angle a, foundation::Angle b,
                     foundation::Angle c, FacetFilter filter = nullptr, void* context = nullptr) {
         Vec3 t = PlaceObject(view, {{distance, 0, 0}, 5, 0, 0});
         foundation::Mat3 rows = foundation::MatFromAngles(a, b, c);
         DrawObject(*fb, model, ObjectToCamera(view, rows), t, filter, context);
-        CoordShift = 4;
+        assets::CoordShift = 4;
     }
     int Drawn() const { return 240 * 294 - Count(*fb, 0); }
 
@@ -75,7 +75,7 @@ TEST_F(DrawObjectTest, GoldenFrames) {
         FrameBufferBegin(*fb, view.zoom);
         fb->coverOn = 1;
         foundation::gEngine.textureQuality = s.textureQuality;
-        Model3D ship = render_test::BoxShip();
+        assets::Model3D ship = render_test::BoxShip();
         DrawShipAt(ship, s.distance, s.a, s.b, s.c);
         ClearToIndex(*fb, 10);
         EXPECT_GT(240 * 294 - Count(*fb, 10), 500) << s.name;
@@ -86,14 +86,14 @@ TEST_F(DrawObjectTest, GoldenFrames) {
 TEST_F(DrawObjectTest, NearThresholdAt4096) {
     // A thin, very wide quad straight ahead: unclipped it reaches far beyond the screen,
     // clipped it stops at the guard band (1.5 half-widths, column 300).
-    Model3D model;
-    Model3DInit(&model);
+    assets::Model3D model;
+    assets::Model3DInit(&model);
     model.familyCount = 0;
-    Facet f = render_test::Side({0, -1, -100000}, {0, -1, 100000}, {0, 1, 100000}, {0, 1, -100000},
+    assets::Facet f = render_test::Side({0, -1, -100000}, {0, -1, 100000}, {0, 1, 100000}, {0, 1, -100000},
                                 {0, 0, -128}, 3);
     for (auto& v : f.vertices) v = {v.z / 16, v.y, 0};  // x spread in stored units
     f.centre = {0, 0, 0};
-    model.facets = {f, Facet{}, Facet{}};
+    model.facets = {f, assets::Facet{}, assets::Facet{}};
     model.facetCount = 1;
     struct Case {
         int32_t depth;
@@ -101,7 +101,7 @@ TEST_F(DrawObjectTest, NearThresholdAt4096) {
     } cases[] = {{4096, true}, {4097, false}};
     for (const Case& c : cases) {
         fb->coverOn = 0;
-        CoordShift = 0;
+        assets::CoordShift = 0;
         DrawObject(*fb, model, identity, {0, 0, c.depth}, nullptr, nullptr);
         int32_t right = fb->edgeTable[fb->centreY].xRight;
         if (c.clipped) {
@@ -110,11 +110,11 @@ TEST_F(DrawObjectTest, NearThresholdAt4096) {
             EXPECT_GT(right, 1000) << c.depth;
         }
     }
-    CoordShift = 4;
+    assets::CoordShift = 4;
 }
 
 TEST_F(DrawObjectTest, BehindOrFarOffAxisDrawsNothing) {
-    Model3D ship = render_test::BoxShip();
+    assets::Model3D ship = render_test::BoxShip();
     DrawShipAt(ship, -300, 0, 0, 0);
     EXPECT_EQ(Drawn(), 0);
     Vec3 t = PlaceObject(view, {{300, 0, 3000}, 5, 0, 0});  // about 84 degrees off
@@ -123,7 +123,7 @@ TEST_F(DrawObjectTest, BehindOrFarOffAxisDrawsNothing) {
 }
 
 TEST_F(DrawObjectTest, FarObjectIsOnePixelInItsFirstFacetsColour) {
-    Model3D ship = render_test::BoxShip();
+    assets::Model3D ship = render_test::BoxShip();
     ship.facets[0].colour = 77;
     foundation::gEngine.detailDistance3 = 100000;
     DrawShipAt(ship, 40000, 0, 0, 0);  // t.z about 320000
@@ -138,7 +138,7 @@ TEST_F(DrawObjectTest, FacetsNeverDrawn) {
     for (const Case& c : cases) {
         std::fill(fb->bits.begin(), fb->bits.end(), 0);
         CoverageClear(*fb);
-        Model3D ship = render_test::BoxShip();
+        assets::Model3D ship = render_test::BoxShip();
         for (int i = 0; i < ship.facetCount; ++i) {
             ship.facets[i].slotId = static_cast<uint8_t>(c.slot);
             ship.facets[i].colour = c.colour;
@@ -150,7 +150,7 @@ TEST_F(DrawObjectTest, FacetsNeverDrawn) {
 }
 
 TEST_F(DrawObjectTest, BackFacesAreCulledAndFamiliesNeedNotExist) {
-    Model3D ship = render_test::BoxShip();
+    assets::Model3D ship = render_test::BoxShip();
     for (int i = 0; i < ship.facetCount; ++i) {
         ship.facets[i].kind = 0;
         ship.facets[i].colour = 20 + i;
@@ -163,21 +163,21 @@ TEST_F(DrawObjectTest, BackFacesAreCulledAndFamiliesNeedNotExist) {
 }
 
 TEST_F(DrawObjectTest, Part211MovesWithItsOwnMatrixThenPart201s) {
-    Model3D model;
-    Model3DInit(&model);
+    assets::Model3D model;
+    assets::Model3DInit(&model);
     model.familyCount = 0;
-    Facet f = render_test::Side({-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}, {0, 0, -128}, 3);
+    assets::Facet f = render_test::Side({-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}, {0, 0, -128}, 3);
     f.kind = 0;
     f.partId = 211;
-    model.facets = {f, Facet{}, Facet{}};
+    model.facets = {f, assets::Facet{}, assets::Facet{}};
     model.facetCount = 1;
     model.partCount = 2;
-    MovingPart& p201 = model.parts[0];
+    assets::MovingPart& p201 = model.parts[0];
     p201.partIdent = 201;
     p201.baseMatrix = identity;
     p201.partAngle = 8192;  // a quarter turn about the view axis
     p201.pivot = {16 * 40, 0, 0};
-    MovingPart& p211 = model.parts[1];
+    assets::MovingPart& p211 = model.parts[1];
     p211.partIdent = 211;
     p211.baseMatrix = identity;
     p211.partAngle = 0;
@@ -197,7 +197,7 @@ TEST_F(DrawObjectTest, Part211MovesWithItsOwnMatrixThenPart201s) {
 }
 
 TEST_F(DrawObjectTest, SceneFilterRules) {
-    Model3D ship = render_test::BoxShip();
+    assets::Model3D ship = render_test::BoxShip();
     Vec3 offset{5, 5, 5};
     ship.facets[0].slotId = 255;
     EXPECT_EQ(SceneFacetFilter(ship, 0, &offset, nullptr), 2);
@@ -226,7 +226,7 @@ TEST_F(DrawObjectTest, SceneFilterRules) {
 
 TEST_F(DrawObjectTest, FullTextureSlotIsTexturedEvenAtLowDetail) {
     foundation::gEngine.detailDistance1 = 100;  // everything is at level 1
-    Model3D a = render_test::BoxShip(), b = render_test::BoxShip();
+    assets::Model3D a = render_test::BoxShip(), b = render_test::BoxShip();
     b.facets[2].slotId = 255;
     b.textureSlots[0].slotId = 255;  // the side still finds its texture
     DrawShipAt(a, 40, 0, 0, 8192 + 1500, SceneFacetFilter, nullptr);

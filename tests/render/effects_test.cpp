@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/engine.h"
-#include "missions/images.h"
+#include "assets/images.h"
 #include "render/camera.h"
 #include "render/cockpit_layer.h"
 #include "render/coverage.h"
@@ -34,8 +34,8 @@ protected:
     }
     void TearDown() override {
         foundation::gEngine = saved;
-        missions::ReleaseImageTable();
-        CoordShift = 4;
+        assets::ReleaseImageTable();
+        assets::CoordShift = 4;
         CockpitView = InsideView = 0;
     }
     void Clear(uint8_t index = 10) {
@@ -86,7 +86,7 @@ TEST_F(EffectsTest, BoltOutsideTheViewIsNotDrawn) {
 }
 
 TEST_F(EffectsTest, TexturedBoltUsesTheImageOfItsColour) {
-    missions::ImageEntry& image = missions::ImageTable[37];  // colour 3's bolt
+    assets::ImageEntry& image = assets::ImageTable[37];  // colour 3's bolt
     image.width = 32;
     image.height = 8;
     image.pixels.assign(32 * 8 + 1, 40);
@@ -97,7 +97,7 @@ TEST_F(EffectsTest, TexturedBoltUsesTheImageOfItsColour) {
         EXPECT_GT(Count(*fb, 50), 30) << "texel 40 shows as 50, quality " << quality;
         EXPECT_EQ(Count(*fb, 13), 0);
     }
-    EXPECT_EQ(CoordShift, 4) << "the shift comes back after the fill";
+    EXPECT_EQ(assets::CoordShift, 4) << "the shift comes back after the fill";
 }
 
 TEST_F(EffectsTest, DustShowsOnlyAgainstEmptySky) {
@@ -197,7 +197,7 @@ TEST_F(EffectsTest, ParticlesArePixelsBehindTheMaskOrStreaks) {
 }
 
 TEST_F(EffectsTest, DebrisFliesApartForItsLifetime) {
-    Model3D box = render_test::BoxShip();
+    assets::Model3D box = render_test::BoxShip();
     ParticleEffect debris;
     DebrisInit(debris, box, 300, 2000);
     EXPECT_EQ(debris.facetCount, box.facetCount) << "no more pieces than facets";
@@ -213,7 +213,7 @@ TEST_F(EffectsTest, DebrisFliesApartForItsLifetime) {
 
 TEST_F(EffectsTest, ExplosionSpriteByPhase) {
     for (int row : {16, 17, 18, 19, 20, 21}) {
-        missions::ImageEntry& e = missions::ImageTable[row];
+        assets::ImageEntry& e = assets::ImageTable[row];
         e.width = e.height = 64;
         e.pixels.assign(64 * 64 + 1, static_cast<uint8_t>(row));
     }
@@ -258,11 +258,11 @@ class CockpitTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Model3DInit(&cockpit);
+        assets::Model3DInit(&cockpit);
         cockpit.headerFields[1] = 1;
         cockpit.table19[0][0] = 0;
         cockpit.table19[0][2] = 10;  // eye (0, 10, 0)
-        Facet panel = render_test::Side({-20, -30, 30}, {20, -30, 30}, {20, 0, 30}, {-20, 0, 30}, {0, 0, -128}, 3);
+        assets::Facet panel = render_test::Side({-20, -30, 30}, {20, -30, 30}, {20, 0, 30}, {-20, 0, 30}, {0, 0, -128}, 3);
         panel.kind = 7;
         panel.texture = 0;
         panel.slotId = 0;
@@ -275,7 +275,7 @@ protected:
         SetProjection(fb->width, fb->height, view.zoom);
         LightVec = {0, 0, 128};
     }
-    Model3D cockpit;
+    assets::Model3D cockpit;
     std::unique_ptr<FrameBuffer> surface;
     CockpitModel record;
 };
@@ -299,7 +299,7 @@ TEST_F(CockpitTest, PanelShowsWhatTheInstrumentsPaint) {
 }
 
 TEST_F(CockpitTest, CraftDrawnFromInsideOnlyWithAnEyeAndTheSetting) {
-    Model3D craft = render_test::BoxShip(40, 12, 24);
+    assets::Model3D craft = render_test::BoxShip(40, 12, 24);
     CockpitLayerInput in;
     in.cockpit = &record;
     in.pose = foundation::Mat3{{32767, 0, 0, 0, 32767, 0, 0, 0, 32767}};

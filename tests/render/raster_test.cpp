@@ -217,11 +217,11 @@ struct TexturedSquare {
                                 {-16 * 100 / 32, 16 * 100 / 32, 0}};
     TexturedSquare() {
         foundation::Focal = 32;
-        CoordShift = 0;
+        assets::CoordShift = 0;
         RepeatU = RepeatV = 1;
         Polygon(*fb, {{0, 0}, {31, 0}, {31, 31}, {0, 31}});
     }
-    ~TexturedSquare() { CoordShift = 4; }
+    ~TexturedSquare() { assets::CoordShift = 4; }
 };
 
 TEST(TexturedFillers, TransparentAndRawTexels) {
@@ -263,13 +263,13 @@ TEST(TexturedFillers, FixedAndFloatMembersAgreeOnAPerspectivePlane) {
     for (int i = 0; i < 64 * 64; ++i) texels[i] = static_cast<uint8_t>((i % 64 / 8 + i / 64 / 8) % 2 ? 1 : 2);
     auto a = MakeBuffer(120, 100, 0), b = MakeBuffer(120, 100, 0);
     foundation::Focal = 120;
-    CoordShift = 0;
+    assets::CoordShift = 0;
     // A floor receding from the eye.
     foundation::Vec3 axes[3] = {{-400, -100, 0}, {400, -100, 0}, {-400, -100, 2000}};
     for (FrameBuffer* fb : {a.get(), b.get()}) Polygon(*fb, {{0, 0}, {119, 0}, {119, 45}, {0, 45}});
     TexUnlitFixed(*a, axes, {0, 0, 100}, 64, 64, 0, 0, texels.data());
     TexUnlitFloat(*b, axes, {0, 0, 100}, 64, 64, 0, 0, texels.data());
-    CoordShift = 4;
+    assets::CoordShift = 4;
     int differ = 0;
     for (size_t i = 0; i < a->bits.size(); ++i) differ += a->bits[i] != b->bits[i];
     EXPECT_LT(differ, 119 * 45 / 50) << "only rounding at checker edges may differ";

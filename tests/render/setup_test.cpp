@@ -30,10 +30,10 @@ protected:
     void SetUp() override {
         fb = MakeBuffer(240, 294, 0);
         FrameBufferBegin(*fb, 320);  // Focal 240
-        CoordShift = 4;
+        assets::CoordShift = 4;
         kIdentity = foundation::Mat3{{32767, 0, 0, 0, 32767, 0, 0, 0, 32767}};
     }
-    void TearDown() override { CoordShift = 4; }
+    void TearDown() override { assets::CoordShift = 4; }
     int Rows() const {
         int n = 0;
         for (int r = 0; r < fb->height; ++r) n += fb->edgeTable[r].xRight != kEmptyEdge;

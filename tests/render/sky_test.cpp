@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "foundation/engine.h"
-#include "missions/images.h"
+#include "assets/images.h"
 #include "render/camera.h"
 #include "render/coverage.h"
 #include "render/draw_object.h"
@@ -36,12 +36,12 @@ protected:
     }
     void TearDown() override {
         foundation::gEngine = saved;
-        missions::ReleaseImageTable();
+        assets::ReleaseImageTable();
         StarCount = kMaxStars;
-        CoordShift = 4;
+        assets::CoordShift = 4;
     }
     static void LoadImage(int row, int w, int h, uint8_t texel) {
-        missions::ImageEntry& e = missions::ImageTable[row];
+        assets::ImageEntry& e = assets::ImageTable[row];
         e.width = w;
         e.height = h;
         e.pixels.assign(static_cast<size_t>(w) * h + 1, texel);
@@ -192,7 +192,7 @@ TEST_F(SkyTest, PanoramaWrapsAcrossTheSeam) {
     foundation::gEngine.milkyWay = 1;
     foundation::gEngine.constellations = 0;
     // A map whose left and right quarters differ: columns 0-255 texel 1, 256-511 texel 2.
-    missions::ImageEntry& sky = missions::ImageTable[25];
+    assets::ImageEntry& sky = assets::ImageTable[25];
     sky.width = 512;
     sky.height = 256;
     sky.pixels.assign(512 * 256 + 1, 0);
@@ -240,7 +240,7 @@ protected:
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 32; ++x) map[y * 32 + x] = x < 16 ? 3 : 5;
         LightVec = {0, 0, 128};  // from behind the eye: the whole disc is lit
-        CoordShift = 4;
+        assets::CoordShift = 4;
     }
     // Depth (model units) at which the facet's screen radius is r.
     int32_t DepthFor(int r) const { return facet.size2 * foundation::Focal / r; }
@@ -250,7 +250,7 @@ protected:
         const foundation::Mat3 identity{{32767, 0, 0, 0, 32767, 0, 0, 0, 32767}};
         DrawSphereFacet(*fb, facet, identity, {0, 0, depth}, level, map.data(), 32, 16);
     }
-    Facet facet;
+    assets::Facet facet;
     std::vector<uint8_t> map;
 };
 

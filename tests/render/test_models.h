@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/object.h"
+#include "assets/model.h"
 
 namespace render_test {
 
@@ -21,8 +21,8 @@ inline std::vector<uint8_t> Checker(int size, int cell, uint8_t a, uint8_t b) {
 
 // One four-cornered side of the box: corners in drawing order, outward normal (length
 // 128), and a texture spanning it from corner 0 along corners 1 and 3.
-inline render::Facet Side(Vec3 c0, Vec3 c1, Vec3 c2, Vec3 c3, Vec3 normal, int colour) {
-    render::Facet f;
+inline assets::Facet Side(Vec3 c0, Vec3 c1, Vec3 c2, Vec3 c3, Vec3 normal, int colour) {
+    assets::Facet f;
     f.kind = 0;
     const Vec3 corners[4] = {c0, c1, c2, c3};
     for (int i = 0; i < 4; ++i) f.vertices[i] = {corners[i].x * 16, corners[i].y * 16, corners[i].z * 16};
@@ -39,34 +39,34 @@ inline render::Facet Side(Vec3 c0, Vec3 c1, Vec3 c2, Vec3 c3, Vec3 normal, int c
 
 // A box of half-sizes (a, b, c) along x (forward), y (up) and z: front and back flat,
 // the two sides textured from slot 1, the top Gouraud-shaded, the bottom with own pixels.
-inline render::Model3D BoxShip(int a = 40, int b = 12, int c = 24) {
-    render::Model3D m;
-    render::Model3DInit(&m);
+inline assets::Model3D BoxShip(int a = 40, int b = 12, int c = 24) {
+    assets::Model3D m;
+    assets::Model3DInit(&m);
     m.familyCount = 0;
     m.appliedShift = 4;
     m.scale = 1.0f;
-    render::TextureSlot& slot = m.textureSlots[0];
+    assets::TextureSlot& slot = m.textureSlots[0];
     slot.slotId = 1;
     slot.width = slot.height = 32;
     slot.pixels = Checker(32, 8, 2, 5);
 
-    std::vector<render::Facet> f;
+    std::vector<assets::Facet> f;
     f.push_back(Side({a, -b, -c}, {a, -b, c}, {a, b, c}, {a, b, -c}, {128, 0, 0}, 3));       // front
     f.push_back(Side({-a, -b, c}, {-a, -b, -c}, {-a, b, -c}, {-a, b, c}, {-128, 0, 0}, 4));  // back
-    render::Facet left = Side({-a, -b, -c}, {a, -b, -c}, {a, b, -c}, {-a, b, -c}, {0, 0, -128}, 9);
+    assets::Facet left = Side({-a, -b, -c}, {a, -b, -c}, {a, b, -c}, {-a, b, -c}, {0, 0, -128}, 9);
     left.kind = 1;
     left.slotId = 1;
     f.push_back(left);
-    render::Facet right = Side({a, -b, c}, {-a, -b, c}, {-a, b, c}, {a, b, c}, {0, 0, 128}, 9);
+    assets::Facet right = Side({a, -b, c}, {-a, -b, c}, {-a, b, c}, {a, b, c}, {0, 0, 128}, 9);
     right.kind = 7;
     right.slotId = 1;
     right.size1 = right.size2 = 32;
     right.repeatU = 2;
     f.push_back(right);
-    render::Facet top = Side({-a, b, -c}, {a, b, -c}, {a, b, c}, {-a, b, c}, {0, 128, 0}, 7);
+    assets::Facet top = Side({-a, b, -c}, {a, b, -c}, {a, b, c}, {-a, b, c}, {0, 128, 0}, 7);
     top.normals = {{-90, 90, 0}, {90, 90, 0}, {90, 90, 0}, {-90, 90, 0}};
     f.push_back(top);
-    render::Facet bottom = Side({-a, -b, c}, {a, -b, c}, {a, -b, -c}, {-a, -b, -c}, {0, -128, 0}, 6);
+    assets::Facet bottom = Side({-a, -b, c}, {a, -b, c}, {a, -b, -c}, {-a, -b, -c}, {0, -128, 0}, 6);
     bottom.kind = 7;
     bottom.texture = 65536;
     bottom.size1 = bottom.size2 = 16;
@@ -74,7 +74,7 @@ inline render::Model3D BoxShip(int a = 40, int b = 12, int c = 24) {
     f.push_back(bottom);
 
     m.facetCount = static_cast<int32_t>(f.size());
-    f.resize(f.size() + render::kSpareFacets);
+    f.resize(f.size() + assets::kSpareFacets);
     m.facets = std::move(f);
     return m;
 }

@@ -73,7 +73,7 @@ TEST(TexturedPaths, WholePolygonMatchesRowByRow) {
         }
         auto whole = MakeBuffer(160, 120, 3), rows = MakeBuffer(160, 120, 3);
         foundation::Focal = 160;
-        CoordShift = trial % 3 == 0 ? 4 : 0;
+        assets::CoordShift = trial % 3 == 0 ? 4 : 0;
         RepeatU = 1 + trial % 3;
         RepeatV = 1 + trial % 2;
         const foundation::Vec3 axes[3] = {{-900 - trial * 37, -300, 100}, {900, -260 + trial * 11, 0},
@@ -113,7 +113,7 @@ TEST(TexturedPaths, WholePolygonMatchesRowByRow) {
             }
         }
     }
-    CoordShift = 4;
+    assets::CoordShift = 4;
     RepeatU = RepeatV = 1;
 }
 

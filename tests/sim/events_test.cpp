@@ -1,7 +1,7 @@
 // Mission events, actions, waves, goals and outcomes.
 #include "foundation/language.h"
 #include "foundation/strings.h"
-#include "missions/scenery.h"
+#include "assets/scenery.h"
 #include "sim/events.h"
 #include "sim/groups.h"
 #include "sim_fixture.h"
@@ -282,7 +282,7 @@ TEST_F(EventsTest, Actions) {
 TEST_F(EventsTest, MessageSoundsPlayLowestFirst) {
     Scenery* scenery = MakeScenery({{10, 1}});
     scenery->messageCount = 2;
-    scenery->messages[0].soundHandle = missions::packSoundList("3,15");
+    scenery->messages[0].soundHandle = assets::packSoundList("3,15");
     std::snprintf(scenery->messages[0].text, sizeof scenery->messages[0].text, "Hello|Hola");
     scenery->messages[1].soundHandle = -1;
     Universe& u = Start(scenery);

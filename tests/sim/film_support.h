@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "missions/record_stream.h"
-#include "missions/scenery.h"
+#include "assets/record_stream.h"
+#include "assets/scenery.h"
 #include "sim/film.h"
 #include "sim/input.h"
 #include "sim/input_script.h"
@@ -17,39 +17,39 @@ namespace sim::test {
 // Writes records as the recorder does: mark, tag, payload, trailer.
 class FilmBuilder {
 public:
-    FilmBuilder() { missions::createMemory(stream_); }
-    ~FilmBuilder() { missions::close(stream_); }
-    FilmBuilder& Scenery(missions::Scenery& scenery) {
-        missions::sceneryWrite(scenery, stream_);
+    FilmBuilder() { assets::createMemory(stream_); }
+    ~FilmBuilder() { assets::close(stream_); }
+    FilmBuilder& Scenery(assets::Scenery& scenery) {
+        assets::sceneryWrite(scenery, stream_);
         return *this;
     }
     FilmBuilder& Options(int32_t invulnerable = 0) {
         Begin(kFilmTagOptions);
-        missions::write16(stream_, invulnerable);
-        missions::write16(stream_, 0);
-        missions::write32(stream_, 0);
-        missions::write16(stream_, 1);
-        missions::write32(stream_, 420);
-        missions::write32(stream_, 256);
+        assets::write16(stream_, invulnerable);
+        assets::write16(stream_, 0);
+        assets::write32(stream_, 0);
+        assets::write16(stream_, 1);
+        assets::write32(stream_, 420);
+        assets::write32(stream_, 256);
         return Close();
     }
     // A view record whose camera mode is `mode`, following `followed` (a film reference).
     FilmBuilder& View(int32_t mode, uint32_t followed = kFilmNoObject) {
         Begin(kFilmTagView);
-        for (int i = 0; i < 3; ++i) missions::write32(stream_, i == 2 ? 32767 : 0);
-        missions::write16(stream_, 1);
-        missions::write16(stream_, mode);
-        missions::write16(stream_, 320);
-        for (int i = 0; i < 3; ++i) missions::write32(stream_, 100 * (i + 1));
-        missions::write32(stream_, static_cast<int32_t>(followed));
-        missions::write32(stream_, static_cast<int32_t>(kFilmNoObject));
-        for (int i = 0; i < 10; ++i) missions::write16(stream_, i == 6 ? 128 : 0);
+        for (int i = 0; i < 3; ++i) assets::write32(stream_, i == 2 ? 32767 : 0);
+        assets::write16(stream_, 1);
+        assets::write16(stream_, mode);
+        assets::write16(stream_, 320);
+        for (int i = 0; i < 3; ++i) assets::write32(stream_, 100 * (i + 1));
+        assets::write32(stream_, static_cast<int32_t>(followed));
+        assets::write32(stream_, static_cast<int32_t>(kFilmNoObject));
+        for (int i = 0; i < 10; ++i) assets::write16(stream_, i == 6 ? 128 : 0);
         return Close();
     }
     // A frame of `dt` ms carrying one fighter block.
     FilmBuilder& Frame(int32_t dt, std::vector<uint8_t> block = {0, 0, 0, 200, 0}) {
         Begin(kFilmTagFrame);
-        missions::write16(stream_, dt);
+        assets::write16(stream_, dt);
         Bytes(block);
         return Close();
     }
@@ -59,24 +59,24 @@ public:
         return Close();
     }
     FilmBuilder& Bytes(const std::vector<uint8_t>& bytes) {
-        missions::writeBytes(stream_, bytes.data(), static_cast<int32_t>(bytes.size()));
+        assets::writeBytes(stream_, bytes.data(), static_cast<int32_t>(bytes.size()));
         return *this;
     }
-    std::vector<uint8_t> Film() const { return missions::memoryWithEndTag(stream_); }
+    std::vector<uint8_t> Film() const { return assets::memoryWithEndTag(stream_); }
     std::vector<uint8_t> Unended() const {
         return {stream_.buffer.begin(), stream_.buffer.begin() + stream_.size};
     }
 
 private:
     void Begin(int32_t tag) {
-        missions::markRecordStart(stream_);
-        missions::write16(stream_, tag);
+        assets::markRecordStart(stream_);
+        assets::write16(stream_, tag);
     }
     FilmBuilder& Close() {
-        missions::endRecord(stream_);
+        assets::endRecord(stream_);
         return *this;
     }
-    missions::RecordStream stream_;
+    assets::RecordStream stream_;
 };
 
 inline std::vector<uint8_t> Le16(int32_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }

@@ -368,7 +368,7 @@ namespace {
 TEST_F(FilmTest, BriefingMarkersSurviveTheReplay) {
     Scenery* s = Mission();
     s->briefing.emplace();
-    missions::BriefingMarker marker;
+    assets::BriefingMarker marker;
     marker.x = 40;
     marker.y = 50;
     s->briefing->markers.push_back(marker);

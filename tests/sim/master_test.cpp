@@ -1,14 +1,14 @@
 #include <string>
 
 #include "foundation/strings.h"
-#include "missions/snd.h"
+#include "audio/mixer.h"
 #include "platform/random.h"
 #include "sim_fixture.h"
 
 namespace sim::test {
 namespace {
 
-missions::Voice gFakeVoice;  // stands for the mixer's engine voice
+audio::Voice gFakeVoice;  // stands for the mixer's engine voice
 
 
 // --- Frame clock ---------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 #include "platform/files.h"
 #include "platform/settings_store.h"
 #include "platform/text.h"
-#include "render/object.h"
+#include "assets/model.h"
 #include "sim/object_files.h"
 #include "sim/object_types.h"
 
@@ -23,13 +23,13 @@ TEST(ObjectFiles, ATypeLoadsItsClassNamesScaleAndMounts) {
     foundation::ResetDataFiles();
     foundation::InitFolders();
 
-    render::ObjectTypeHeader header;
+    assets::ObjectTypeHeader header;
     header.name = "Caza|Fighter";
     header.objectClass = kClassFighter;
     header.description = "Rapido|Fast";
-    for (int i = 0; i < render::kObjectParameters; ++i) header.params[i] = 100 + i;
-    render::Model3D model;
-    render::Model3DInit(&model);
+    for (int i = 0; i < assets::kObjectParameters; ++i) header.params[i] = 100 + i;
+    assets::Model3D model;
+    assets::Model3DInit(&model);
     model.headerFields[0] = 3;  // scale exponent
     model.headerFields[1] = 2;  // two mount points
     int32_t mounts[2][4] = {{0, 1, 2, 3}, {4, -5, 6, 7}};
@@ -37,8 +37,8 @@ TEST(ObjectFiles, ATypeLoadsItsClassNamesScaleAndMounts) {
         for (int k = 0; k < 4; ++k) model.table19[m][k] = mounts[m][k];
     std::vector<uint8_t> bytes;
     std::string why;
-    ASSERT_TRUE(render::WriteObjectFile(header, &model, &bytes, &why)) << why;
-    render::Model3DFree(&model);
+    ASSERT_TRUE(assets::WriteObjectFile(header, &model, &bytes, &why)) << why;
+    assets::Model3DFree(&model);
     const ObjectTypeRow& row = ObjectTypeTable[0];
     ASSERT_TRUE(platform::WriteWholeFile(root + "/" + row.fileName, bytes.data(), bytes.size()));
 

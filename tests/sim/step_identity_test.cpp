@@ -8,7 +8,7 @@
 
 #include "combat_fixture.h"
 #include "platform/random.h"
-#include "render/object.h"
+#include "assets/model.h"
 
 namespace sim::test {
 namespace {
@@ -48,13 +48,13 @@ struct Hash {
 
 // A closed box of +-100 model units: the mesh inside test sees its top and bottom faces.
 // The bottom face stores no normal, so the test computes one.
-render::Model3D* FighterMesh() {
-    static render::Model3D model;
+assets::Model3D* FighterMesh() {
+    static assets::Model3D model;
     static bool built = false;
     if (built) return &model;
     built = true;
     auto face = [](std::initializer_list<foundation::Vec3> v, foundation::Vec3 normal) {
-        render::Facet f;
+        assets::Facet f;
         f.kind = 0;
         int n = 0;
         for (foundation::Vec3 p : v) f.vertices[n++] = p;
@@ -73,8 +73,8 @@ render::Model3D* FighterMesh() {
 }
 
 // A hull sphere and a tower box, in eight times model units.
-render::Model3D* CapitalVolumes() {
-    static render::Model3D model;
+assets::Model3D* CapitalVolumes() {
+    static assets::Model3D model;
     static bool built = false;
     if (built) return &model;
     built = true;
@@ -86,7 +86,7 @@ render::Model3D* CapitalVolumes() {
     };
     std::memcpy(model.table20, volumes, sizeof volumes);
     // Smoke comes from facet vertices.
-    render::Facet f;
+    assets::Facet f;
     f.vertexCount = 3;
     f.vertices[0] = {100, 0, 0};
     f.vertices[1] = {0, 100, 0};

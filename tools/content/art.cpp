@@ -5,8 +5,8 @@
 #include <cstring>
 #include <functional>
 
-#include "missions/iab_writer.h"
-#include "missions/images.h"
+#include "assets/iab_writer.h"
+#include "assets/images.h"
 
 namespace content {
 namespace {
@@ -478,19 +478,19 @@ bool BuildImages(const GlyphFont& font, std::map<std::string, std::vector<uint8_
         return false;
     }
     auto put = [&](const std::string& name, const Canvas& c, int kind) {
-        missions::IabImage img;
+        assets::IabImage img;
         img.width = c.width;
         img.height = c.height;
         img.pixels = c.px;
         std::vector<uint8_t> bytes;
-        if (!missions::WriteIab(img, kind, &bytes, why)) return false;
+        if (!assets::WriteIab(img, kind, &bytes, why)) return false;
         (*files)[name] = std::move(bytes);
         return true;
     };
     std::map<std::string, Canvas> made;
-    for (int row = 0; row < missions::kImageTableRows; ++row) {
-        std::string name = missions::ImageTable[row].fileName;
-        int kind = missions::ImageTable[row].imageKind;
+    for (int row = 0; row < assets::kImageTableRows; ++row) {
+        std::string name = assets::ImageTable[row].fileName;
+        int kind = assets::ImageTable[row].imageKind;
         std::string low = name;
         for (char& ch : low) ch = char(std::tolower(uint8_t(ch)));
         Canvas c;

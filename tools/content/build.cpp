@@ -7,7 +7,7 @@
 
 #include "foundation/store_writer.h"
 #include "platform/files.h"
-#include "render/object.h"
+#include "assets/model.h"
 #include "sim/object_types.h"
 #include "tools/content/art.h"
 #include "tools/content/canvas.h"

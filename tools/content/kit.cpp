@@ -557,9 +557,9 @@ int MountKind(const json& m, Ctx& c) {
 
 }  // namespace
 
-bool BuildModel(const json& design, render::Model3D* model, std::string* why) {
+bool BuildModel(const json& design, assets::Model3D* model, std::string* why) {
     Ctx c{why};
-    render::Model3DInit(model);
+    assets::Model3DInit(model);
     std::vector<PartOut> parts;
     for (const json& part : design.value("parts", json::array()))
         if (!BuildPart(part, &parts, c)) return false;
@@ -571,7 +571,7 @@ bool BuildModel(const json& design, render::Model3D* model, std::string* why) {
     std::vector<int> familyOf;
     for (size_t i = 0; i < parts.size(); ++i) {
         Vec3 dir = i == 0 ? Vec3{} : foundation::NormalizeByte90(ToVec(parts[i].centre * 4));
-        if (familyPoints.size() < size_t(render::kMaxFamilies)) {
+        if (familyPoints.size() < size_t(assets::kMaxFamilies)) {
             familyOf.push_back(int(familyPoints.size()));
             familyPoints.push_back(dir);
             continue;
@@ -590,12 +590,12 @@ bool BuildModel(const json& design, render::Model3D* model, std::string* why) {
     for (size_t f = 0; f < familyPoints.size() && useFamilies; ++f) model->familyPoints[f] = familyPoints[f];
 
     bool anyTextured = false;
-    std::vector<render::Facet> facets;
+    std::vector<assets::Facet> facets;
     for (size_t i = 0; i < parts.size(); ++i) {
         for (const Poly& p : parts[i].polys) {
-            if (p.pts.size() > size_t(render::kMaxFacetVertices))
+            if (p.pts.size() > size_t(assets::kMaxFacetVertices))
                 return c.Fail("a polygon has more than 16 corners");
-            render::Facet f;
+            assets::Facet f;
             f.kind = p.kind;
             f.vertexCount = uint8_t(p.pts.size());
             for (size_t k = 0; k < p.pts.size(); ++k) f.vertices[k] = ToVec(p.pts[k]);
@@ -627,14 +627,14 @@ bool BuildModel(const json& design, render::Model3D* model, std::string* why) {
     }
     if (facets.size() > 1000) return c.Fail("more than 1000 facets");
     if (anyTextured) {
-        render::TextureSlot& s = model->textureSlots[0];
+        assets::TextureSlot& s = model->textureSlots[0];
         s.slotId = kPlatingSlot;
         s.width = 32;
         s.height = 32;
         s.pixels = PlatingTexture(design.value("plating", json::object()));
     }
     model->facetCount = int(facets.size());
-    facets.resize(facets.size() + render::kSpareFacets);
+    facets.resize(facets.size() + assets::kSpareFacets);
     model->facets = std::move(facets);
 
     int scale = design.value("scale", 0);
@@ -698,9 +698,9 @@ const std::vector<std::string>& ParameterNames(int objectClass) {
     }
 }
 
-bool BuildHeader(const json& design, render::ObjectTypeHeader* header, std::string* why) {
+bool BuildHeader(const json& design, assets::ObjectTypeHeader* header, std::string* why) {
     Ctx c{why};
-    render::ObjectTypeHeader h;
+    assets::ObjectTypeHeader h;
     // The sources are UTF-8; the game's texts are Windows-1252.
     h.name = platform::Utf8ToCp1252(design.value("name", ""));
     h.secondName = platform::Utf8ToCp1252(design.value("role", ""));
@@ -749,7 +749,7 @@ bool BuildObject(const json& design, BuiltObject* out, std::string* why) {
         *why = "a design needs \"files\"";
         return false;
     }
-    render::Model3D model;
+    assets::Model3D model;
     if (!BuildModel(design, &model, why)) return false;
     for (int i = 0; i < model.facetCount; ++i) {
         ++b.facets;
@@ -757,15 +757,15 @@ bool BuildObject(const json& design, BuiltObject* out, std::string* why) {
     }
     std::string w;
     if (design.value("bare", false)) {
-        if (!render::WriteModel3D(model, &b.bytes, &w)) {
+        if (!assets::WriteModel3D(model, &b.bytes, &w)) {
             *why = "cannot write the model: " + w;
             return false;
         }
     } else {
-        render::ObjectTypeHeader header;
+        assets::ObjectTypeHeader header;
         if (!BuildHeader(design, &header, why)) return false;
         b.objectClass = header.objectClass;
-        if (!render::WriteObjectFile(header, &model, &b.bytes, &w)) {
+        if (!assets::WriteObjectFile(header, &model, &b.bytes, &w)) {
             *why = "cannot write the object file: " + w;
             return false;
         }

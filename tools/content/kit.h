@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "render/object.h"
+#include "assets/model.h"
 
 namespace content {
 
@@ -25,10 +25,10 @@ struct BuiltObject {
 };
 
 // Builds the model of one design's "parts" and "mounts" (and "scale"). False with *why.
-bool BuildModel(const nlohmann::json& design, render::Model3D* model, std::string* why);
+bool BuildModel(const nlohmann::json& design, assets::Model3D* model, std::string* why);
 
 // Builds the header of a design ("name", "role", "class", "description", "stats").
-bool BuildHeader(const nlohmann::json& design, render::ObjectTypeHeader* header,
+bool BuildHeader(const nlohmann::json& design, assets::ObjectTypeHeader* header,
                  std::string* why);
 
 // Builds a whole design into its file bytes (with the header unless "bare" is true).

@@ -6,11 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "missions/campaign.h"
-#include "missions/scenery_json.h"
+#include "assets/campaign.h"
+#include "assets/scenery_json.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "render/object.h"
+#include "assets/model.h"
 #include "sim/object_types.h"
 #include "tools/content/build.h"
 
@@ -60,7 +60,7 @@ bool GroupRow(const json& group, int* row, std::string* why) {
     } else if (t.is_number_integer()) {
         *row = t.get<int>();
     } else if (t.is_string()) {
-        *row = missions::FindObjectTypeRow(platform::Utf8ToCp1252(t.get<std::string>()));
+        *row = assets::FindObjectTypeRow(platform::Utf8ToCp1252(t.get<std::string>()));
         if (*row < 0) {
             *why = "no object type is named " + t.get<std::string>();
             return false;
@@ -77,19 +77,19 @@ bool GroupRow(const json& group, int* row, std::string* why) {
 bool GroupParameters(json& group, ObjectFileLookup lookup, const void* context, std::string* why) {
     int row = 0;
     if (!GroupRow(group, &row, why)) return false;
-    int32_t params[missions::kGroupParameters] = {};
+    int32_t params[assets::kGroupParameters] = {};
     int objectClass = 0;
     if (row >= 0 && row < sim::kObjectTypeCount) {
         const char* file = sim::ObjectTypeTable[row].fileName;
         if (file[0] != '*' && file[0] != '\0') {
             const std::vector<uint8_t>* bytes = lookup(file, context);
-            render::ObjectTypeHeader header;
-            if (!bytes || render::ReadObjectFile(bytes->data(), bytes->size(), &header, nullptr) !=
-                              render::ObjectFileStatus::Ok) {
+            assets::ObjectTypeHeader header;
+            if (!bytes || assets::ReadObjectFile(bytes->data(), bytes->size(), &header, nullptr) !=
+                              assets::ObjectFileStatus::Ok) {
                 *why = std::string("the object file ") + file + " is missing or damaged";
                 return false;
             }
-            std::copy(header.params, header.params + missions::kGroupParameters, params);
+            std::copy(header.params, header.params + assets::kGroupParameters, params);
         }
         objectClass = sim::ObjectTypeTable[row].objectClass;
     }
@@ -101,8 +101,8 @@ bool GroupParameters(json& group, ObjectFileLookup lookup, const void* context, 
         }
         for (const auto& [key, value] : given.items()) {
             int index = -1;
-            for (int i = 0; i < missions::kGroupParameters && index < 0; ++i)
-                if (missions::ParameterKey(objectClass, i) == key || "#" + std::to_string(i) == key) index = i;
+            for (int i = 0; i < assets::kGroupParameters && index < 0; ++i)
+                if (assets::ParameterKey(objectClass, i) == key || "#" + std::to_string(i) == key) index = i;
             if (index < 0) {
                 *why = "parameter \"" + key + "\" is not one of the object class " + std::to_string(objectClass);
                 return false;
@@ -123,15 +123,15 @@ bool CheckGroupRef(int32_t ref, int groupCount, const std::string& where, std::s
     if (ref == -1) return true;
     int g = ref & 0xFFFF;
     int s = (ref >> 16) & 0xFFFF;
-    if (g < groupCount && (s < missions::kMaxShips || s == missions::kAnyShip)) return true;
+    if (g < groupCount && (s < assets::kMaxShips || s == assets::kAnyShip)) return true;
     *why = where + " names group " + std::to_string(g) + " ship " + std::to_string(s) + ", which does not exist";
     return false;
 }
 
 // The references the run trusts: groups, message numbers, variables and player slots.
-bool CheckScenery(const missions::Scenery& s, int radioCount, std::string* why) {
+bool CheckScenery(const assets::Scenery& s, int radioCount, std::string* why) {
     for (int i = 0; i < s.eventCount; ++i) {
-        const missions::SceneryEvent& e = s.events[i];
+        const assets::SceneryEvent& e = s.events[i];
         std::string where = "event " + std::to_string(i);
         bool refTrigger = e.triggerKind != 3;  // a timeout names nothing
         if (refTrigger && !CheckGroupRef(e.triggerRef, s.groupCount, where + " trigger", why)) return false;
@@ -155,7 +155,7 @@ bool CheckScenery(const missions::Scenery& s, int radioCount, std::string* why) 
         }
     }
     for (int g = 0; g < s.groupCount; ++g) {
-        const missions::Group& group = s.groups[g];
+        const assets::Group& group = s.groups[g];
         for (int w = 0; w < group.waypointCount; ++w) {
             std::string where = "group " + std::to_string(g) + " order " + std::to_string(w);
             int order = group.waypointOrder[w];
@@ -180,7 +180,7 @@ bool CheckScenery(const missions::Scenery& s, int radioCount, std::string* why) 
         }
     }
     for (int i = 0; i < s.goalCount; ++i) {
-        const missions::Goal& goal = s.goals[i];
+        const assets::Goal& goal = s.goals[i];
         if (goal.kind == 4 || goal.kind == 5) {
             if ((goal.reference & 0xFFFF) > 15) {
                 *why = "goal " + std::to_string(i) + " reads a variable beyond 15";
@@ -209,19 +209,19 @@ const std::vector<uint8_t>* FindIn(const std::map<std::string, std::vector<uint8
 
 // Compiles every source of one folder into *out as "<prefix><base>.scn".
 bool CompileFolder(const std::string& folder, const std::vector<std::string>& skip, const std::string& prefix,
-                   const missions::Scenery& radio, ObjectFileLookup lookup, const void* context,
+                   const assets::Scenery& radio, ObjectFileLookup lookup, const void* context,
                    std::map<std::string, std::vector<uint8_t>>* out, std::string* why) {
     for (const std::string& name : platform::ListFolder(folder, "*.json")) {
         if (std::find(skip.begin(), skip.end(), name) != skip.end()) continue;
         std::string text;
         if (!ReadSourceText(JoinPath(folder, name), &text, why)) return false;
-        auto s = std::make_unique<missions::Scenery>();
+        auto s = std::make_unique<assets::Scenery>();
         if (!CompileMissionSource(text, radio, lookup, context, s.get(), why)) {
             *why = JoinPath(folder, name) + ": " + *why;
             return false;
         }
-        (*out)[prefix + BaseName(name) + ".scn"] = missions::sceneryToBytes(*s);
-        missions::sceneryRelease(*s);
+        (*out)[prefix + BaseName(name) + ".scn"] = assets::sceneryToBytes(*s);
+        assets::sceneryRelease(*s);
     }
     return true;
 }
@@ -236,15 +236,15 @@ bool BuildCampaign(const std::string& folder, const MissionFiles& built, std::ve
         *why = "campaign.json: not JSON with \"file\" and \"entries\"";
         return false;
     }
-    missions::Campaign c;
+    assets::Campaign c;
     if (!TextField(doc, "title", &c.title, why) || !TextField(doc, "description", &c.description, why) ||
         !TextField(doc, "folder", &c.folder, why)) {
         *why = "campaign.json: " + *why;
         return false;
     }
-    if (c.title.size() >= size_t(missions::kCampaignTitleBytes) ||
-        c.description.size() > size_t(missions::kMaxCampaignDescription) ||
-        c.folder.size() >= size_t(missions::kCampaignFolderBytes)) {
+    if (c.title.size() >= size_t(assets::kCampaignTitleBytes) ||
+        c.description.size() > size_t(assets::kMaxCampaignDescription) ||
+        c.folder.size() >= size_t(assets::kCampaignFolderBytes)) {
         *why = "campaign.json: the title, description or folder is too long";
         return false;
     }
@@ -264,20 +264,20 @@ bool BuildCampaign(const std::string& folder, const MissionFiles& built, std::ve
             return false;
         }
         std::string name = platform::Utf8ToCp1252(e.get<std::string>());
-        if (name.empty() || name.size() >= size_t(missions::kCampaignEntryBytes)) {
+        if (name.empty() || name.size() >= size_t(assets::kCampaignEntryBytes)) {
             *why = "campaign.json: entry \"" + e.get<std::string>() + "\" must have 1 to 19 characters";
             return false;
         }
         // Missions are found in the campaign's folder; films, in the films folder beside it.
         std::string last = name.substr(name.find_last_of("\\/") == std::string::npos ? 0 : name.find_last_of("\\/") + 1);
-        switch (missions::ClassifyCampaignEntry(name)) {
-            case missions::CampaignEntryKind::Mission:
+        switch (assets::ClassifyCampaignEntry(name)) {
+            case assets::CampaignEntryKind::Mission:
                 if (!FindIn(built.loose, "missions/" + last)) {
                     *why = "campaign.json: no source makes the mission " + name;
                     return false;
                 }
                 break;
-            case missions::CampaignEntryKind::Film:
+            case assets::CampaignEntryKind::Film:
                 if (std::find(films.begin(), films.end(), Upper(BaseName(last))) == films.end() ||
                     !FindIn(built.filmSceneries, BaseName(last) + ".scn")) {
                     *why = "campaign.json: no film scenery records " + name;
@@ -292,20 +292,20 @@ bool BuildCampaign(const std::string& folder, const MissionFiles& built, std::ve
     }
     c.entryCount = int32_t(c.entries.size());
     *fileName = doc["file"].get<std::string>();
-    *bytes = missions::CampaignBytes(c);
+    *bytes = assets::CampaignBytes(c);
     return true;
 }
 
 }  // namespace
 
-bool LoadRadioSet(const std::string& text, missions::Scenery* radio, std::string* why) {
+bool LoadRadioSet(const std::string& text, assets::Scenery* radio, std::string* why) {
     json doc = json::parse(text, nullptr, false, true);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("messages") || doc.size() != 1) {
         *why = "radio.json must hold one field, \"messages\"";
         return false;
     }
-    missions::sceneryInit(*radio);
-    if (!missions::SceneryFromJson(doc.dump(), radio, why)) return false;
+    assets::sceneryInit(*radio);
+    if (!assets::SceneryFromJson(doc.dump(), radio, why)) return false;
     if (radio->messageCount == 0) {
         *why = "radio.json lists no messages";
         return false;
@@ -313,9 +313,9 @@ bool LoadRadioSet(const std::string& text, missions::Scenery* radio, std::string
     return true;
 }
 
-bool CompileMissionSource(const std::string& text, const missions::Scenery& radio, ObjectFileLookup lookup,
-                          const void* context, missions::Scenery* s, std::string* why) {
-    missions::sceneryInit(*s);
+bool CompileMissionSource(const std::string& text, const assets::Scenery& radio, ObjectFileLookup lookup,
+                          const void* context, assets::Scenery* s, std::string* why) {
+    assets::sceneryInit(*s);
     json doc = json::parse(text, nullptr, false, true);
     if (doc.is_discarded() || !doc.is_object()) {
         *why = "not a JSON object";
@@ -332,13 +332,13 @@ bool CompileMissionSource(const std::string& text, const missions::Scenery& radi
             ++g;
         }
     }
-    if (!missions::SceneryFromJson(doc.dump(), s, why)) return false;
+    if (!assets::SceneryFromJson(doc.dump(), s, why)) return false;
 
     const int n = radio.messageCount;
-    if (s->messageCount + n > missions::kMaxMessages) {
-        *why = "more than " + std::to_string(missions::kMaxMessages - n) + " messages besides the radio set";
-        missions::sceneryRelease(*s);
-        missions::sceneryInit(*s);
+    if (s->messageCount + n > assets::kMaxMessages) {
+        *why = "more than " + std::to_string(assets::kMaxMessages - n) + " messages besides the radio set";
+        assets::sceneryRelease(*s);
+        assets::sceneryInit(*s);
         return false;
     }
     for (int i = s->messageCount - 1; i >= 0; --i) s->messages[i + n] = s->messages[i];
@@ -350,8 +350,8 @@ bool CompileMissionSource(const std::string& text, const missions::Scenery& radi
         for (int w = 0; w < s->groups[g].waypointCount; ++w)
             if (s->groups[g].waypointOrder[w] == kOrderShowMessage) s->groups[g].waypoints[w].parameter += n;
     if (!CheckScenery(*s, n, why)) {
-        missions::sceneryRelease(*s);
-        missions::sceneryInit(*s);
+        assets::sceneryRelease(*s);
+        assets::sceneryInit(*s);
         return false;
     }
     return true;
@@ -362,7 +362,7 @@ bool BuildMissions(const std::string& folder, ObjectFileLookup lookup, const voi
     sim::RegisterObjectTypeNames();
     std::string text;
     if (!ReadSourceText(JoinPath(folder, "radio.json"), &text, why)) return false;
-    auto radio = std::make_unique<missions::Scenery>();
+    auto radio = std::make_unique<assets::Scenery>();
     if (!LoadRadioSet(text, radio.get(), why)) {
         *why = "radio.json: " + *why;
         return false;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "missions/scenery.h"
+#include "assets/scenery.h"
 
 namespace content {
 
@@ -35,10 +35,10 @@ bool BuildMissions(const std::string& folder, ObjectFileLookup lookup, const voi
 // One mission source compiled against the standard radio set `radio` (its messages only):
 // the set first, the source's messages after it, message numbers shifted, parameters filled.
 // False with *why; *scenery is left empty then.
-bool CompileMissionSource(const std::string& json, const missions::Scenery& radio, ObjectFileLookup lookup,
-                          const void* context, missions::Scenery* scenery, std::string* why);
+bool CompileMissionSource(const std::string& json, const assets::Scenery& radio, ObjectFileLookup lookup,
+                          const void* context, assets::Scenery* scenery, std::string* why);
 
 // Reads the standard radio set (content/missions/radio.json). False with *why.
-bool LoadRadioSet(const std::string& json, missions::Scenery* radio, std::string* why);
+bool LoadRadioSet(const std::string& json, assets::Scenery* radio, std::string* why);
 
 }  // namespace content

@@ -1,0 +1,151 @@
+#include "assets/roster.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "tests/assets/assets_support.h"
+
+namespace assets {
+namespace {
+
+using missions_test::MissionsTest;
+
+class RosterTest : public MissionsTest {
+protected:
+    void SetUp() override {
+        MissionsTest::SetUp();
+        UseMainFolder();
+        Seams().openDataFile = [](std::string_view name, int) {
+            return platform::OpenFile(Seams().mainFolder() + std::string(name), platform::FileMode::Read);
+        };
+        Seams().newPilotOptions = [](int32_t options[28]) {
+            for (int i = 0; i < 28; ++i) options[i] = 100 + i;
+        };
+        GetRoster() = Roster{};
+    }
+    std::vector<uint8_t> FileBytes() {
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(platform::ReadWholeFile(temp / "pilots.spt", &bytes));
+        return bytes;
+    }
+};
+
+TEST_F(RosterTest, NewPilotRecordLayout) {
+    ASSERT_TRUE(AddPilot("Ana"));
+    std::vector<uint8_t> bytes = FileBytes();
+    ASSERT_EQ(bytes.size(), 4u + 392);
+    EXPECT_EQ(bytes[0], 1);
+    const uint8_t* p = bytes.data() + 4;
+    EXPECT_STREQ(reinterpret_cast<const char*>(p), "Ana");
+    EXPECT_EQ(p[128], 100);           // first option word
+    EXPECT_EQ(p[128 + 27 * 4], 127);  // last option word
+    EXPECT_EQ(p[248], 0xFF);          // reserved -1
+    EXPECT_STREQ(reinterpret_cast<const char*>(p + 252), "MISSIONS.BST");
+    Pilot back = DecodePilot(p);
+    EXPECT_EQ(back.reserved, -1);
+    EXPECT_EQ(back.points, 0);
+}
+
+TEST_F(RosterTest, DeletingTheFirstOfThreeKeepsTheOtherTwoInOrder) {
+    for (const char* name : {"Ana", "Luis", "Marta"}) ASSERT_TRUE(AddPilot(name));
+    ASSERT_TRUE(DeletePilot(0));
+    EXPECT_EQ(GetRoster().pilotCount, 2);
+    std::vector<uint8_t> bytes = FileBytes();
+    EXPECT_EQ(bytes.size(), 4u + 2 * 392);
+    Roster read;
+    ASSERT_TRUE(ParseRoster(bytes.data(), bytes.size(), &read));
+    EXPECT_EQ(read.pilotCount, 2);
+    EXPECT_STREQ(read.pilots[0].name, "Luis");
+    EXPECT_STREQ(read.pilots[1].name, "Marta");
+    EXPECT_FALSE(DeletePilot(2));
+
+    LoadRoster();
+    EXPECT_EQ(GetRoster().pilotCount, 2);
+    EXPECT_STREQ(GetRoster().pilots[1].name, "Marta");
+}
+
+TEST_F(RosterTest, TheRosterHoldsNinetyNinePilots) {
+    for (int i = 0; i < 99; ++i) ASSERT_TRUE(AddPilot("P" + std::to_string(i)));
+    EXPECT_FALSE(AddPilot("one too many"));
+    EXPECT_EQ(GetRoster().pilotCount, 99);
+    std::string name(200, 'n');
+    Pilot p = NewPilot(name);
+    EXPECT_EQ(std::string(p.name).size(), 127u);
+}
+
+TEST_F(RosterTest, StoringStatisticsNeverTakesPointsBelowZero) {
+    ASSERT_TRUE(AddPilot("Ana"));
+    Pilot p = GetRoster().pilots[0];
+    AddMissionStatistics(p, {600, 2, 0});
+    AddMissionStatistics(p, {-1000, 0, 1});
+    EXPECT_EQ(p.points, 0);
+    EXPECT_EQ(p.victories, 2);
+    EXPECT_EQ(p.timesShotDown, 1);
+    p.points = INT32_MAX;
+    AddMissionStatistics(p, {50, 0, 0});
+    EXPECT_EQ(p.points, INT32_MAX);
+    ASSERT_TRUE(StorePilot(0, p));
+    EXPECT_FALSE(StorePilot(1, p));
+    LoadRoster();
+    EXPECT_EQ(GetRoster().pilots[0].victories, 2);
+}
+
+TEST_F(RosterTest, DamagedRosters) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int32_t count;
+    };
+    Roster two;
+    two.pilotCount = 2;
+    std::strcpy(two.pilots[0].name, "Ana");
+    std::strcpy(two.pilots[1].name, "Luis");
+    std::vector<uint8_t> good = RosterBytes(two);
+    std::vector<uint8_t> shortOne(good.begin(), good.end() - 10);
+    std::vector<uint8_t> negative = good;
+    negative[3] = 0x80;
+    std::vector<uint8_t> hundred = good;
+    hundred[0] = 100;
+    std::vector<uint8_t> unterminated = good;
+    std::memset(unterminated.data() + 4, 'x', 128);
+    Case cases[] = {
+        {"count 100", hundred, 0},
+        {"negative count", negative, 0},
+        {"last record cut short", shortOne, 1},
+        {"three bytes", {1, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(platform::WriteWholeFile(temp / "pilots.spt", c.bytes.data(), c.bytes.size()));
+        warnings().clear();
+        LoadRoster();
+        EXPECT_EQ(GetRoster().pilotCount, c.count) << c.what;
+        EXPECT_EQ(warnings().size(), 1u) << c.what;
+        std::vector<uint8_t> kept;  // what the damaged file held is never lost
+        ASSERT_TRUE(platform::ReadWholeFile(temp / "pilots.spt.bak", &kept));
+        EXPECT_EQ(kept, c.bytes) << c.what;
+    }
+    Roster read;
+    ASSERT_TRUE(ParseRoster(unterminated.data(), unterminated.size(), &read));
+    EXPECT_EQ(std::string(read.pilots[0].name).size(), 127u);
+
+    ASSERT_TRUE(platform::DeleteFile(temp / "pilots.spt"));
+    LoadRoster();
+    EXPECT_EQ(GetRoster().pilotCount, 0);
+}
+
+TEST_F(RosterTest, SavingReplacesTheFileWhole) {
+    for (const char* name : {"Ana", "Luis"}) ASSERT_TRUE(AddPilot(name));
+    ASSERT_TRUE(DeletePilot(1));
+    EXPECT_EQ(FileBytes().size(), 4u + 392);  // no former record left behind
+    static int errors = 0;
+    errors = 0;
+    Seams().showError = [](const char*) { ++errors; };
+    static std::string gone;
+    gone = temp.path() + "/no/such/folder/";
+    Seams().mainFolder = [] { return gone; };
+    EXPECT_FALSE(SaveRoster());
+    EXPECT_EQ(errors, 1);
+}
+
+}  // namespace
+}  // namespace assets
