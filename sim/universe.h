@@ -218,11 +218,18 @@ struct Universe {
     int32_t cameraChanged = 0;
     int32_t cursorClipped = 0;
     int32_t autoCentre = 0;                     // "MOUSE" "AUTOCENTRADO": relative stylus
+    // The player's input mode: 1 keyboard and panel, 2 stylus on the view. Controller value
+    // 4 stands for it.
+    int32_t inputMode = 1;
+    int32_t autoTargetPhase = 0;                // auto target presses R every other tick
+    uint32_t f1DownTime = 0;                    // system time F1 went down, 0 while up
     // Weapons.
     int32_t missileSerial = 1;                  // groupRef of the next missile, 1 ... 255
     int32_t lastMissileWarning = -1000000;      // missionTime of the last "missile" warning
     // Mission run-time (events and goals).
     int32_t missionVars[16] = {};
+    int32_t eventDepth = 0;                     // events raised inside one another
+    int32_t avoiding = 0;                       // a pilot's obstacle avoidance is never nested
     // The group types the mission set-up loaded; released by the next start and on destroy.
     std::vector<int32_t> missionTypes;
 };
