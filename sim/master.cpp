@@ -193,6 +193,8 @@ intptr_t SimWindowProc(platform::WindowHandle window, uint32_t message, intptr_t
             if (wParam == kSimTimerId) SimTimerCallback();
             return 0;
         case kMsgMissionOver:
+            if (SimWindow* sw = SimWindowOf(window)) sw->missionOver = 1;
+            [[fallthrough]];
         case kMsgAbandon:
             platform::SendMessage(platform::WindowParent(window), message, window);
             return 0;

@@ -63,6 +63,7 @@ struct SimWindow {
     assets::RecordStream* filmReader = nullptr;  // owned through the film seams
     std::unique_ptr<Scenery> filmScenery;     // the scenery a film's first record fills
     uint32_t lastCallbackTime = 0;            // system time of the last timer callback
+    int32_t missionOver = 0;                  // the mission-over message has come
 };
 
 // Registers "MASTER"; once at start-up. The platform layer takes the procedure with each
