@@ -22,8 +22,6 @@ constexpr int32_t kTextNewContact = 1195;
 constexpr int32_t kTextContactLost = 1200;
 constexpr int kMaxEventNesting = 16;  // an event whose action raises itself stops here
 
-int gEventDepth = 0;
-
 int32_t GroupCountOf(const Universe& u) {
     return u.scenery ? std::clamp(u.scenery->groupCount, 0, kMaxGroups) : 0;
 }
@@ -209,11 +207,12 @@ void ResetMissionState(Universe& u) {
 }
 
 bool RaiseEvent(Universe& u, int32_t kind, uint32_t ref) {
-    if (!u.scenery || gEventDepth >= kMaxEventNesting) return true;
+    if (!u.scenery || u.eventDepth >= kMaxEventNesting) return true;
     struct Depth {
-        Depth() { ++gEventDepth; }
-        ~Depth() { --gEventDepth; }
-    } depth;
+        int32_t& depth;
+        explicit Depth(int32_t& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(u.eventDepth);
     Scenery& scenery = *u.scenery;
     const int32_t g = static_cast<int32_t>(ref & 0xFFFF);
     const int32_t s = static_cast<int32_t>(ref >> 16);

@@ -19,20 +19,7 @@ using assets::RecordStream;
 
 namespace {
 
-std::vector<Subtitle> gSubtitles;
-int32_t gZoomSetting = 256;
-
-// Record logs of a headless replay: the records read from the film and those written by
-// the recorder, with the tick each belongs to. Off outside ReplayFilm.
-struct FilmLog {
-    bool on = false;
-    std::vector<FilmRecordSpan> read;
-    std::vector<FilmRecordSpan> written;
-    int32_t readFrames = 0;
-    int32_t writtenFrames = 0;
-    int64_t byTag[kFilmTagLimit] = {};
-};
-FilmLog gLog;
+static_assert(sizeof(FilmLog::byTag) / sizeof(FilmLog::byTag[0]) == kFilmTagLimit);
 
 RecordStream* Recorder(Universe& u) {
     RecordStream* r = u.recorder.get();
@@ -44,11 +31,11 @@ void Begin(RecordStream& r, int32_t tag) {
     assets::write16(r, tag);
 }
 
-void End(RecordStream& r, int32_t tag) {
+void End(FilmLog& log, RecordStream& r, int32_t tag) {
     assets::endRecord(r);
-    if (!gLog.on) return;
-    gLog.written.push_back({tag, r.markOffset, r.position, gLog.writtenFrames});
-    if (tag == kFilmTagFrame) ++gLog.writtenFrames;
+    if (!log.on) return;
+    log.written.push_back({tag, r.markOffset, r.position, log.writtenFrames});
+    if (tag == kFilmTagFrame) ++log.writtenFrames;
 }
 
 void WriteVec(RecordStream& r, Vec3 v) {
@@ -126,7 +113,7 @@ bool ReadControls(Universe& u, RecordStream& r, std::vector<uint8_t>* out) {
     return true;
 }
 
-bool ReadSubtitles(RecordStream& r) {
+bool ReadSubtitles(Universe& u, RecordStream& r) {
     int32_t count = assets::read16(r);
     if (count < 0 || r.atEnd) return false;
     std::vector<Subtitle> table;
@@ -143,7 +130,7 @@ bool ReadSubtitles(RecordStream& r) {
         entry.shown = foundation::PickLanguageText(entry.text);
         table.push_back(std::move(entry));
     }
-    ReplaceSubtitles(std::move(table));
+    u.subtitles = std::move(table);
     return true;
 }
 
@@ -180,11 +167,11 @@ int32_t PeekTag(RecordStream& r) {
     return static_cast<int16_t>(r.buffer[r.position] | (r.buffer[r.position + 1] << 8));
 }
 
-void LogRead(int32_t tag, int32_t start, const RecordStream& r) {
-    if (tag >= 0 && tag < kFilmTagLimit) ++gLog.byTag[tag];
-    if (!gLog.on) return;
-    gLog.read.push_back({tag, start, r.position, gLog.readFrames});
-    if (tag == kFilmTagFrame) ++gLog.readFrames;
+void LogRead(FilmLog& log, int32_t tag, int32_t start, const RecordStream& r) {
+    if (tag >= 0 && tag < kFilmTagLimit) ++log.byTag[tag];
+    if (!log.on) return;
+    log.read.push_back({tag, start, r.position, log.readFrames});
+    if (tag == kFilmTagFrame) ++log.readFrames;
 }
 
 }  // namespace
@@ -243,15 +230,15 @@ void RecordStart(Universe& u) {
     // A universe started again records a new film, not the tail of the old one.
     assets::rewind(*r);
     r->size = 0;
-    if (gLog.on) {
-        gLog.written.clear();
-        gLog.writtenFrames = 0;
+    if (u.filmLog.on) {
+        u.filmLog.written.clear();
+        u.filmLog.writtenFrames = 0;
     }
     if (u.scenery) {
         assets::sceneryWrite(*u.scenery, *r);
-        if (gLog.on) gLog.written.push_back({kFilmTagScenery, r->markOffset, r->position, 0});
+        if (u.filmLog.on) u.filmLog.written.push_back({kFilmTagScenery, r->markOffset, r->position, 0});
     }
-    FilmOptions o = CurrentFilmOptions();
+    FilmOptions o = CurrentFilmOptions(u);
     Begin(*r, kFilmTagOptions);
     assets::write16(*r, o.invulnerable);
     assets::write16(*r, o.unlimitedAmmo);
@@ -259,7 +246,7 @@ void RecordStart(Universe& u) {
     assets::write16(*r, o.collisions);
     assets::write32(*r, o.impact);
     assets::write32(*r, o.zoomSetting);
-    End(*r, kFilmTagOptions);
+    End(u.filmLog, *r, kFilmTagOptions);
 }
 
 void RecordView(Universe& u) {
@@ -282,7 +269,7 @@ void RecordView(Universe& u) {
     assets::write16(*r, v.lookAngles[0]);
     assets::write16(*r, v.lookAngles[1]);
     assets::write16(*r, v.followed ? v.followed->mountCursor : -1);
-    End(*r, kFilmTagView);
+    End(u.filmLog, *r, kFilmTagView);
 }
 
 void RecordCameraByUser(Universe& u) {
@@ -297,7 +284,7 @@ void RecordPose(Universe& u, SimObject& o) {
     assets::write16(*r, FilmRef16(o));
     WriteVec(*r, o.pos);
     for (int32_t e : o.orient.m) assets::write32(*r, e);
-    End(*r, kFilmTagPose);
+    End(u.filmLog, *r, kFilmTagPose);
 }
 
 void RecordTargetChange(Universe& u, SimObject& ship) {
@@ -306,7 +293,7 @@ void RecordTargetChange(Universe& u, SimObject& ship) {
     Begin(*r, kFilmTagTargetChange);
     assets::write32(*r, static_cast<int32_t>(FilmRef32(u, &ship)));
     assets::write32(*r, static_cast<int32_t>(FilmRef32(u, ship.target)));
-    End(*r, kFilmTagTargetChange);
+    End(u.filmLog, *r, kFilmTagTargetChange);
 }
 
 void RecordOrder(Universe& u, SimObject& ship, const RadioOrder& order) {
@@ -316,7 +303,7 @@ void RecordOrder(Universe& u, SimObject& ship, const RadioOrder& order) {
     assets::write32(*r, static_cast<int32_t>(FilmRef32(u, &ship)));
     assets::write16(*r, order.code);
     assets::write16(*r, order.toAll);
-    End(*r, kFilmTagOrder);
+    End(u.filmLog, *r, kFilmTagOrder);
 }
 
 void RecordFrame(Universe& u, int32_t dt, const std::vector<uint8_t>& controls) {
@@ -333,7 +320,7 @@ void RecordFrame(Universe& u, int32_t dt, const std::vector<uint8_t>& controls) 
     Begin(*r, kFilmTagFrame);
     assets::write16(*r, dt);
     assets::writeBytes(*r, controls.data(), static_cast<int32_t>(controls.size()));
-    End(*r, kFilmTagFrame);
+    End(u.filmLog, *r, kFilmTagFrame);
 }
 
 std::vector<uint8_t> RecordedFilm(const Universe& u) {
@@ -393,7 +380,7 @@ FilmRead PlayNextRecords(Universe& u, SimWindow& sw, FilmFrame* frame) {
             asStored.scaleMarkers = false;
             if (!assets::sceneryRead(*u.scenery, r, nullptr, asStored)) return FilmRead::End;
             assets::skipTrailer(r);
-            LogRead(tag, start, r);
+            LogRead(u.filmLog, tag, start, r);
             // The mission set-up reads the invulnerability, ammunition and strength options:
             // the film's own, recorded right after the scenery, must be in force before it.
             if (PeekTag(r) == kFilmTagOptions) {
@@ -403,8 +390,8 @@ FilmRead PlayNextRecords(Universe& u, SimWindow& sw, FilmFrame* frame) {
                 ReadOptions(r, &o);
                 if (r.atEnd) return FilmRead::End;
                 assets::skipTrailer(r);
-                ApplyFilmOptions(o);
-                LogRead(kFilmTagOptions, optionsStart, r);
+                ApplyFilmOptions(u, o);
+                LogRead(u.filmLog, kFilmTagOptions, optionsStart, r);
             }
             StartUniverse(&u, u.scenery);
             return FilmRead::Other;
@@ -450,7 +437,7 @@ FilmRead PlayNextRecords(Universe& u, SimWindow& sw, FilmFrame* frame) {
         }
         case kFilmTagEnd:
             r.atEnd = 1;
-            LogRead(tag, start, r);
+            LogRead(u.filmLog, tag, start, r);
             return FilmRead::Other;
         case kFilmTagPose: {
             SimObject* o = ResolveFilmRef16(u, assets::read16(r));
@@ -475,11 +462,11 @@ FilmRead PlayNextRecords(Universe& u, SimWindow& sw, FilmFrame* frame) {
             if (!ReadControls(u, r, &frame->controls)) return FilmRead::End;
             frame->frameTime = dt;
             assets::skipTrailer(r);
-            LogRead(tag, start, r);
+            LogRead(u.filmLog, tag, start, r);
             return FilmRead::Frame;
         }
         case kFilmTagSubtitles:
-            if (!ReadSubtitles(r)) return FilmRead::End;
+            if (!ReadSubtitles(u, r)) return FilmRead::End;
             break;
         case kFilmTagOrder: {
             SimObject* ship = ResolveFilmRef32(u, static_cast<uint32_t>(assets::read32(r)));
@@ -497,50 +484,44 @@ FilmRead PlayNextRecords(Universe& u, SimWindow& sw, FilmFrame* frame) {
             FilmOptions o;
             ReadOptions(r, &o);
             if (r.atEnd) return FilmRead::End;
-            ApplyFilmOptions(o);
+            ApplyFilmOptions(u, o);
             break;
         }
         default:
             return FilmRead::End;
     }
     assets::skipTrailer(r);
-    LogRead(tag, start, r);
+    LogRead(u.filmLog, tag, start, r);
     return FilmRead::Other;
 }
 
 // --- Options -------------------------------------------------------------------------------
 
-FilmOptions CurrentFilmOptions() {
+FilmOptions CurrentFilmOptions(const Universe& u) {
     const foundation::EngineVars& e = foundation::gEngine;
-    return {e.invulnerable, e.unlimitedAmmo, e.difficulty, e.collisions, e.impact, gZoomSetting};
+    return {e.invulnerable, e.unlimitedAmmo, e.difficulty, e.collisions, e.impact, u.zoomSetting};
 }
 
-void ApplyFilmOptions(const FilmOptions& o) {
+void ApplyFilmOptions(Universe& u, const FilmOptions& o) {
     foundation::EngineVars& e = foundation::gEngine;
     e.invulnerable = o.invulnerable;
     e.unlimitedAmmo = o.unlimitedAmmo;
     e.difficulty = o.difficulty;
     e.collisions = o.collisions;
     e.impact = o.impact;
-    gZoomSetting = o.zoomSetting;
+    u.zoomSetting = o.zoomSetting;
 }
 
 // --- Subtitles -----------------------------------------------------------------------------
 
-void ReplaceSubtitles(std::vector<Subtitle> table) { gSubtitles = std::move(table); }
+void ReleaseSubtitles() {}
 
-void ReleaseSubtitles() { gSubtitles.clear(); }
-
-bool HasSubtitles() { return !gSubtitles.empty(); }
-
-const std::vector<Subtitle>& Subtitles() { return gSubtitles; }
-
-std::string SubtitleText(int32_t t) {
-    if (gSubtitles.empty()) return {};
+std::string SubtitleText(const std::vector<Subtitle>& table, int32_t t) {
+    if (table.empty()) return {};
     size_t current = 0;
-    for (size_t i = 0; i < gSubtitles.size(); ++i)
-        if (int64_t{gSubtitles[i].startSeconds} * 1000 <= t) current = i;
-    const Subtitle& s = gSubtitles[current];
+    for (size_t i = 0; i < table.size(); ++i)
+        if (int64_t{table[i].startSeconds} * 1000 <= t) current = i;
+    const Subtitle& s = table[current];
     int64_t typed = (int64_t{t} - int64_t{s.startSeconds} * 1000) / 100;
     typed = std::clamp<int64_t>(typed, 0, static_cast<int64_t>(s.shown.size()));
     return s.shown.substr(0, static_cast<size_t>(typed));
@@ -550,10 +531,10 @@ std::string SubtitleText(int32_t t) {
 
 namespace {
 
-bool gMissionOver = false;
-
-intptr_t ReplayWindowProc(platform::WindowHandle, uint32_t message, intptr_t, intptr_t) {
-    if (message == kMsgMissionOver) gMissionOver = true;
+// The replay's window record is its SimWindow, which hears the mission's end.
+intptr_t ReplayWindowProc(platform::WindowHandle window, uint32_t message, intptr_t, intptr_t) {
+    auto* sw = static_cast<SimWindow*>(platform::WindowData(window));
+    if (message == kMsgMissionOver && sw) sw->missionOver = 1;
     return 0;
 }
 
@@ -574,21 +555,18 @@ bool Compared(int32_t tag) {
 
 bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t maxTicks) {
     *result = ReplayResult{};
-    gLog = FilmLog{};
-    gLog.on = true;
-    gMissionOver = false;
-    ReleaseSubtitles();
 
     // A plain window stands in for the simulation window: it hears the mission's end.
-    platform::WindowHandle window =
-        platform::CreateWindow("FILMREPLAY", platform::kNoWindow, {0, 0, 240, 320}, ReplayWindowProc, nullptr);
     SimWindow sw;
+    platform::WindowHandle window =
+        platform::CreateWindow("FILMREPLAY", platform::kNoWindow, {0, 0, 240, 320}, ReplayWindowProc, &sw);
     sw.window = window;
     sw.tick = FilmTick;
     sw.universe = std::make_unique<Universe>();
     Universe& u = *sw.universe;
     u.window = window;
     InitUniverse(&u);
+    u.filmLog.on = true;
     sw.filmScenery = std::make_unique<Scenery>();
     u.scenery = sw.filmScenery.get();
     u.playingFilm = 1;
@@ -602,16 +580,17 @@ bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t 
         platform::DeliverMessages();
         if (played == 0) break;  // the end of the film, or a damaged record
         ++result->ticks;
-        if (gMissionOver && result->missionOverTick < 0) result->missionOverTick = result->ticks;
+        if (sw.missionOver && result->missionOverTick < 0) result->missionOverTick = result->ticks;
     }
-    result->started = u.scenery && !u.objects.empty() && gLog.byTag[kFilmTagScenery] > 0;
+    result->started = u.scenery && !u.objects.empty() && u.filmLog.byTag[kFilmTagScenery] > 0;
     if (u.scenery) result->title = u.scenery->title;
     result->missionTime = u.missionTime;
-    for (int t = 0; t < kFilmTagLimit; ++t) result->recordsByTag[t] = gLog.byTag[t];
-    result->read = gLog.read;
+    for (int t = 0; t < kFilmTagLimit; ++t) result->recordsByTag[t] = u.filmLog.byTag[t];
+    result->read = u.filmLog.read;
     result->reRecording = RecordedFilm(u);
-    result->written = gLog.written;
-    gLog.on = false;
+    result->written = u.filmLog.written;
+    result->subtitles = u.subtitles;
+    u.filmLog.on = false;
 
     CloseFilm(sw);
     // The replay's own recording is not saved over the last mission's film.

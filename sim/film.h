@@ -46,22 +46,6 @@ constexpr uint32_t kFilmSlotRef = 0xFFFE0000u;     // | slot: an object outside 
 constexpr int kFilmViewPayload = 58;               // bytes of a view record's payload
 constexpr int32_t kFilmBatchEnd = 32767;           // ends an orientation batch
 
-// One entry of the subtitle table.
-struct Subtitle {
-    int32_t startSeconds = 0;
-    std::string text;    // as stored: may carry both languages
-    std::string shown;   // the current language's alternative
-};
-
-// Where one record lies in a film's bytes (the trailer included), and the tick it belongs
-// to: the number of frame records before it.
-struct FilmRecordSpan {
-    int32_t tag = 0;
-    int32_t start = 0;
-    int32_t end = 0;
-    int32_t tick = 0;
-};
-
 // --- Object references -----------------------------------------------------------------------
 
 // The 32-bit film reference of an object: its groupRef when its group's table holds it, a
@@ -119,7 +103,7 @@ FilmRead PlayNextRecords(Universe& universe, SimWindow& window, FilmFrame* frame
 // --- Options of films --------------------------------------------------------------------------
 
 // The six option values a film carries: written from and read into the engine's variables
-// (the zoom setting, which nothing else uses, is kept here).
+// (the zoom setting, which nothing else uses, is the universe's).
 struct FilmOptions {
     int32_t invulnerable = 0;
     int32_t unlimitedAmmo = 0;
@@ -128,20 +112,18 @@ struct FilmOptions {
     int32_t impact = 420;
     int32_t zoomSetting = 256;
 };
-FilmOptions CurrentFilmOptions();
-void ApplyFilmOptions(const FilmOptions& options);
+FilmOptions CurrentFilmOptions(const Universe& universe);
+void ApplyFilmOptions(Universe& universe, const FilmOptions& options);
 
 // --- Subtitles ---------------------------------------------------------------------------------
 
-// Replaces the one subtitle table (a film's tag-9 record).
-void ReplaceSubtitles(std::vector<Subtitle> table);
-// Empties it (a new simulation window).
+// A film's tag-9 record replaces its universe's table (Universe::subtitles); a new universe
+// has none. This one releases nothing: the window's creation still calls it through its
+// seam (sim/seams.cpp) until that call goes.
 void ReleaseSubtitles();
-bool HasSubtitles();
-const std::vector<Subtitle>& Subtitles();
-// The subtitle shown at mission time `t` ms: the last entry that has started (the first one
-// before any has), typed at ten characters per second, at most its whole text.
-std::string SubtitleText(int32_t missionTime);
+// The subtitle of `table` shown at mission time `t` ms: the last entry that has started (the
+// first one before any has), typed at ten characters per second, at most its whole text.
+std::string SubtitleText(const std::vector<Subtitle>& table, int32_t missionTime);
 
 // --- Headless replay -------------------------------------------------------------------------
 
@@ -155,6 +137,7 @@ struct ReplayResult {
     std::vector<FilmRecordSpan> read;          // the film's records as read
     std::vector<uint8_t> reRecording;          // what the replay recorded, with the end tag
     std::vector<FilmRecordSpan> written;       // its records
+    std::vector<Subtitle> subtitles;           // the subtitle table the film left in force
 };
 
 // Replays `film` without a window and without pacing, as fast as the simulation runs, with

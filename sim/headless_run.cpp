@@ -20,28 +20,37 @@ namespace {
 
 constexpr int32_t kTick = 70;
 
+constexpr const char* kHostClass = "ORVEXRUN";
+
+// The run's record, kept as the data of its host window (the mission window's parent).
 struct RunState {
     bool over = false;
     bool abandoned = false;
-    SimWindow* window = nullptr;
     std::vector<GroupTally>* tally = nullptr;
 };
-RunState gRun;
 
-intptr_t HostProc(platform::WindowHandle, uint32_t message, intptr_t, intptr_t) {
-    if (!gRun.over && (message == kMsgMissionOver || message == kMsgAbandon)) {
-        gRun.over = true;
-        gRun.abandoned = message == kMsgAbandon;
+intptr_t HostProc(platform::WindowHandle window, uint32_t message, intptr_t, intptr_t) {
+    auto* run = static_cast<RunState*>(platform::WindowData(window));
+    if (run && !run->over && (message == kMsgMissionOver || message == kMsgAbandon)) {
+        run->over = true;
+        run->abandoned = message == kMsgAbandon;
     }
     return 0;
+}
+
+RunState* RunOf(const Universe& u) {
+    platform::WindowHandle host = platform::WindowParent(u.window);
+    if (!platform::IsWindow(host) || platform::WindowClass(host) != kHostClass) return nullptr;
+    return static_cast<RunState*>(platform::WindowData(host));
 }
 
 void CountOutcome(Universe& u, uint32_t ref, int32_t outcome, int32_t killer) {
     RecordOutcome(u, ref, outcome, killer);
     size_t g = ref & 0xFFFF;
-    if (!gRun.tally || g >= gRun.tally->size()) return;
-    if (outcome == kShipDestroyed) ++(*gRun.tally)[g].destroyed;
-    if (outcome == kShipLeft) ++(*gRun.tally)[g].gone;
+    RunState* run = RunOf(u);
+    if (!run || !run->tally || g >= run->tally->size()) return;
+    if (outcome == kShipDestroyed) ++(*run->tally)[g].destroyed;
+    if (outcome == kShipLeft) ++(*run->tally)[g].gone;
 }
 
 }  // namespace
@@ -50,21 +59,19 @@ bool RunMissionHeadless(Scenery* scenery, const HeadlessRunOptions& options, Hea
     if (!scenery) return false;
     const ServiceSeams savedServices = gServiceSeams;
     std::vector<GroupTally> tally(static_cast<size_t>(std::clamp(scenery->groupCount, 0, kMaxGroups)));
-    gRun = RunState{};
-    gRun.tally = &tally;
-    ResetInputState();
+    RunState run;
+    run.tally = &tally;
     gServiceSeams.recordOutcome = CountOutcome;
     // The player's last film ("camera.fli") is not replaced by a run of the tools.
     gServiceSeams.saveAndCloseRecorder = [](Universe& u) { u.recorder.stream.reset(); };
 
     platform::WindowHandle host = platform::CreateWindow(
-        "ORVEXRUN", platform::kNoWindow, {0, 0, platform::kScreenWidth, platform::kScreenHeight}, HostProc, nullptr);
+        kHostClass, platform::kNoWindow, {0, 0, platform::kScreenWidth, platform::kScreenHeight}, HostProc, &run);
     platform::WindowHandle window = OpenMissionWindow(host, scenery);
     SimWindow* sw = SimWindowOf(window);
     if (!sw || !sw->universe) {
         if (host != platform::kNoWindow) platform::DestroyWindow(host);
         gServiceSeams = savedServices;
-        gRun = RunState{};
         return false;
     }
     Universe& u = *sw->universe;
@@ -73,7 +80,7 @@ bool RunMissionHeadless(Scenery* scenery, const HeadlessRunOptions& options, Hea
     StartSimTimer(sw, period);
     HeadlessRunResult out;
     size_t next = 0;
-    for (int32_t tick = 1; !gRun.over && u.missionTime < options.maxMilliseconds &&
+    for (int32_t tick = 1; !run.over && u.missionTime < options.maxMilliseconds &&
                            (options.maxTicks <= 0 || tick <= options.maxTicks);
          ++tick) {
         if (options.script) {
@@ -90,8 +97,8 @@ bool RunMissionHeadless(Scenery* scenery, const HeadlessRunOptions& options, Hea
     }
     StopSimTimer(sw);
 
-    out.ended = gRun.over;
-    out.abandoned = gRun.abandoned;
+    out.ended = run.over;
+    out.abandoned = run.abandoned;
     out.missionTime = u.missionTime;
     out.frames = u.frameNumber;
     out.missionResult = scenery->missionResult;
@@ -113,7 +120,6 @@ bool RunMissionHeadless(Scenery* scenery, const HeadlessRunOptions& options, Hea
     platform::ConfineCursor({});
     platform::DeliverMessages();
     gServiceSeams = savedServices;
-    gRun = RunState{};
     *result = out;
     return true;
 }

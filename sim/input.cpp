@@ -18,12 +18,7 @@ using foundation::Sin;
 using foundation::Vec3;
 using foundation::Wrap32;
 
-int32_t gInputMode = 1;
-
 namespace {
-
-int32_t gAutoTargetPhase = 0;
-uint32_t gF1DownTime = 0;
 
 int32_t P15(int64_t a, int64_t b) { return Wrap32((a * b) >> 15); }
 
@@ -32,7 +27,9 @@ bool Ctrl(const Universe& u) { return KeyHeld(u, kKeyControl); }
 
 bool IsLive(const SimObject* o) { return o && o->state == kSlotLive; }
 
-int32_t EffectiveController(const SimObject& o) { return o.controller == kControlPlayer ? gInputMode : o.controller; }
+int32_t EffectiveController(const Universe& u, const SimObject& o) {
+    return o.controller == kControlPlayer ? u.inputMode : o.controller;
+}
 
 void Click(Universe& u) { gServiceSeams.playSound(u, kSelectSound, 0, 0); }
 
@@ -171,12 +168,7 @@ void SetSnapshotKey(Universe& u, int32_t key, bool down) {
     if (key >= 0 && key < 256) u.keySnapshots[u.currentSnapshot & 1][key] = down ? 128 : 0;
 }
 
-uint32_t KeyReferenceTimer() { return gF1DownTime; }
-
-void ResetInputState() {
-    gAutoTargetPhase = 0;
-    gF1DownTime = 0;
-}
+uint32_t KeyReferenceTimer(const Universe& u) { return u.f1DownTime; }
 
 // --- Controllers ---------------------------------------------------------------------------
 
@@ -196,7 +188,7 @@ void RunControllers(Universe& u) {
                 gControlSeams.missileGuidance(u, o);
                 break;
             case kClassOther:
-                switch (EffectiveController(o)) {
+                switch (EffectiveController(u, o)) {
                     case kControlNone: o.command = 0; break;
                     case kControlKeyboard:
                         o.command = 0;
@@ -216,7 +208,7 @@ void RunControllers(Universe& u) {
 }
 
 void FighterController(Universe& u, SimObject& ship) {
-    int32_t controller = EffectiveController(ship);
+    int32_t controller = EffectiveController(u, ship);
     switch (controller) {
         case kControlNone: ship.command = 0; break;
         case kControlKeyboard:
@@ -244,13 +236,13 @@ void KeyboardController(Universe& u, SimObject& ship) {
     if (u.autoTarget) {
         SimObject* player = u.player;
         if (player && IsLive(player->target)) {
-            if (gAutoTargetPhase == 1) {
+            if (u.autoTargetPhase == 1) {
                 SetSnapshotKey(u, KeyLetter('R'), false);
-                gAutoTargetPhase = 0;
+                u.autoTargetPhase = 0;
             }
         } else {
-            SetSnapshotKey(u, KeyLetter('R'), gAutoTargetPhase == 0);
-            gAutoTargetPhase ^= 1;
+            SetSnapshotKey(u, KeyLetter('R'), u.autoTargetPhase == 0);
+            u.autoTargetPhase ^= 1;
         }
     }
     ship.fireLaser = 0;
@@ -477,15 +469,15 @@ void ViewKeys(Universe& u, int32_t keypadAlways) {
     }
     if (KeyHeld(u, kKeyF1)) {
         uint32_t now = platform::TickCount();
-        if (gF1DownTime == 0) {
-            gF1DownTime = now == 0 ? 1 : now;
-        } else if (now - gF1DownTime > static_cast<uint32_t>(kKeyReferenceDelay)) {
+        if (u.f1DownTime == 0) {
+            u.f1DownTime = now == 0 ? 1 : now;
+        } else if (now - u.f1DownTime > static_cast<uint32_t>(kKeyReferenceDelay)) {
             platform::PostMessage(u.window, kMsgKeyReference);
             // Held on after the dialog closes, F1 opens it again a second later.
-            gF1DownTime = now == 0 ? 1 : now;
+            u.f1DownTime = now == 0 ? 1 : now;
         }
     } else {
-        gF1DownTime = 0;
+        u.f1DownTime = 0;
     }
     if ((!shift && KeyPressed(u, kKeyF1)) || (keypad && KeyPressed(u, KeyPad(8)))) Look(u, v, {0, 0, 32767});
     if (shift && KeyPressed(u, kKeyF1)) Look(u, v, {0, -16384, 29308});

@@ -62,10 +62,6 @@ struct PanelState {
     int32_t tapFire = 0;         // a tap on the view fired; cleared once read
 };
 
-// The player's input mode: 1 keyboard and panel (set when the main window is created), 2
-// stylus on the view. Controller value 4 stands for it.
-extern int32_t gInputMode;
-
 // --- Key state -------------------------------------------------------------------------------
 
 bool KeyHeld(const Universe& universe, int32_t key);
@@ -106,7 +102,6 @@ void TakeControl(Universe& universe, SimObject* object);
 // pilots' rule, for tests and tools until the computer pilots connect theirs to the seam.
 SimObject* NearestEnemyFighterRule(Universe& universe, SimObject& ship);
 // The time F1 went down (0 while up), for the key reference.
-uint32_t KeyReferenceTimer();
-void ResetInputState();
+uint32_t KeyReferenceTimer(const Universe& universe);
 
 }  // namespace sim

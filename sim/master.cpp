@@ -16,7 +16,6 @@ using foundation::Wrap32;
 namespace {
 
 int gOpenWindows = 0;
-SimWindow* gTimerWindow = nullptr;
 FrameWorkFn gFrameWork = nullptr;
 
 // What the create message needs: the window's title. A title "#path" asks for a film.
@@ -91,7 +90,6 @@ void OnDestroy(platform::WindowHandle window) {
     sw->viewWindows[0] = platform::kNoWindow;
     sw->panelWindow = platform::kNoWindow;
     StopSimTimer(sw);
-    if (gTimerWindow == sw) gTimerWindow = nullptr;
     if (sw->universe) DestroyUniverse(sw->universe.get());
     sw->universe.reset();
     sw->window = platform::kNoWindow;
@@ -177,8 +175,6 @@ SimWindow* SimWindowOf(platform::WindowHandle window) {
 
 int OpenSimWindowCount() { return gOpenWindows; }
 
-SimWindow* TimerSimWindow() { return gTimerWindow; }
-
 intptr_t SimWindowProc(platform::WindowHandle window, uint32_t message, intptr_t wParam,
                        intptr_t lParam) {
     (void)lParam;
@@ -190,9 +186,11 @@ intptr_t SimWindowProc(platform::WindowHandle window, uint32_t message, intptr_t
             if (SimWindow* sw = SimWindowOf(window)) LayoutChildren(*sw);
             return 0;
         case platform::kMsgTimer:
-            if (wParam == kSimTimerId) SimTimerCallback();
+            if (wParam == kSimTimerId) SimTimerCallback(SimWindowOf(window));
             return 0;
         case kMsgMissionOver:
+            if (SimWindow* sw = SimWindowOf(window)) sw->missionOver = 1;
+            [[fallthrough]];
         case kMsgAbandon:
             platform::SendMessage(platform::WindowParent(window), message, window);
             return 0;
@@ -254,7 +252,6 @@ void StartSimTimer(SimWindow* sw, int32_t period) {
     if (!sw || !sw->universe) return;
     sw->universe->lastTickCount = 0;
     sw->timerPeriod = period == 0 ? kDefaultTimerPeriod : period;
-    gTimerWindow = sw;
     platform::SetTimer(sw->window, kSimTimerId, static_cast<uint32_t>(sw->timerPeriod));
     gServiceSeams.soundOn(*sw->universe);
 }
@@ -266,8 +263,7 @@ void StopSimTimer(SimWindow* sw) {
     if (sw->universe) gServiceSeams.soundOff(*sw->universe);
 }
 
-void SimTimerCallback() {
-    SimWindow* sw = gTimerWindow;
+void SimTimerCallback(SimWindow* sw) {
     if (!sw || sw->busy || sw->window == platform::kNoWindow || !sw->universe) return;
     sw->busy = 1;
     Universe& u = *sw->universe;

@@ -63,6 +63,7 @@ struct SimWindow {
     assets::RecordStream* filmReader = nullptr;  // owned through the film seams
     std::unique_ptr<Scenery> filmScenery;     // the scenery a film's first record fills
     uint32_t lastCallbackTime = 0;            // system time of the last timer callback
+    int32_t missionOver = 0;                  // the mission-over message has come
 };
 
 // Registers "MASTER"; once at start-up. The platform layer takes the procedure with each
@@ -81,15 +82,13 @@ platform::WindowHandle OpenFilmWindow(platform::WindowHandle parent, std::string
 SimWindow* SimWindowOf(platform::WindowHandle window);
 // Number of simulation windows open.
 int OpenSimWindowCount();
-// The window whose timer runs, or none.
-SimWindow* TimerSimWindow();
 
-// Starts timer 100 with `period` ms (0 means 70); this window becomes the timer window.
+// Starts the window's timer 100 with `period` ms (0 means 70).
 void StartSimTimer(SimWindow* window, int32_t period);
 // Stops timer 100 and the sound.
 void StopSimTimer(SimWindow* window);
-// The timer message: one tick of the timer window unless a tick is running already.
-void SimTimerCallback();
+// The timer message: one tick of the window unless a tick of it is running already.
+void SimTimerCallback(SimWindow* window);
 
 // Posts the mission-over message to the universe's window.
 void EndMission(Universe* universe);

@@ -26,8 +26,6 @@ constexpr int32_t kCloseCallRange = 80;
 constexpr int32_t kMissileDraw = 32200;   // rand() at least this: a missile this tick
 constexpr int32_t kSoundSelect = 5;       // "selobj.wav"
 
-int gAvoiding = 0;  // obstacle avoidance is never nested
-
 bool Live(const SimObject* o) { return o && o->state == kSlotLive; }
 
 Vec3 Row(const foundation::Mat3& m, int r) { return {m.m[3 * r], m.m[3 * r + 1], m.m[3 * r + 2]}; }
@@ -107,16 +105,16 @@ SimObject* LeaderOfGroup(Universe& u, int32_t group) {
 // row 0 ahead lies inside it: the escape point lies as far beyond the ship as the
 // obstacle's centre lies behind it.
 void AvoidObstacles(Universe& u, SimObject& ship) {
-    if (gAvoiding) return;
+    if (u.avoiding) return;
     for (SimObject& o : u.objects) {
         if (&o == &ship || o.state != kSlotLive || o.scaleShift <= 1 || !Near(&o, ship.pos, 0)) continue;
         Vec3 forward = Row(ship.orient, 0);
         Vec3 look = foundation::Add3(ship.pos, {forward.x >> 4, forward.y >> 4, forward.z >> 4});
         if (PointInside(o, LocalPoint(o, look), 128)) {
             Vec3 escape = foundation::Add3(ship.pos, foundation::Sub3(ship.pos, o.pos));
-            ++gAvoiding;
+            ++u.avoiding;
             FlyTo(u, ship, escape, 0);
-            --gAvoiding;
+            --u.avoiding;
         }
         return;
     }

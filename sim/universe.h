@@ -160,6 +160,33 @@ struct FilmRecorder {
     assets::RecordStream* get() const { return stream.get(); }
 };
 
+// One entry of a film's subtitle table.
+struct Subtitle {
+    int32_t startSeconds = 0;
+    std::string text;    // as stored: may carry both languages
+    std::string shown;   // the current language's alternative
+};
+
+// Where one record lies in a film's bytes (the trailer included), and the tick it belongs
+// to: the number of frame records before it.
+struct FilmRecordSpan {
+    int32_t tag = 0;
+    int32_t start = 0;
+    int32_t end = 0;
+    int32_t tick = 0;
+};
+
+// Record logs of a headless replay (sim/film.h): the records read from the film and those
+// written by the recorder, with the tick each belongs to. Off outside ReplayFilm.
+struct FilmLog {
+    bool on = false;
+    std::vector<FilmRecordSpan> read;
+    std::vector<FilmRecordSpan> written;
+    int32_t readFrames = 0;
+    int32_t writtenFrames = 0;
+    int64_t byTag[20] = {};                     // records read, by tag below kFilmTagLimit
+};
+
 // One entry of the HUD message ring: a string id (language index included) or a text.
 struct HudMessage {
     int32_t textId = 0;        // 0 when `text` is used
@@ -179,6 +206,9 @@ struct Universe {
     int32_t frameSamples[8] = {};
     int32_t activeView = 0;
     FilmRecorder recorder;                      // the film being recorded (films module)
+    FilmLog filmLog;
+    std::vector<Subtitle> subtitles;            // the table a film's tag-9 record set
+    int32_t zoomSetting = 256;                  // the films' option, which nothing else uses
     int32_t frameNumber = 0;
     // Star field, dust and trails: made by the sky seam and freed with the last universe
     // record holding it, so a universe dropped or started again never leaves it behind.
@@ -218,11 +248,18 @@ struct Universe {
     int32_t cameraChanged = 0;
     int32_t cursorClipped = 0;
     int32_t autoCentre = 0;                     // "MOUSE" "AUTOCENTRADO": relative stylus
+    // The player's input mode: 1 keyboard and panel, 2 stylus on the view. Controller value
+    // 4 stands for it.
+    int32_t inputMode = 1;
+    int32_t autoTargetPhase = 0;                // auto target presses R every other tick
+    uint32_t f1DownTime = 0;                    // system time F1 went down, 0 while up
     // Weapons.
     int32_t missileSerial = 1;                  // groupRef of the next missile, 1 ... 255
     int32_t lastMissileWarning = -1000000;      // missionTime of the last "missile" warning
     // Mission run-time (events and goals).
     int32_t missionVars[16] = {};
+    int32_t eventDepth = 0;                     // events raised inside one another
+    int32_t avoiding = 0;                       // a pilot's obstacle avoidance is never nested
     // The group types the mission set-up loaded; released by the next start and on destroy.
     std::vector<int32_t> missionTypes;
 };

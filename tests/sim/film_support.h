@@ -103,12 +103,7 @@ protected:
     void SetUp() override {
         SimTest::SetUp();
         universe.reset();  // films make their own universes
-        ReleaseSubtitles();
         gServiceSeams.nearestEnemyFighter = NearestEnemyFighterRule;
-    }
-    void TearDown() override {
-        ReleaseSubtitles();
-        SimTest::TearDown();
     }
 
     // Player fighters (row 10) against an enemy pair, with a capital ship (row 15) on the

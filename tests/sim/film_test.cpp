@@ -186,13 +186,13 @@ TEST_F(FilmTest, SubtitlesTypeTenCharactersASecond) {
                                       Le16(10), std::vector<uint8_t>(second.begin(), second.end()), Le32(5)}));
     ReplayResult replay;
     ASSERT_TRUE(ReplayFilm(b.Film(), &replay));
-    ASSERT_TRUE(HasSubtitles());
+    ASSERT_FALSE(replay.subtitles.empty());
     struct Case { int32_t t; size_t length; };
     for (Case c : {Case{0, 0}, Case{4999, 49}, Case{5000, 0}, Case{5150, 1}, Case{60000, 5}}) {
         SCOPED_TRACE(c.t);
-        EXPECT_EQ(SubtitleText(c.t).size(), c.length);
+        EXPECT_EQ(SubtitleText(replay.subtitles, c.t).size(), c.length);
     }
-    EXPECT_EQ(SubtitleText(60000), "Hello");  // the alternative picked when the record was read
+    EXPECT_EQ(SubtitleText(replay.subtitles, 60000), "Hello");  // the alternative picked when the record was read
 }
 
 // --- Damaged films ------------------------------------------------------------------------------
@@ -227,7 +227,7 @@ TEST_F(FilmTest, DamagedFilmsEndCleanly) {
         ReplayResult replay;
         ReplayFilm(c.film, &replay);
         EXPECT_EQ(replay.ticks, c.ticks);
-        EXPECT_FALSE(HasSubtitles());
+        EXPECT_TRUE(replay.subtitles.empty());
     }
     EXPECT_EQ(gFatalErrors, 0);
 }

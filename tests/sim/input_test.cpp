@@ -15,8 +15,6 @@ class InputTest : public SimTest {
 protected:
     void SetUp() override {
         SimTest::SetUp();
-        ResetInputState();
-        gInputMode = 1;
         gServiceSeams.nearestEnemyFighter = NearestEnemyFighterRule;
         gServiceSeams.playSound = [](Universe&, int32_t s, int32_t, int32_t) { sounds.push_back(s); };
         sounds.clear();
@@ -275,7 +273,7 @@ TEST_F(InputTest, F1HeldOpensTheKeyReferenceAfterASecond) {
     EXPECT_EQ(references, 1);
     Up(kKeyF1);
     Tick();
-    EXPECT_EQ(KeyReferenceTimer(), 0u);
+    EXPECT_EQ(KeyReferenceTimer(*universe), 0u);
     platform::DestroyWindow(w);
 }
 

@@ -3,6 +3,8 @@
 #include "foundation/strings.h"
 #include "audio/mixer.h"
 #include "platform/random.h"
+#include "sim/film.h"
+#include "sim/input.h"
 #include "sim_fixture.h"
 
 namespace sim::test {
@@ -308,7 +310,6 @@ TEST_F(WindowTest, MissionWindowLayoutAndTimer) {
     EXPECT_EQ(platform::WindowRect(panel).height, 100);
 
     StartSimTimer(sw, 0);
-    EXPECT_EQ(TimerSimWindow(), sw);
     platform::headless::AdvanceTime(700);
     EXPECT_EQ(sw->universe->frameNumber, 10);
     platform::PostMessage(sw->window, kMsgStopTimer);
@@ -319,7 +320,7 @@ TEST_F(WindowTest, MissionWindowLayoutAndTimer) {
     platform::headless::AdvanceTime(70);
     EXPECT_EQ(sw->universe->frameNumber, 11);
     platform::DestroyWindow(sw->window);
-    EXPECT_EQ(TimerSimWindow(), nullptr);
+    platform::headless::AdvanceTime(70);  // its timer went with it
 }
 
 TEST_F(WindowTest, ManyTicksHeadlessAreDeterministic) {
@@ -351,10 +352,63 @@ TEST_F(WindowTest, ManyTicksHeadlessAreDeterministic) {
     EXPECT_EQ(first.size(), 1u + 4 * 6);
 }
 
+// Two mission windows open at once fly as each flies alone: each window's timer ticks its
+// own universe, and the player's input state (the auto target pressing R every other tick
+// while nothing is locked) and the film recorded are each universe's own.
+TEST_F(WindowTest, TwoMissionWindowsFlyAsEachAlone) {
+    // A lone player fighter; or one with an enemy fighter far off the line of fire, which the
+    // auto target locks at its first press.
+    auto mission = [&](bool withEnemy) {
+        Scenery* s = withEnemy ? MakeScenery({{10, 1}, {11, 1}}) : MakeScenery({{10, 1}});
+        s->playerSlotCount = 1;
+        s->playerSlotValue[0] = kControlPlayer;
+        if (withEnemy) {
+            s->groups[1].position = {0, 30000, 20000};
+            s->groups[1].facingPoint = {1000, 30000, 20000};
+        }
+        return s;
+    };
+    struct Key { int tick; int32_t key; bool down; };
+    const Key keys[] = {{2, kKeyUp, true}, {4, kKeySpace, true}, {6, kKeySpace, false}, {9, kKeyUp, false},
+                        {10, kKeyLeft, true}, {14, kKeyLeft, false}};
+    constexpr int kTicks = 30;
+    auto fly = [&](std::initializer_list<Scenery*> missions) {
+        platform::headless::SetTime(10000);
+        std::vector<SimWindow*> windows;
+        for (Scenery* s : missions) {
+            SimWindow* sw = OpenMission(s);
+            for (SimObject& o : sw->universe->objects)  // no computer pilot: they draw from one generator
+                if (o.state == kSlotLive && &o != sw->universe->player) o.controller = kControlNone;
+            windows.push_back(sw);
+        }
+        for (SimWindow* sw : windows) StartSimTimer(sw, 70);
+        for (int tick = 1; tick <= kTicks; ++tick) {
+            for (const Key& k : keys)
+                if (k.tick == tick) platform::DeliverKey(k.key, k.down);
+            platform::headless::AdvanceTime(70);
+        }
+        std::vector<std::vector<uint8_t>> films;
+        for (SimWindow* sw : windows) {
+            EXPECT_EQ(sw->universe->frameNumber, kTicks);
+            films.push_back(RecordedFilm(*sw->universe));
+            platform::DestroyWindow(sw->window);
+        }
+        return films;
+    };
+    std::vector<uint8_t> lone = fly({mission(false)})[0];
+    std::vector<uint8_t> hunter = fly({mission(true)})[0];
+    ASSERT_NE(lone, hunter);
+    std::vector<std::vector<uint8_t>> together = fly({mission(false), mission(true)});
+    ASSERT_EQ(together.size(), 2u);
+    EXPECT_EQ(together[0], lone);
+    EXPECT_EQ(together[1], hunter);
+    EXPECT_EQ(gFatalErrors, 0);
+}
+
 TEST_F(WindowTest, NestedTimerMessageReturnsAtOnce) {
     SimWindow* sw = OpenMission(MakeScenery({{10, 1}}));
     StartSimTimer(sw, 70);
-    gStepSeams.missionEvents = [](Universe&) { SimTimerCallback(); };  // as a modal box would
+    gStepSeams.missionEvents = [](Universe& u) { SimTimerCallback(SimWindowOf(u.window)); };  // as a modal box would
     platform::headless::AdvanceTime(70);
     EXPECT_EQ(sw->universe->frameNumber, 1);
     EXPECT_EQ(sw->busy, 0);
