@@ -130,7 +130,7 @@ inline std::unique_ptr<assets::Scenery> SampleScenery() {
     s->playerSlotCount = 1;
     s->playerSlotValue[0] = 1;
     s->eventCount = 1;
-    s->events[0] = {6, static_cast<int32_t>(0xFFFF0001), 2, 10, 1, 3, 55, 1};
+    s->events[0] = {6, static_cast<int32_t>(0xFFFF0001), 2, 10, 1, 3, 55};
     s->goalCount = 2;
     s->goals[0] = {0, 0x00010001};
     s->goals[1] = {4, 0x00050002};

@@ -344,7 +344,6 @@ TEST_F(MissionsTest, SaveThenLoadKeepsTheSceneryAndScalesMarkers) {
     EXPECT_EQ(e.triggerRef, static_cast<int32_t>(0xFFFF0001));
     EXPECT_EQ(e.actionValue, 3);
     EXPECT_EQ(e.scriptValue, 0);  // saved with an empty expression
-    EXPECT_EQ(e.fired, 0);
     EXPECT_EQ(s->goalCount, 2);
     EXPECT_EQ(s->goals[1].reference, 0x00050002);
     EXPECT_STREQ(s->title, original->title);

@@ -310,7 +310,7 @@ TEST_F(UniverseTest, PlayerStrengthAndOptions) {
         EXPECT_EQ(player->controller, kControlPlayer);
         EXPECT_EQ(scenery->groups[0].ships[0]->controller, kControlPilot);
         EXPECT_EQ(universe->views[0].followed, player);
-        EXPECT_EQ(scenery->playerSide, 0);
+        EXPECT_EQ(universe->mission.playerSide, 0);
         EXPECT_EQ(scenery->groups[0].hasPlayer, 1);
         for (SimObject* ship : {scenery->groups[0].ships[0], scenery->groups[0].ships[1]})
             for (int index : {6, 10, 19, 20}) EXPECT_EQ(ship->params[index], (100 + index) * c.factor);
@@ -365,10 +365,10 @@ TEST_F(UniverseTest, GroupSoundsReachOnlyFollowers) {
 TEST_F(UniverseTest, DestroyReleasesGroupTypesAndKeepsRunTimeArrays) {
     auto scenery = MakeScenery({{10, 2}, {15, 1}});
     StartUniverse(universe.get(), scenery);
-    scenery->groups[0].shipEnemyKills[1] = 4;
+    universe->mission.groups[0].shipEnemyKills[1] = 4;
     DestroyUniverse(universe.get());
     EXPECT_EQ(scenery->groupCount, 0);
-    EXPECT_EQ(scenery->groups[0].shipEnemyKills[1], 4);
+    EXPECT_EQ(universe->mission.groups[0].shipEnemyKills[1], 4);
     EXPECT_EQ(LoadedObjectType(10), nullptr);
     EXPECT_EQ(LoadedObjectType(15), nullptr);
     EXPECT_EQ(universe->objectCount, 0);
