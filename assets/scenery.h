@@ -2,8 +2,8 @@
 // positions, formations, orders and parameters, the player's slots, events, goals, title,
 // description, briefing map and radio messages) and its .SCN form, one tag-0 record of the
 // record stream. The same record opens every film. While a mission is flown the scenery
-// keeps only its links to the running objects (a group's ships, index and scenery); what the
-// flight changes is the simulation's own record.
+// keeps only its links to the running objects (a group's ships and index); what the flight
+// changes is the simulation's own record.
 //
 // Contents: limits; object type names; records (Waypoint, Group, SceneryEvent, Goal,
 // SceneryMessage, BriefingMarker, BriefingPage, Briefing, Scenery); reading and writing;
@@ -88,7 +88,6 @@ struct Group {
     int32_t waypointCount = 0;       // 0 ... 10
     int32_t waypointOrder[kMaxWaypoints] = {};
     Waypoint waypoints[kMaxWaypoints] = {};
-    struct Scenery* scenery = nullptr;  // run time: the scenery the group belongs to
     int32_t parameters[kGroupParameters] = {};  // given to every ship of the group
     int32_t extraD = 0;          // home group index, -1 none
     int32_t activeAtStart = 0;   // non-zero: activated when the mission starts

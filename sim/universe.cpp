@@ -48,7 +48,6 @@ void SetUpMissionObjects(Universe* u) {
         if (LoadObjectType(group.objectType)) u->missionTypes.push_back(group.objectType);
         run.wavesLeft = group.reserve;
         group.groupIndex = g;
-        group.scenery = &scenery;
         for (int s = 0; s < kMaxShipsPerGroup; ++s) {
             group.ships[s] = nullptr;
             run.shipKiller[s] = -1;

@@ -220,7 +220,6 @@ TEST_F(UniverseTest, StartSeedsTheGeneratorAndSetsUpTheMission) {
     EXPECT_EQ(universe->objectCount, 3);
     EXPECT_EQ(scenery->groups[2].ships[0], nullptr);
     EXPECT_EQ(scenery->groups[1].groupIndex, 1);
-    EXPECT_EQ(scenery->groups[1].scenery, scenery);
     SimObject* ship = scenery->groups[0].ships[1];
     ASSERT_NE(ship, nullptr);
     EXPECT_EQ(ship->groupRef, 0x10000u);
