@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "assets/seams.h"
+#include "foundation/data_files.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -28,7 +28,7 @@ void PutField(std::vector<uint8_t>& out, std::string_view text, size_t size) {
 }
 
 bool ReadWholeDataFile(std::string_view path, std::vector<uint8_t>* bytes) {
-    platform::FileHandle file = Seams().openDataFile(path, kDataFileRead);
+    platform::FileHandle file = foundation::OpenDataFile(path, foundation::kModeRead);
     if (file == platform::kInvalidFile) return false;
     int64_t length = platform::FileSize(file);
     bool ok = length >= 0 && length <= kMaxCampaignFile;
@@ -42,7 +42,7 @@ bool ReadWholeDataFile(std::string_view path, std::vector<uint8_t>* bytes) {
         }
         bytes->resize(static_cast<size_t>(got));
     }
-    Seams().closeDataFile(file);
+    foundation::CloseDataFile(file);
     return ok;
 }
 
@@ -112,13 +112,13 @@ std::optional<Campaign> LoadCampaignFile(std::string_view path, std::string* why
     }
     Campaign campaign;
     if (!ParseCampaign(bytes.data(), bytes.size(), &campaign, why)) return std::nullopt;
-    Seams().setAltFolder(campaign.folder);
+    foundation::SetAltFolder(campaign.folder);
     campaign.path = std::string(path);
     return campaign;
 }
 
 std::optional<Campaign> LoadCampaign(std::string_view fileName) {
-    std::optional<Campaign> campaign = LoadCampaignFile(Seams().mainFolder() + "missions\\" + std::string(fileName));
+    std::optional<Campaign> campaign = LoadCampaignFile(foundation::MainFolder() + "missions\\" + std::string(fileName));
     if (campaign) {
         remembered = std::string(fileName);
         return campaign;
@@ -137,7 +137,7 @@ void FreeCampaign(Campaign& campaign) { campaign = Campaign{}; }
 
 std::vector<CampaignListItem> ListCampaigns() {
     std::vector<CampaignListItem> items;
-    std::string main = Seams().mainFolder();
+    std::string main = foundation::MainFolder();
     for (const std::string& name : platform::ListFolder(main + "missions", "*.bst")) {
         std::string path = main + "missions\\" + name;
         std::vector<uint8_t> bytes;

@@ -5,7 +5,6 @@
 
 #include "foundation/data_files.h"
 #include "foundation/errors.h"
-#include "assets/image_seams.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -52,12 +51,6 @@ struct TableBuilder {
     TableBuilder() { BuildTable(ImageTable); }
 };
 
-bool DefaultReadImageFile(std::string_view name, std::vector<uint8_t>* bytes) {
-    return foundation::ReadDataFileWithWarning(name, bytes);
-}
-
-void DefaultShowImageError(const std::string& message) { foundation::ShowError(message); }
-
 void SetWhy(std::string* why, std::string text) {
     if (why) *why = std::move(text);
 }
@@ -69,10 +62,10 @@ int32_t ReadI16(const uint8_t* p) {
 // Reads a named image file; problems are reported and give false.
 bool LoadNamed(std::string_view name, int32_t kind, IabImage* out) {
     std::vector<uint8_t> bytes;
-    if (!seams::ReadImageFile(name, &bytes)) return false;
+    if (!foundation::ReadDataFileWithWarning(name, &bytes)) return false;
     std::string why;
     if (!ReadIab(bytes.data(), bytes.size(), kind, out, &why)) {
-        seams::ShowImageError(std::string(name) + ": " + why);
+        foundation::ShowError(std::string(name) + ": " + why);
         return false;
     }
     return true;
@@ -103,18 +96,6 @@ namespace {
 // Runs after ImageTable's own construction (same translation unit, later definition).
 TableBuilder gTableBuilder;
 }  // namespace
-
-namespace seams {
-
-ReadImageFileFn ReadImageFile = DefaultReadImageFile;
-ShowImageErrorFn ShowImageError = DefaultShowImageError;
-
-void ResetImageSeams() {
-    ReadImageFile = DefaultReadImageFile;
-    ShowImageError = DefaultShowImageError;
-}
-
-}  // namespace seams
 
 bool ReadIab(const uint8_t* data, size_t size, int32_t kind, IabImage* out, std::string* why) {
     if (size < 4) {

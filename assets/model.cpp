@@ -11,7 +11,6 @@
 #include "foundation/language.h"
 #include "assets/images.h"
 #include "platform/files.h"
-#include "assets/model_seams.h"
 
 namespace assets {
 
@@ -546,22 +545,11 @@ void WriteModelBody(Writer& w, const Model3D& m) {
         w.Frames(m.textureSlots[i].frames, Format("texture slot %d", i));
 }
 
-// --- Seam defaults ----------------------------------------------------------------------
-
-bool DefaultReadDataFile(std::string_view name, std::vector<uint8_t>* bytes) {
-    return foundation::ReadDataFile(name, bytes);
-}
-void DefaultShowError(const std::string& message) { foundation::ShowError(message); }
-void DefaultFatalError(const std::string& message, const char* source, int line) {
-    foundation::FatalError(message.c_str(), source, line);
-}
-std::string DefaultPickLanguageText(std::string_view text) {
-    return foundation::PickLanguageText(text);
-}
+// --- Reading by name -------------------------------------------------------------------
 
 bool ReadNamed(std::string_view name, std::vector<uint8_t>* bytes) {
-    if (model_seams::ReadDataFile(name, bytes)) return true;
-    model_seams::ShowError("cannot read the object file " + std::string(name));
+    if (foundation::ReadDataFile(name, bytes)) return true;
+    foundation::ShowError("cannot read the object file " + std::string(name));
     return false;
 }
 
@@ -569,30 +557,14 @@ bool Report(std::string_view name, ObjectFileStatus status, const std::string& w
     if (status == ObjectFileStatus::Ok) return true;
     std::string message = std::string(name) + ": " + why;
     if (status == ObjectFileStatus::TooOld) {
-        model_seams::FatalError(message, "Object", 2037);
+        foundation::FatalError(message.c_str(), "Object", 2037);
     } else {
-        model_seams::ShowError(message);
+        foundation::ShowError(message);
     }
     return false;
 }
 
 }  // namespace
-
-namespace model_seams {
-
-ReadDataFileFn ReadDataFile = DefaultReadDataFile;
-ShowErrorFn ShowError = DefaultShowError;
-FatalErrorFn FatalError = DefaultFatalError;
-PickLanguageTextFn PickLanguageText = DefaultPickLanguageText;
-
-void ResetObjectSeams() {
-    ReadDataFile = DefaultReadDataFile;
-    ShowError = DefaultShowError;
-    FatalError = DefaultFatalError;
-    PickLanguageText = DefaultPickLanguageText;
-}
-
-}  // namespace model_seams
 
 ObjectFileStatus ReadModel3D(const uint8_t* data, size_t size, Model3D* model, std::string* why,
                              size_t* consumed) {
@@ -654,7 +626,7 @@ std::array<int32_t, kObjectParameters> ObjectTypeParameters(const ObjectTypeHead
 }
 
 std::string ObjectTypeDisplayName(const ObjectTypeHeader& header) {
-    std::string name = model_seams::PickLanguageText(header.name);
+    std::string name = foundation::PickLanguageText(header.name);
     if (name.size() > 47) name.resize(47);
     return name;
 }

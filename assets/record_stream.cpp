@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "assets/seams.h"
+#include "foundation/data_files.h"
+#include "foundation/errors.h"
 
 namespace assets {
 namespace {
@@ -12,7 +13,7 @@ constexpr int32_t kStreamOpenMarker = 1;  // `file` of an open memory stream
 
 bool ModeIsValid(const RecordStream& stream) {
     if (stream.mode == kStreamFile || stream.mode == kStreamMemory) return true;
-    Seams().fatalError(nullptr, "States", __LINE__);
+    foundation::FatalError(nullptr, "States", __LINE__);
     return false;
 }
 
@@ -37,7 +38,7 @@ bool isOpen(const RecordStream& stream) { return stream.file != platform::kInval
 
 bool openRead(RecordStream& stream, std::string_view path) {
     if (isOpen(stream)) close(stream);
-    platform::FileHandle file = Seams().openDataFileWithWarning(path, kDataFileRead);
+    platform::FileHandle file = foundation::OpenDataFileWithWarning(path, foundation::kModeRead);
     if (file == platform::kInvalidFile) return false;
     ResetFields(stream);
     stream.mode = kStreamFile;
@@ -48,11 +49,11 @@ bool openRead(RecordStream& stream, std::string_view path) {
 
 bool openReadToMemory(RecordStream& stream, std::string_view path) {
     if (isOpen(stream)) close(stream);
-    platform::FileHandle file = Seams().openDataFileWithWarning(path, kDataFileRead);
+    platform::FileHandle file = foundation::OpenDataFileWithWarning(path, foundation::kModeRead);
     if (file == platform::kInvalidFile) return false;
     int64_t length = platform::FileSize(file);
     if (length < 0 || length >= INT32_MAX) {
-        Seams().closeDataFile(file);
+        foundation::CloseDataFile(file);
         return false;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(length) + 1, 0);
@@ -62,7 +63,7 @@ bool openReadToMemory(RecordStream& stream, std::string_view path) {
         if (n <= 0) break;
         got += n;
     }
-    Seams().closeDataFile(file);
+    foundation::CloseDataFile(file);
     if (got != length) return false;
     ResetFields(stream);
     stream.mode = kStreamMemory;
@@ -108,11 +109,11 @@ std::vector<uint8_t> memoryWithEndTag(const RecordStream& stream) {
 
 bool saveMemoryTo(RecordStream& stream, std::string_view path) {
     if (stream.mode != kStreamMemory) return false;
-    platform::FileHandle file = Seams().openDataFile(path, kDataFileReadWrite);
+    platform::FileHandle file = foundation::OpenDataFile(path, foundation::kModeReadWrite);
     if (file == platform::kInvalidFile) return false;
     std::vector<uint8_t> bytes = memoryWithEndTag(stream);
     int64_t written = platform::WriteFile(file, bytes.data(), static_cast<int64_t>(bytes.size()));
-    Seams().closeDataFile(file);
+    foundation::CloseDataFile(file);
     return written == static_cast<int64_t>(bytes.size());
 }
 
@@ -121,7 +122,7 @@ void close(RecordStream& stream) {
     if (!ModeIsValid(stream)) return;
     if (stream.mode == kStreamFile) {
         if (!stream.readOnly) write16(stream, kTagEnd);
-        Seams().closeDataFile(stream.file);
+        foundation::CloseDataFile(stream.file);
         stream.file = platform::kInvalidFile;
     } else {
         stream.position = 0;

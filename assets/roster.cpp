@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "assets/seams.h"
+#include "foundation/data_files.h"
+#include "foundation/errors.h"
+#include "foundation/options.h"
 #include "platform/files.h"
 #include "platform/log.h"
 
@@ -29,10 +31,10 @@ void CopyText(char* field, size_t size, std::string_view text) {
     std::memcpy(field, text.data(), std::min(text.size(), size - 1));
 }
 
-std::string RosterPath() { return Seams().mainFolder() + kRosterFileName; }
+std::string RosterPath() { return foundation::MainFolder() + kRosterFileName; }
 
 bool ReadDataFile(std::string_view name, std::vector<uint8_t>* bytes) {
-    platform::FileHandle file = Seams().openDataFile(name, kDataFileRead);
+    platform::FileHandle file = foundation::OpenDataFile(name, foundation::kModeRead);
     if (file == platform::kInvalidFile) return false;
     bytes->clear();
     uint8_t chunk[4096];
@@ -42,8 +44,17 @@ bool ReadDataFile(std::string_view name, std::vector<uint8_t>* bytes) {
         bytes->insert(bytes->end(), chunk, chunk + n);
         if (bytes->size() > 4 + static_cast<size_t>(kRosterSlots) * kPilotBytes) break;  // enough
     }
-    Seams().closeDataFile(file);
+    foundation::CloseDataFile(file);
     return true;
+}
+
+// A new pilot starts from preset 1 with the stored settings read over it.
+void NewPilotOptions(int32_t options[kPilotOptionWords]) {
+    foundation::Options o;
+    foundation::PresetOptions(o, 1);
+    foundation::LoadOptions(o);
+    static_assert(sizeof(foundation::Options) == kPilotOptionWords * sizeof(int32_t));
+    std::memcpy(options, &o, sizeof o);
 }
 
 }  // namespace
@@ -110,7 +121,7 @@ std::vector<uint8_t> RosterBytes(const Roster& roster) {
 
 Pilot NewPilot(std::string_view name) {
     Pilot p;
-    Seams().newPilotOptions(p.options);
+    NewPilotOptions(p.options);
     p.points = 0;
     p.victories = 0;
     p.reserved = -1;
@@ -137,7 +148,7 @@ bool SaveRoster() {
     std::string path = RosterPath();
     if (platform::ReplaceFileAtomically(path, bytes.data(), bytes.size())) return true;
     std::string text = "Cannot save the pilots to " + path;
-    Seams().showError(text.c_str());
+    foundation::ShowError(text);
     return false;
 }
 

@@ -59,7 +59,8 @@ std::vector<uint8_t> RosterBytes(const Roster& roster);
 void EncodePilot(const Pilot& pilot, uint8_t out[kPilotBytes]);
 Pilot DecodePilot(const uint8_t bytes[kPilotBytes]);
 
-// A new pilot: options from the new-pilot seam, campaign "MISSIONS.BST", reserved -1.
+// A new pilot: options of preset 1 with the stored settings read over them, campaign
+// "MISSIONS.BST", reserved -1.
 Pilot NewPilot(std::string_view name);
 
 // Reads "pilots.spt" into the roster; a missing file gives an empty roster. A damaged file

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "assets/seams.h"
+#include "audio/mixer.h"
+#include "foundation/data_files.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/text.h"
@@ -282,7 +283,7 @@ bool ReadPayload(Reader& r, Scenery& s, const SceneryReadOptions& options) {
 }
 
 void ResolveMessages(Scenery& s) {
-    Seams().releaseScenerySounds();
+    audio::ReleaseScenerySounds(audio::gSoundMixer);
     for (int i = 0; i < s.messageCount; ++i) {
         SceneryMessage& m = s.messages[i];
         std::string_view name(m.soundName, std::strlen(m.soundName));
@@ -291,8 +292,8 @@ void ResolveMessages(Scenery& s) {
         } else if (name[0] >= '0' && name[0] <= '9') {
             m.soundHandle = packSoundList(name);
         } else {
-            m.soundHandle = Seams().loadScenerySound(name);
-            if (m.soundHandle < 0) m.soundHandle = -1;
+            audio::SoundSample* sample = audio::LoadScenerySound(audio::gSoundMixer, name);
+            m.soundHandle = sample ? sample->index : -1;
         }
     }
 }
@@ -556,7 +557,7 @@ std::vector<uint8_t> sceneryToBytes(Scenery& scenery) {
 
 std::vector<MissionListItem> listMissions() {
     std::vector<MissionListItem> items;
-    std::string main = Seams().mainFolder();
+    std::string main = foundation::MainFolder();
     auto scratch = std::make_unique<Scenery>();
     sceneryInit(*scratch);
     for (const std::string& name : platform::ListFolder(main + "missions", "*.scn")) {

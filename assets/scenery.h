@@ -1,7 +1,9 @@
 // The scenery: the complete description of one mission (groups of ships with their
 // positions, formations, orders and parameters, the player's slots, events, goals, title,
 // description, briefing map and radio messages) and its .SCN form, one tag-0 record of the
-// record stream. The same record opens every film.
+// record stream. The same record opens every film. While a mission is flown the scenery
+// keeps only its links to the running objects (a group's ships and index); what the flight
+// changes is the simulation's own record.
 //
 // Contents: limits; object type names; records (Waypoint, Group, SceneryEvent, Goal,
 // SceneryMessage, BriefingMarker, BriefingPage, Briefing, Scenery); reading and writing;
@@ -76,7 +78,7 @@ struct Group {
     int32_t formation = 0;  // 1 ... 5 named patterns, others the default pattern
     int32_t extraB = 0;     // caution value of the computer pilots
     int32_t spacing = 0;    // formation spacing; below 1 means 200
-    sim::SimObject* ships[kMaxShips] = {};  // run time
+    sim::SimObject* ships[kMaxShips] = {};  // run time: the group's ships in the object table
     int32_t leader = 0;
     foundation::Vec3 position{};
     foundation::Vec3 facingPoint{};  // the ships face it when created
@@ -86,17 +88,10 @@ struct Group {
     int32_t waypointCount = 0;       // 0 ... 10
     int32_t waypointOrder[kMaxWaypoints] = {};
     Waypoint waypoints[kMaxWaypoints] = {};
-    struct Scenery* scenery = nullptr;  // run time: the scenery the group belongs to
-    int32_t wingmanCursor = 0;          // run time
     int32_t parameters[kGroupParameters] = {};  // given to every ship of the group
     int32_t extraD = 0;          // home group index, -1 none
     int32_t activeAtStart = 0;   // non-zero: activated when the mission starts
-    int32_t shipEnemyKills[kMaxShips] = {};     // run time
-    int32_t shipFriendlyKills[kMaxShips] = {};  // run time
-    int32_t shipOutcome[kMaxShips] = {};        // run time: 1 alive, 2 destroyed, 3 left
-    int32_t shipKiller[kMaxShips] = {};         // run time: killer's group reference, -1 none
     int32_t reserve = 0;         // reinforcement count
-    int32_t wavesLeft = 0;       // run time: remaining waves
     std::string text;            // group text (textLength is its size)
     foundation::Vec3 navPoints[kMaxNavPoints] = {};
     int32_t navPointCount = 0;   // 0 ... 8
@@ -111,7 +106,6 @@ struct SceneryEvent {
     int32_t actionRef = 0;     // object reference
     int32_t actionValue = 0;   // variable, message index or value
     int32_t scriptValue = 0;   // value of a script expression opening with tag 10, else 0
-    int32_t fired = 0;         // run time
 };
 
 struct Goal {
@@ -160,18 +154,12 @@ struct Scenery {
     SceneryEvent events[kMaxEvents] = {};
     int32_t goalCount = 0;
     Goal goals[kMaxGoals] = {};
-    int32_t playerSide = 0;       // run time: side of the player's group
     std::string description;      // may be empty
     char title[256] = {};
     std::optional<Briefing> briefing;
-    int32_t missionResult = 0;    // run time: 2 undecided, 1 achieved, 0 failed
     int32_t messageCount = 0;
     SceneryMessage messages[kMaxMessages] = {};
     int32_t playerSlot = 0;       // chosen in the briefing; not stored
-    int32_t playerKills = 0;      // run time counters of the debriefing
-    int32_t groupKills = 0;
-    int32_t enemyLosses = 0;
-    int32_t friendlyLosses = 0;
 };
 
 // ---- Reading and writing -----------------------------------------------------------------

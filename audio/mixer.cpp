@@ -29,28 +29,15 @@ constexpr int kMixChunk = 1024;  // output samples summed per pass over the voic
 constexpr int kMinRingShift = 8;
 constexpr int kMaxRingShift = 24;
 
-// ---- Default seams.
-
-std::string DefaultMainFolder() { return foundation::MainFolder(); }
-
-bool DefaultReadDataFile(std::string_view path, std::vector<uint8_t>* bytes) {
-    return foundation::ReadDataFile(path, bytes);
-}
-
-void DefaultFatalError(const char* message, const char* sourceFile, int line) {
-    foundation::FatalError(message, sourceFile, line);
-}
-
-// The platform device plays exactly this one format.
-bool DefaultSupportsFormat(const WaveFormat& f) {
-    return f.formatTag == 1 && f.channels == 1 && f.samplesPerSecond == kSoundRate &&
-           f.bitsPerSample == 8;
-}
+// The platform device plays exactly one format: the mixer's.
+static_assert(WaveFormat{}.formatTag == 1 && WaveFormat{}.channels == 1 &&
+              WaveFormat{}.samplesPerSecond == platform::kAudioRate &&
+              WaveFormat{}.bitsPerSample == 8);
 
 bool SoundOn() { return foundation::gEngine.sound != 0; }
 
 void Fatal(const char* message, int line) {
-    if (gSoundHooks.fatalError) gSoundHooks.fatalError(message, kSource, line);
+    foundation::FatalError(message, kSource, line);
 }
 
 bool Playable(const SoundSample* s) {
@@ -276,16 +263,6 @@ bool InTable(const SoundMixer& mixer, const SoundSample* s, int from) {
 
 }  // namespace
 
-SoundHooks gSoundHooks{DefaultMainFolder, DefaultReadDataFile, DefaultFatalError};
-SoundDevice gSoundDevice{DefaultSupportsFormat, platform::OpenAudioDevice,
-                         platform::AudioPlayPosition, platform::CloseAudioDevice};
-
-void RestoreDefaultSoundSeams() {
-    gSoundHooks = SoundHooks{DefaultMainFolder, DefaultReadDataFile, DefaultFatalError};
-    gSoundDevice = SoundDevice{DefaultSupportsFormat, platform::OpenAudioDevice,
-                               platform::AudioPlayPosition, platform::CloseAudioDevice};
-}
-
 // ---- The sound table.
 
 bool ParseSound(const uint8_t* bytes, size_t size, std::vector<uint8_t>* samples) {
@@ -303,10 +280,10 @@ SoundSample* LoadSound(SoundMixer& mixer, std::string_view fileName) {
         Fatal("Demasiados sonidos|Too many sounds", __LINE__);
         return nullptr;
     }
-    std::string path = (gSoundHooks.mainFolder ? gSoundHooks.mainFolder() : std::string());
+    std::string path = foundation::MainFolder();
     path.append(fileName);
     std::vector<uint8_t> bytes;
-    if (!gSoundHooks.readDataFile || !gSoundHooks.readDataFile(path, &bytes)) return nullptr;
+    if (!foundation::ReadDataFile(path, &bytes)) return nullptr;
     std::vector<uint8_t> data;
     if (!ParseSound(bytes.data(), bytes.size(), &data)) {
         platform::LogWarning("%s: %zu bytes is no usable sound (needs more than %d)",
@@ -410,10 +387,6 @@ void MixerInit(SoundMixer& mixer, platform::WindowHandle window, int voiceCount,
     mixer.samples.assign(kMaxSounds, SoundSample{});
     mixer.voiceCount = std::max(voiceCount, 0);
     mixer.voices.assign(static_cast<size_t>(mixer.voiceCount) + 2, Voice{});
-    if (!gSoundDevice.supportsFormat || !gSoundDevice.supportsFormat(mixer.format)) {
-        platform::LogWarning("the sound device cannot play 22,050 Hz mono 8-bit: no sound");
-        return;
-    }
     if (ringShift < kMinRingShift || ringShift > kMaxRingShift) {
         platform::LogWarning("sound ring of 2^%d samples refused: no sound", ringShift);
         return;
@@ -433,9 +406,8 @@ void OpenSoundDevice(SoundMixer& mixer) {
     }
     // Whatever a previous session left in the ring would be heard before the first tick.
     std::fill(mixer.ring.begin(), mixer.ring.end(), uint8_t{128});
-    if (!gSoundDevice.open ||
-        !gSoundDevice.open(mixer.ring.data(), static_cast<uint32_t>(mixer.ring.size()),
-                           mixer.outputBlocks)) {
+    if (!platform::OpenAudioDevice(mixer.ring.data(), static_cast<uint32_t>(mixer.ring.size()),
+                                   mixer.outputBlocks)) {
         platform::LogWarning("the sound device cannot be opened: no sound");
         mixer.initialised = 0;
         return;
@@ -448,12 +420,12 @@ void OpenSoundDevice(SoundMixer& mixer) {
 void CloseSoundDevice(SoundMixer& mixer) {
     if (!mixer.deviceOpen) return;
     mixer.deviceOpen = 0;
-    if (gSoundDevice.close) gSoundDevice.close();
+    platform::CloseAudioDevice();
 }
 
 uint32_t PlaybackPosition(const SoundMixer& mixer) {
-    if (!mixer.deviceOpen || !gSoundDevice.position) return 0;
-    return gSoundDevice.position();
+    if (!mixer.deviceOpen) return 0;
+    return platform::AudioPlayPosition();
 }
 
 void MixAhead(SoundMixer& mixer, uint32_t target) {

@@ -4,8 +4,11 @@
 // play position to fill the ring; a sound started between ticks is mixed at once into the
 // stretch already filled, so it is heard without waiting for the next tick.
 //
-// Sections: records (sample, voice, mixer) - seams to the layers being built beside this
-// one - the sound table - the device - voices - the voice message queue - the engine noise.
+// Sounds are read through the data-file layer; the ring is played by the platform's audio
+// device (platform/audio.h), which tests run headless.
+//
+// Sections: records (sample, voice, mixer) - the sound table - the device - voices - the
+// voice message queue - the engine noise.
 #pragma once
 
 #include <cstddef>
@@ -119,28 +122,6 @@ struct SoundMixer {
 // The mixer of the running program.
 extern SoundMixer gSoundMixer;
 
-// ---- Seams. The data-file layer, the error reports and the output device are reached
-// through these, so that the layers that own them can be connected (and tests can stand in).
-
-struct SoundHooks {
-    // The main folder, ending in a separator; the default is foundation::MainFolder().
-    std::string (*mainFolder)() = nullptr;
-    // Reads a whole data file; false when it is missing or unreadable (nothing is shown).
-    bool (*readDataFile)(std::string_view path, std::vector<uint8_t>* bytes) = nullptr;
-    // An unrecoverable condition. Expected not to return; the mixer copes when it does.
-    void (*fatalError)(const char* message, const char* sourceFile, int line) = nullptr;
-};
-extern SoundHooks gSoundHooks;  // defaults to the data-file layer and FatalError
-
-struct SoundDevice {
-    bool (*supportsFormat)(const WaveFormat& format) = nullptr;
-    bool (*open)(const uint8_t* ring, uint32_t size, int blocks) = nullptr;
-    uint32_t (*position)() = nullptr;  // samples played since open, wrapping at 32 bits
-    void (*close)() = nullptr;
-};
-extern SoundDevice gSoundDevice;  // defaults to platform/audio.h
-void RestoreDefaultSoundSeams();  // both seams back to their defaults
-
 // ---- The sound table.
 
 // Takes the samples of a .wav held in memory: the bytes from offset 44 on, (size - 96) of
@@ -169,8 +150,7 @@ void ReleaseScenerySounds(SoundMixer& mixer);
 // ---- Mixer and device.
 
 // Sets up the mixer with voiceCount voices and a ring of 2^ringShift samples (8 and 16 at
-// start-up). Leaves `initialised` clear, and the mixer silent, when the device cannot play
-// 22,050 Hz mono 8-bit; ringShift outside 8 ... 24 also leaves it silent.
+// start-up). A ringShift outside 8 ... 24 leaves `initialised` clear and the mixer silent.
 void MixerInit(SoundMixer& mixer, platform::WindowHandle window, int voiceCount, int ringShift);
 
 // Starts the device playing the ring (needs the sound option); a failing open clears

@@ -29,11 +29,8 @@ struct Setup {
 
     explicit Setup(const int32_t (&pitches)[8]) {
         foundation::gEngine = foundation::EngineVars{};
-        audio::gSoundDevice = audio::SoundDevice{
-            [](const audio::WaveFormat&) { return true; },
-            [](const uint8_t*, uint32_t, int) { return true; }, [] { return uint32_t{0}; },
-            [] {}};
         audio::MixerInit(mixer, 0, 8, 16);
+        // The headless device: its clock stands still, so the play position stays at 0.
         audio::OpenSoundDevice(mixer);
         samples.resize(8);
         for (int k = 0; k < 8; ++k) {
@@ -42,10 +39,7 @@ struct Setup {
             audio::PlaySound(mixer, &samples[k], audio::kEngineDuration, pitches[k], 2048, 9);
         }
     }
-    ~Setup() {
-        audio::MixerShutdown(mixer);
-        audio::RestoreDefaultSoundSeams();
-    }
+    ~Setup() { audio::MixerShutdown(mixer); }
 };
 
 void Run(benchmark::State& state, const int32_t (&pitches)[8]) {

@@ -16,10 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         s.data = std::move(samples);
         // Play it through a mixer without a device: resampling at an input-chosen pitch.
         static audio::SoundMixer mixer;
-        if (!mixer.state) {
-            audio::gSoundDevice.supportsFormat = [](const audio::WaveFormat&) { return true; };
-            audio::MixerInit(mixer, 0, 8, 16);
-        }
+        if (!mixer.state) audio::MixerInit(mixer, 0, 8, 16);
         int32_t pitch = size > 50 ? data[48] * 4 + data[49] : 256;
         audio::Voice* v = audio::PlaySound(mixer, &s, 3000, pitch, 0, 255);
         if (v) {

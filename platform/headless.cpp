@@ -18,6 +18,7 @@ struct AudioState {
     uint64_t openedAt = 0;  // virtual ms
     uint64_t consumed = 0;  // samples handed to the "speaker"
     bool open = false;
+    bool refuse = false;
     bool capture = false;
     std::vector<uint8_t> captured;
 };
@@ -78,6 +79,7 @@ void FullScreen(bool on) { S().fullScreen = on; }
 
 bool OpenAudio(const uint8_t* ring, uint32_t size, int) {
     AudioState& a = S().audio;
+    if (a.refuse) return false;
     a.ring = ring;
     a.size = size;
     a.openedAt = S().now;
@@ -153,6 +155,8 @@ void QueueBoxAnswer(int answer) { S().answers.push_back(answer); }
 void EchoMessageBoxes(bool on) { S().echo = on; }
 bool FullScreenRequested() { return S().fullScreen; }
 int PresentCount() { return S().presents; }
+
+void RefuseAudioDevice(bool on) { S().audio.refuse = on; }
 
 void CaptureAudio(bool on) { S().audio.capture = on; }
 const std::vector<uint8_t>& CapturedAudio() {

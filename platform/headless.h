@@ -47,6 +47,9 @@ bool FullScreenRequested();
 // How many times the screen was presented to.
 int PresentCount();
 
+// While on, opening the audio device fails, as on a machine without a sound card.
+void RefuseAudioDevice(bool on);
+
 // Starts keeping what the audio device plays; WriteAudioWav writes it as a WAV file.
 void CaptureAudio(bool on);
 const std::vector<uint8_t>& CapturedAudio();

@@ -42,6 +42,7 @@ int32_t LocalText(int32_t id) { return id + foundation::LanguageIndex(); }
 // The ship indices a goal names: one ship, or 0 ... shipCount - 1 of the group.
 struct Named {
     const Group* group = nullptr;
+    const GroupRun* run = nullptr;
     int32_t first = 0, last = -1;  // inclusive; empty when last < first
 };
 
@@ -49,6 +50,7 @@ bool NamedShips(Universe& u, uint32_t ref, Named* out) {
     Group* group = GroupAt(u, ref);
     if (!group) return false;
     out->group = group;
+    out->run = &GroupRunOf(u, *group);
     if (NamesAnyShip(ref)) {
         out->first = 0;
         out->last = ShipCountOf(*group) - 1;
@@ -63,14 +65,14 @@ bool NamedShips(Universe& u, uint32_t ref, Named* out) {
 template <typename Test>
 bool EveryNamed(const Named& n, Test test) {
     for (int s = n.first; s <= n.last; ++s)
-        if (!test(n.group->shipOutcome[s])) return false;
+        if (!test(n.run->shipOutcome[s])) return false;
     return true;
 }
 
 template <typename Test>
 bool AnyNamed(const Named& n, Test test) {
     for (int s = n.first; s <= n.last; ++s)
-        if (test(n.group->shipOutcome[s])) return true;
+        if (test(n.run->shipOutcome[s])) return true;
     return false;
 }
 
@@ -131,7 +133,7 @@ int32_t PlayerGroupSide(const Universe& u) {
         int32_t g = static_cast<int32_t>(u.player->groupRef & 0xFFFF);
         if (g < GroupCountOf(u)) return u.scenery->groups[g].side;
     }
-    return u.scenery->playerSide;
+    return u.mission.playerSide;
 }
 
 // A ship of the player's group brought back for its next wave.
@@ -159,19 +161,19 @@ void GroupLeft(Universe& u, int32_t g, uint32_t ref) {
     Scenery& scenery = *u.scenery;
     Group& group = scenery.groups[g];
     if (scenery.gameMode == 1) {
-        group.wavesLeft = 1000;
+        u.mission.groups[g].wavesLeft = 1000;
         group.shipCount += 2;
         if (group.shipCount > 6) {
             group.shipCount = 6;
             if ((g == 0 || g == 1) && g + 1 < GroupCountOf(u) && scenery.groups[g + 1].shipCount == 0) {
                 Group& next = scenery.groups[g + 1];
-                next.wavesLeft = 1000;
+                u.mission.groups[g + 1].wavesLeft = 1000;
                 next.shipCount = 2;
                 ActivateGroup(next, u);
             }
         }
     }
-    if (group.wavesLeft > 0 && !group.hasPlayer)
+    if (u.mission.groups[g].wavesLeft > 0 && !group.hasPlayer)
         ActivateGroup(group, u);
     else
         RaiseEvent(u, kEventGroupFinished, ref);
@@ -200,10 +202,10 @@ void ResetMissionState(Universe& u) {
     u.bigMessageShown = 0;
     u.bigMessageHideTimer = u.bigMessageActionTimer = 0;
     if (!u.scenery) return;
-    Scenery& s = *u.scenery;
-    s.missionResult = kResultUndecided;
-    s.playerSide = 0;
-    s.playerKills = s.groupKills = s.enemyLosses = s.friendlyLosses = 0;
+    MissionRun& m = u.mission;
+    m.missionResult = kResultUndecided;
+    m.playerSide = 0;
+    m.playerKills = m.groupKills = m.enemyLosses = m.friendlyLosses = 0;
 }
 
 bool RaiseEvent(Universe& u, int32_t kind, uint32_t ref) {
@@ -242,12 +244,13 @@ void PollEvents(Universe& u) {
     Scenery& scenery = *u.scenery;
     const int32_t eventCount = std::clamp(scenery.eventCount, 0, kMaxEvents);
     for (int i = 0; i < eventCount; ++i) {
-        SceneryEvent& e = scenery.events[i];
-        if (e.fired) continue;
+        const SceneryEvent& e = scenery.events[i];
+        int32_t& fired = u.mission.eventFired[i];
+        if (fired) continue;
         if (e.triggerKind == kEventTimer) {
             if (e.triggerValue < u.missionTime) {
                 ExecuteAction(u, e);
-                e.fired = 1;
+                fired = 1;
             }
         } else if (e.triggerKind == kEventGroupsMeet) {
             const uint32_t trigger = static_cast<uint32_t>(e.triggerRef);
@@ -261,7 +264,7 @@ void PollEvents(Universe& u) {
             SimObject* b = other ? GroupLeader(*other) : nullptr;
             if (b && Near(b, a->pos, kMeetRange)) {
                 ExecuteAction(u, e);
-                e.fired = 1;
+                fired = 1;
             }
         }
     }
@@ -354,12 +357,12 @@ void EvaluateGoals(Universe& u) {
     if (!u.scenery) return;
     if (MissionWon(u)) {
         ShowCentreMessage(u, kTextMissionWon, -1, kMissionEndDelay);
-        u.scenery->missionResult = kResultWon;
+        u.mission.missionResult = kResultWon;
     } else if (MissionLost(u)) {
         ShowCentreMessage(u, kTextMissionLost, -1, kMissionEndDelay);
-        u.scenery->missionResult = kResultFailed;
+        u.mission.missionResult = kResultFailed;
     } else {
-        u.scenery->missionResult = kResultUndecided;
+        u.mission.missionResult = kResultUndecided;
     }
 }
 
@@ -402,29 +405,30 @@ void RecordOutcome(Universe& u, uint32_t ref, int32_t outcome, int32_t killer) {
     Group* group = GroupAt(u, ref);
     const int32_t s = static_cast<int32_t>(ref >> 16);
     if (!group || s >= kMaxShipsPerGroup) return;
-    Scenery& scenery = *u.scenery;
-    group->shipOutcome[s] = outcome;
-    group->shipKiller[s] = killer;
+    MissionRun& m = u.mission;
+    GroupRun& run = GroupRunOf(u, *group);
+    run.shipOutcome[s] = outcome;
+    run.shipKiller[s] = killer;
     const uint32_t killerRef = static_cast<uint32_t>(killer);
     Group* killers = killer == -1 ? nullptr : GroupAt(u, killerRef);
     const int32_t ks = static_cast<int32_t>(killerRef >> 16);
     if (outcome == kShipDestroyed && killers && ks < kMaxShipsPerGroup) {
         if (killers->side != group->side)
-            ++killers->shipEnemyKills[ks];
+            ++GroupRunOf(u, *killers).shipEnemyKills[ks];
         else
-            ++killers->shipFriendlyKills[ks];
+            ++GroupRunOf(u, *killers).shipFriendlyKills[ks];
     }
     if (u.player && killer != -1) {
         if (killerRef == u.player->groupRef)
-            ++scenery.playerKills;
+            ++m.playerKills;
         else if ((killerRef & 0xFFFF) == (u.player->groupRef & 0xFFFF))
-            ++scenery.groupKills;
+            ++m.groupKills;
     }
     // Without a player ship the side the scenery records (0) counts as the friendly one.
     if (group->side == PlayerGroupSide(u))
-        ++scenery.friendlyLosses;
+        ++m.friendlyLosses;
     else
-        ++scenery.enemyLosses;
+        ++m.enemyLosses;
 }
 
 void PlaySceneryMessage(Universe& u, int32_t index) {

@@ -3,8 +3,9 @@
 // back, the goals that decide success or failure, what became of every ship and who
 // destroyed it, and the counters the debriefing scores.
 //
-// The run-time area lives in the scenery (missionResult, playerSide, the four counters and
-// every group's per-ship arrays); the sixteen mission variables live in the universe.
+// The run-time area is the universe's MissionRun (missionResult, playerSide, the four
+// counters, the fired events and every group's waves and per-ship arrays) beside the sixteen
+// mission variables; the scenery stays as loaded.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +33,7 @@ enum : int32_t {
     kEventJumpFinished = 9,
 };
 
-// Mission results (Scenery::missionResult).
+// Mission results (MissionRun::missionResult).
 enum : int32_t { kResultFailed = 0, kResultWon = 1, kResultUndecided = 2 };
 
 // Centre-message texts and the time they stay before the mission ends.

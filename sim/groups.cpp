@@ -221,7 +221,8 @@ void ActivateGroup(Group& group, Universe& u) {
     if (group.objectType < 0) return;
     const int32_t savedSpacing = group.spacing;
     int32_t spacing = savedSpacing < 1 ? kDefaultSpacing : savedSpacing;
-    --group.wavesLeft;
+    GroupRun& run = GroupRunOf(u, group);
+    --run.wavesLeft;
     Vec3 facing = group.facingPoint;
     if (facing == group.position) facing.z = Wrap32(int64_t{facing.z} + 100);
     const LookFrame frame = LookAtFrame(group.position, facing);
@@ -241,15 +242,15 @@ void ActivateGroup(Group& group, Universe& u) {
         ship->orient = FrameMatrix(frame);
         RebuildDerived(ship);
         ship->heading = {ship->orient.m[0], ship->orient.m[1], ship->orient.m[2]};
-        ship->wave = group.wavesLeft;
+        ship->wave = run.wavesLeft;
         ship->orderTarget = -1;  // no order names a group yet (0 would be group 0)
-        group.shipOutcome[i] = kShipAlive;
+        run.shipOutcome[i] = kShipAlive;
         group.ships[i] = ship;
         group.leader = 0;
         ArmShip(*ship, group);
     }
     group.spacing = savedSpacing;
-    group.wingmanCursor = 0;
+    run.wingmanCursor = 0;
     RaiseEvent(u, kEventGroupEnters, groupIndex);
 }
 
@@ -546,7 +547,8 @@ bool ExecuteRadioOrder(Universe& u, SimObject& commander, int32_t code, bool toA
     }
 
     // The wingmen after the cursor in turn: each one nearer to the target than all before it.
-    const int32_t start = std::clamp(group.wingmanCursor, 0, count - 1);
+    int32_t& wingmanCursor = GroupRunOf(u, group).wingmanCursor;
+    const int32_t start = std::clamp(wingmanCursor, 0, count - 1);
     bool given = false;
     int32_t nearest = 0;
     for (int k = 1; k <= count; ++k) {
@@ -558,7 +560,7 @@ bool ExecuteRadioOrder(Universe& u, SimObject& commander, int32_t code, bool toA
         HandOrder(u, *ship, *target, code);
         nearest = d;
         given = true;
-        if (k == 1) group.wingmanCursor = NextCursor(start, count);
+        if (k == 1) wingmanCursor = NextCursor(start, count);
     }
     if (given) return true;
     int32_t cursor = start;
@@ -566,7 +568,7 @@ bool ExecuteRadioOrder(Universe& u, SimObject& commander, int32_t code, bool toA
         cursor = NextCursor(cursor, count);
         SimObject* ship = group.ships[cursor];
         if (!Exists(ship) || ship == &commander) continue;
-        group.wingmanCursor = cursor;
+        wingmanCursor = cursor;
         HandOrder(u, *ship, *target, code);
         return true;
     }

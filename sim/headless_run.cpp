@@ -101,11 +101,11 @@ bool RunMissionHeadless(Scenery* scenery, const HeadlessRunOptions& options, Hea
     out.abandoned = run.abandoned;
     out.missionTime = u.missionTime;
     out.frames = u.frameNumber;
-    out.missionResult = scenery->missionResult;
-    out.playerKills = scenery->playerKills;
-    out.groupKills = scenery->groupKills;
-    out.enemyLosses = scenery->enemyLosses;
-    out.friendlyLosses = scenery->friendlyLosses;
+    out.missionResult = u.mission.missionResult;
+    out.playerKills = u.mission.playerKills;
+    out.groupKills = u.mission.groupKills;
+    out.enemyLosses = u.mission.enemyLosses;
+    out.friendlyLosses = u.mission.friendlyLosses;
     for (size_t g = 0; g < tally.size(); ++g)
         for (const SimObject* ship : scenery->groups[g].ships)
             if (ship && ship->state == kSlotLive) ++tally[g].alive;

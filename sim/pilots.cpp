@@ -323,7 +323,7 @@ int32_t CautionValue(Universe& u, const SimObject& ship) {
     Group* group = GroupOf(u, ship);
     if (!group) return 0;
     int64_t c = group->extraB;
-    int32_t playerSide = u.scenery ? u.scenery->playerSide : 0;
+    int32_t playerSide = u.scenery ? u.mission.playerSide : 0;
     if (u.player) {
         if (Group* own = GroupOf(u, *u.player)) playerSide = own->side;
     }

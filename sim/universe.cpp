@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "foundation/engine.h"
 #include "platform/random.h"
@@ -38,21 +39,18 @@ void SetUpMissionObjects(Universe* u) {
         scenery.groups[g].hasPlayer = 1;
         scenery.groups[g].activeAtStart = 1;
     }
+    u->mission = MissionRun{};
     gServiceSeams.resetMissionState(*u);
-    for (int e = 0; e < kMaxEvents; ++e) scenery.events[e].fired = 0;
 
     for (int g = 0; g < groupCount; ++g) {
         Group& group = scenery.groups[g];
+        GroupRun& run = u->mission.groups[g];
         if (LoadObjectType(group.objectType)) u->missionTypes.push_back(group.objectType);
-        group.wavesLeft = group.reserve;
+        run.wavesLeft = group.reserve;
         group.groupIndex = g;
-        group.scenery = &scenery;
         for (int s = 0; s < kMaxShipsPerGroup; ++s) {
             group.ships[s] = nullptr;
-            group.shipEnemyKills[s] = 0;
-            group.shipFriendlyKills[s] = 0;
-            group.shipOutcome[s] = 0;
-            group.shipKiller[s] = -1;
+            run.shipKiller[s] = -1;
         }
     }
     for (int g = 0; g < groupCount; ++g)
@@ -67,7 +65,7 @@ void SetUpMissionObjects(Universe* u) {
             ship->controller = scenery.playerSlotValue[slot];
             view0.followed = ship;
             u->player = ship;
-            scenery.playerSide = scenery.groups[scenery.playerSlotGroup[slot]].side;
+            u->mission.playerSide = scenery.groups[scenery.playerSlotGroup[slot]].side;
             if (ObjectClass(*ship) == kClassFighter) {
                 if (foundation::gEngine.invulnerable) ship->params[19] = ship->params[20] = 32767;
                 if (foundation::gEngine.unlimitedAmmo)
@@ -176,6 +174,15 @@ void StartUniverse(Universe* u, Scenery* scenery) {
     SetLight(u);
     gServiceSeams.recordPlayerAndCamera(*u);
     u->startTick = platform::TickCount();
+}
+
+GroupRun& GroupRunOf(Universe& u, const Group& group) {
+    const std::less<const Group*> before;
+    if (u.scenery) {
+        const Group* first = u.scenery->groups;
+        if (!before(&group, first) && before(&group, first + kMaxGroups)) return u.mission.groups[&group - first];
+    }
+    return u.mission.groups[std::clamp(group.groupIndex, 0, kMaxGroups - 1)];
 }
 
 void ClearUniverse(Universe* u) {

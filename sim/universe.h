@@ -197,6 +197,7 @@ struct HudMessage {
 struct Universe {
     platform::WindowHandle window = platform::kNoWindow;
     Scenery* scenery = nullptr;                 // the mission; not owned
+    MissionRun mission;                         // what flying the mission changes
     int32_t objectCount = 0;                    // slots whose state is not 0
     int32_t prevScaledTime = 0, scaledTime = 0;
     uint32_t lastTickCount = 0;
@@ -274,6 +275,9 @@ void InitUniverse(Universe* universe);
 void StartUniverse(Universe* universe, Scenery* scenery);
 // Frees every live slot and empties the draw lists; the recorder is rewound.
 void ClearUniverse(Universe* universe);
+// The run-time record of a group of the mission: by its place in the scenery's table (by its
+// groupIndex for a group held elsewhere).
+GroupRun& GroupRunOf(Universe& universe, const Group& group);
 // Tears the universe down when its window closes: settings written back, types released,
 // the film saved as "camera.fli".
 void DestroyUniverse(Universe* universe);

@@ -1,5 +1,5 @@
 // Shared fixtures of the mission file tests: a tiny object type table, a byte builder for
-// hand-made files, and seams pointed at a temporary main folder.
+// hand-made files, and a temporary main folder for the data-file layer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "assets/scenery.h"
-#include "assets/seams.h"
+#include "foundation/errors.h"
+#include "platform/headless.h"
 #include "platform/log.h"
-#include "tests/platform/test_support.h"
+#include "tests/foundation/test_folder.h"
 
 namespace missions_test {
 
@@ -56,31 +57,35 @@ struct Bytes {
     }
 };
 
-// Seams and the type table reset around every test; warnings are collected, not printed.
+// Every test has a temporary main folder, the type table, the headless backend from a clean
+// start and a program that does not end on a fatal error (endings are counted); warnings are
+// collected, not printed.
 class MissionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        assets::ResetSeams();
+        platform::headless::Reset();
         assets::SetObjectTypeNames(&kTinyTable);
         warnings().clear();
         platform::SetLogSink([](const char* line) { warnings().push_back(line); });
+        endings() = 0;
+        foundation::SetEndProgramHook([](int) { ++endings(); });
     }
     void TearDown() override {
-        assets::ResetSeams();
         assets::SetObjectTypeNames(nullptr);
         platform::SetLogSink(nullptr);
+        foundation::SetEndProgramHook(nullptr);
+        platform::headless::Reset();
     }
     static std::vector<std::string>& warnings() {
         static std::vector<std::string> lines;
         return lines;
     }
-    // Points the main folder at the temporary folder.
-    void UseMainFolder() {
-        static std::string folder;
-        folder = temp.path() + "/";
-        assets::Seams().mainFolder = [] { return folder; };
+    // How often a fatal error would have ended the program.
+    static int& endings() {
+        static int count = 0;
+        return count;
     }
-    testing_support::TempFolder temp;
+    MainDataFolder temp;
 };
 
 inline std::unique_ptr<assets::Scenery> NewScenery() {
@@ -125,7 +130,7 @@ inline std::unique_ptr<assets::Scenery> SampleScenery() {
     s->playerSlotCount = 1;
     s->playerSlotValue[0] = 1;
     s->eventCount = 1;
-    s->events[0] = {6, static_cast<int32_t>(0xFFFF0001), 2, 10, 1, 3, 55, 1};
+    s->events[0] = {6, static_cast<int32_t>(0xFFFF0001), 2, 10, 1, 3, 55};
     s->goalCount = 2;
     s->goals[0] = {0, 0x00010001};
     s->goals[1] = {4, 0x00050002};

@@ -25,14 +25,7 @@ protected:
     void SetUp() override {
         MissionsTest::SetUp();
         ForgetRememberedCampaign();
-        UseMainFolder();
-        altFolder().clear();
-        Seams().setAltFolder = [](std::string_view folder) { altFolder() = folder; };
         ASSERT_TRUE(platform::CreateFolders(temp / "missions"));
-    }
-    static std::string& altFolder() {
-        static std::string folder;
-        return folder;
     }
     void Write(const std::string& relative, const std::vector<uint8_t>& bytes) {
         ASSERT_TRUE(platform::WriteWholeFile(temp / relative, bytes.data(), bytes.size()));
@@ -106,7 +99,8 @@ TEST_F(CampaignTest, LoadingSetsTheAlternativeFolderAndPath) {
     std::optional<Campaign> c = LoadCampaignFile(path);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->path, path);
-    EXPECT_EQ(altFolder(), "camp1");
+    EXPECT_EQ(foundation::AltFolder(), "camp1");
+    EXPECT_EQ(foundation::AltFolderCount(), 1);
     EXPECT_FALSE(LoadCampaignFile(temp / "missions/none.bst"));
 }
 
@@ -114,12 +108,6 @@ TEST_F(CampaignTest, LoadCampaignFallsBackToTheRememberedThenTheDefault) {
     Campaign other = ThreeEntries();
     other.title = "Default";
     Write("MISSIONS.BST", CampaignBytes(other));  // the default is asked for by its bare name
-    Seams().openDataFile = [](std::string_view name, int mode) {
-        std::string full(name);
-        if (full.find('/') == std::string::npos) full = Seams().mainFolder() + full;
-        return platform::OpenFile(full, mode == kDataFileRead ? platform::FileMode::Read
-                                                              : platform::FileMode::ReadWriteCreate);
-    };
     std::optional<Campaign> c = LoadCampaign("nothing.bst");
     ASSERT_TRUE(c);
     EXPECT_EQ(c->title, "Default");
@@ -183,7 +171,7 @@ TEST_F(CampaignTest, ListShowsOnlyCampaignsAndLeavesTheFolderAlone) {
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].fileName, "b.bst");
     EXPECT_EQ(items[0].title, "Campana|Campaign");
-    EXPECT_EQ(altFolder(), "");
+    EXPECT_EQ(foundation::AltFolderCount(), 0);
 }
 
 }  // namespace

@@ -3,45 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "assets/iab_writer.h"
-#include "assets/image_seams.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "tests/foundation/test_folder.h"
 
 namespace {
 
 using assets::IabImage;
 using assets::ImageTable;
-
-// A data folder in memory: name -> file bytes, found without regard to case as the file
-// layer finds them; every read and report is noted.
-std::map<std::string, std::vector<uint8_t>> gFiles;
-
-std::string Upper(std::string_view name) {
-    std::string s(name);
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-std::vector<std::string> gReads, gMissing, gErrors;
-
-bool FakeRead(std::string_view name, std::vector<uint8_t>* bytes) {
-    gReads.emplace_back(name);
-    auto it = std::find_if(gFiles.begin(), gFiles.end(),
-                           [&](const auto& f) { return Upper(f.first) == Upper(name); });
-    if (it == gFiles.end()) {
-        gMissing.emplace_back(name);
-        return false;
-    }
-    *bytes = it->second;
-    return true;
-}
-void FakeError(const std::string& message) {
-    gErrors.push_back(message);
-}
 
 std::vector<uint8_t> Iab(int width, int height, uint8_t fill) {
     std::vector<uint8_t> b = {uint8_t(width), uint8_t(width >> 8), uint8_t(height),
@@ -50,27 +24,41 @@ std::vector<uint8_t> Iab(int width, int height, uint8_t fill) {
     return b;
 }
 
+// The image files in a temporary main folder; the boxes the loads show are read back from
+// the headless backend.
 class ImageTableTest : public testing::Test {
   protected:
     void SetUp() override {
-        gFiles.clear();
-        gReads.clear();
-        gMissing.clear();
-        gErrors.clear();
-        assets::seams::ReadImageFile = FakeRead;
-        assets::seams::ShowImageError = FakeError;
+        platform::headless::Reset();
         assets::ReleaseImageTable();
     }
     void TearDown() override {
         assets::ReleaseImageTable();
-        assets::seams::ResetImageSeams();
+        platform::headless::Reset();
     }
-    // Every table file present, each filled with its row number.
-    void AllFiles() {
+    void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        ASSERT_TRUE(platform::WriteWholeFile(folder / name, bytes.data(), bytes.size()));
+    }
+    void Remove(const std::string& name) { ASSERT_TRUE(platform::DeleteFile(folder / name)); }
+    // Every table file present, each filled with its row number plus `offset`.
+    void AllFiles(int offset = 0) {
         for (int row = 0; row < assets::kImageTableRows; ++row) {
-            gFiles[ImageTable[row].fileName] = Iab(2, 2, uint8_t(row));
+            Write(ImageTable[row].fileName, Iab(2, 2, uint8_t(row + offset)));
         }
     }
+    // The texts of the boxes shown so far under one caption: "Error fatal" for a missing
+    // file, "ERROR" for a damaged one.
+    static std::vector<std::string> Boxes(const std::string& caption) {
+        std::vector<std::string> texts;
+        for (const auto& box : platform::headless::MessageBoxes()) {
+            if (box.caption == caption) texts.push_back(box.text);
+        }
+        return texts;
+    }
+    static bool Mentions(const std::vector<std::string>& texts, std::string_view name) {
+        return texts.size() == 1 && texts[0].find(name) != std::string::npos;
+    }
+    MainDataFolder folder;
 };
 
 TEST(IabReaderTest, LayoutAndKind14) {
@@ -147,13 +135,13 @@ TEST_F(ImageTableTest, TheTableAsBuilt) {
 
 TEST_F(ImageTableTest, LoadingTheTable) {
     AllFiles();
-    gFiles.erase("c3.iab");
-    gFiles["c4.iab"] = {5, 0};  // damaged
-    gFiles["hud.iab"] = {1, 0, 1, 0, 250};
+    Remove("c3.iab");
+    Write("c4.iab", {5, 0});  // damaged
+    Write("hud.iab", {1, 0, 1, 0, 250});
     EXPECT_EQ(assets::loadImageTable(), 59);
-    EXPECT_EQ(gMissing, std::vector<std::string>{"c3.iab"});
-    ASSERT_EQ(gErrors.size(), 1u);
-    EXPECT_NE(gErrors[0].find("c4.iab"), std::string::npos);
+    EXPECT_TRUE(Mentions(Boxes("Error fatal"), "c3.iab"));
+    EXPECT_TRUE(Mentions(Boxes("ERROR"), "c4.iab"));
+    EXPECT_EQ(platform::headless::MessageBoxes().size(), 2u);
     EXPECT_TRUE(ImageTable[3].pixels.empty());
     EXPECT_TRUE(ImageTable[4].pixels.empty());
     EXPECT_EQ(ImageTable[57].pixels[0], 4);
@@ -162,10 +150,13 @@ TEST_F(ImageTableTest, LoadingTheTable) {
     // star.iab stands in two rows; each has its own copy.
     EXPECT_EQ(ImageTable[50].pixels, ImageTable[52].pixels);
     EXPECT_NE(ImageTable[50].pixels.data(), ImageTable[52].pixels.data());
-    // Loaded rows are not read again.
-    gReads.clear();
-    assets::loadImageTable();
-    EXPECT_EQ(gReads, (std::vector<std::string>{"c3.iab", "c4.iab"}));
+    // Loaded rows are not read again; the two without pixels are.
+    AllFiles(100);
+    EXPECT_EQ(assets::loadImageTable(), 61);
+    EXPECT_EQ(ImageTable[40].pixels[0], 40);
+    EXPECT_EQ(ImageTable[3].pixels[0], 103);
+    EXPECT_EQ(ImageTable[4].pixels[0], 104);
+    EXPECT_EQ(platform::headless::MessageBoxes().size(), 2u);
 }
 
 TEST_F(ImageTableTest, FindImageIgnoresCaseAndLoadsOnFirstUse) {
@@ -180,7 +171,11 @@ TEST_F(ImageTableTest, FindImageIgnoresCaseAndLoadsOnFirstUse) {
     EXPECT_EQ(assets::findImage("wp.IAB"), &ImageTable[59]);
     EXPECT_EQ(assets::findImage("nothing.iab"), nullptr);
     EXPECT_EQ(assets::findImage(""), nullptr);
-    EXPECT_EQ(gReads.size(), 3u);
+    // Only the rows found were loaded, and nothing was looked for that is not there.
+    EXPECT_FALSE(ImageTable[50].pixels.empty());
+    EXPECT_TRUE(ImageTable[52].pixels.empty());
+    EXPECT_TRUE(ImageTable[0].pixels.empty());
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
 }
 
 TEST_F(ImageTableTest, ImageByRefAndTheAnimationCounter) {
@@ -244,13 +239,14 @@ TEST_F(ImageTableTest, ExplosionFrames) {
 
 TEST_F(ImageTableTest, FontIsLoadedWithoutAdjustment) {
     EXPECT_FALSE(assets::loadFont());
-    EXPECT_EQ(gMissing, std::vector<std::string>{"char.iab"});
-    gFiles["char.iab"] = Iab(256, 64, 250);
+    EXPECT_TRUE(Mentions(Boxes("Error fatal"), "char.iab"));
+    Write("char.iab", Iab(256, 64, 250));
     ASSERT_TRUE(assets::loadFont());
     EXPECT_EQ(assets::FontImage.width, 256);
     EXPECT_EQ(assets::FontImage.pixels[0], 250);
-    gFiles["char.iab"] = {1, 0};
+    Write("char.iab", {1, 0});
     EXPECT_FALSE(assets::loadFont());
+    EXPECT_TRUE(Mentions(Boxes("ERROR"), "char.iab"));
     EXPECT_EQ(assets::FontImage.width, 256);  // kept as it was
 }
 

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
-#include "assets/image_seams.h"
 #include "assets/images.h"
-#include "assets/model_seams.h"
+#include "foundation/errors.h"
+#include "foundation/language.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/log.h"
 #include "tests/assets/object_file_builder.h"
+#include "tests/foundation/test_folder.h"
 
 namespace {
 
@@ -317,31 +320,39 @@ TEST(ObjectReaderTest, EveryTruncationIsRefused) {
     }
 }
 
-// The data-file and error layers, in memory.
-std::map<std::string, std::vector<uint8_t>> gFiles;
-std::vector<std::string> gFatal, gShown;
+// Object files in a temporary main folder, in English. What is shown is read back from the
+// headless backend's boxes; a fatal error leaves its line in the log and, instead of ending
+// the program, is counted.
+std::vector<std::string> gLog;
+int gEndings = 0;
 
 class ObjectByNameTest : public testing::Test {
   protected:
     void SetUp() override {
-        gFiles.clear();
-        gFatal.clear();
-        gShown.clear();
-        assets::model_seams::ReadDataFile = [](std::string_view name, std::vector<uint8_t>* out) {
-            auto it = gFiles.find(std::string(name));
-            if (it == gFiles.end()) return false;
-            *out = it->second;
-            return true;
-        };
-        assets::model_seams::FatalError = [](const std::string& message, const char* source, int line) {
-            gFatal.push_back(std::string(source) + " " + std::to_string(line) + " " + message);
-        };
-        assets::model_seams::ShowError = [](const std::string& message) { gShown.push_back(message); };
-        assets::model_seams::PickLanguageText = [](std::string_view text) {
-            return std::string(text.substr(text.find('|') + 1));
-        };
+        platform::headless::Reset();
+        gLog.clear();
+        gEndings = 0;
+        platform::SetLogSink([](const char* line) { gLog.push_back(line); });
+        foundation::SetEndProgramHook([](int) { ++gEndings; });
+        foundation::SetLanguageIndex(foundation::kEnglish);
     }
-    void TearDown() override { assets::model_seams::ResetObjectSeams(); }
+    void TearDown() override {
+        foundation::SetEndProgramHook(nullptr);
+        platform::SetLogSink(nullptr);
+        platform::headless::Reset();
+    }
+    void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        ASSERT_TRUE(platform::WriteWholeFile(folder / name, bytes.data(), bytes.size()));
+    }
+    // The texts of the boxes shown so far under one caption.
+    static std::vector<std::string> Boxes(const std::string& caption) {
+        std::vector<std::string> texts;
+        for (const auto& box : platform::headless::MessageBoxes()) {
+            if (box.caption == caption) texts.push_back(box.text);
+        }
+        return texts;
+    }
+    MainDataFolder folder;
 };
 
 TEST_F(ObjectByNameTest, VersionBelow259IsTheFatalError) {
@@ -353,20 +364,24 @@ TEST_F(ObjectByNameTest, VersionBelow259IsTheFatalError) {
     EXPECT_EQ(Read(bytes, &m, &why), ObjectFileStatus::TooOld);
     EXPECT_NE(why.find("258"), std::string::npos);
 
-    gFiles = {{"OLD.OB3", bytes}};
+    Write("OLD.OB3", bytes);
     EXPECT_FALSE(assets::Model3DLoad(&m, "OLD.OB3"));
-    ASSERT_EQ(gFatal.size(), 1u);
-    EXPECT_EQ(gFatal[0].rfind("Object 2037 ", 0), 0u) << gFatal[0];
-    EXPECT_TRUE(gShown.empty());
+    EXPECT_EQ(gEndings, 1);
+    ASSERT_EQ(gLog.size(), 1u);
+    EXPECT_NE(gLog[0].find("(Object, line 2037)"), std::string::npos) << gLog[0];
+    std::vector<std::string> fatal = Boxes("FATAL");
+    ASSERT_EQ(fatal.size(), 1u);
+    EXPECT_NE(fatal[0].find("OLD.OB3"), std::string::npos) << fatal[0];
+    EXPECT_TRUE(Boxes("ERROR").empty());
 }
 
 TEST_F(ObjectByNameTest, TypeFilesMissingOrDamagedAreShown) {
     std::vector<uint8_t> file = testfiles::TypeHeader("NAVE|SHIP", "", {1, 2}, 2, "", true);
     std::vector<uint8_t> model = testfiles::Build(RichFile(266));
     file.insert(file.end(), model.begin(), model.end());
-    gFiles["NAV1.SPO"] = file;
+    Write("NAV1.SPO", file);
     file.resize(file.size() - 10);
-    gFiles["CUT.SPO"] = file;
+    Write("CUT.SPO", file);
 
     ObjectTypeHeader h;
     Model3D m;
@@ -376,17 +391,20 @@ TEST_F(ObjectByNameTest, TypeFilesMissingOrDamagedAreShown) {
     std::string name = "kept";
     ASSERT_TRUE(assets::ReadObjectTypeName("NAV1.SPO", &name));
     EXPECT_EQ(name, "SHIP");
-    EXPECT_TRUE(gShown.empty());
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
 
     EXPECT_FALSE(assets::ObjectTypeHeaderRead(&h, &m, "CUT.SPO"));
     EXPECT_FALSE(assets::ReadObjectTypeName("MISSING.SPO", &name));
     EXPECT_FALSE(assets::Model3DLoad(&m, "MISSING.OB3"));
     EXPECT_EQ(name, "SHIP");
-    ASSERT_EQ(gShown.size(), 3u);
-    EXPECT_NE(gShown[0].find("CUT.SPO"), std::string::npos);
-    EXPECT_NE(gShown[0].find("truncated"), std::string::npos);
-    EXPECT_NE(gShown[1].find("MISSING.SPO"), std::string::npos);
-    EXPECT_TRUE(gFatal.empty());
+    std::vector<std::string> shown = Boxes("ERROR");
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_NE(shown[0].find("CUT.SPO"), std::string::npos);
+    EXPECT_NE(shown[0].find("truncated"), std::string::npos);
+    EXPECT_NE(shown[1].find("MISSING.SPO"), std::string::npos);
+    EXPECT_NE(shown[2].find("MISSING.OB3"), std::string::npos);
+    EXPECT_EQ(platform::headless::MessageBoxes().size(), 3u);
+    EXPECT_EQ(gEndings, 0);
     // The header-only read does not mind a damaged model behind the header.
     ASSERT_TRUE(assets::ReadObjectTypeName("CUT.SPO", &name));
 }
@@ -488,13 +506,15 @@ TEST(ObjectTypeFileTest, HeaderModelAndTheTypeRules) {
     EXPECT_EQ(assets::ObjectTypeParameters(h)[49], 149);
     h.objectClass = 1;
 
-    assets::model_seams::PickLanguageText = [](std::string_view text) {
-        return std::string(text.substr(text.find('|') + 1));
-    };
+    // The display name is the variant of the interface language.
+    const int language = foundation::LanguageIndex();
+    foundation::SetLanguageIndex(foundation::kEnglish);
     EXPECT_EQ(assets::ObjectTypeDisplayName(h), "FIGHTER");
+    foundation::SetLanguageIndex(foundation::kSpanish);
+    EXPECT_EQ(assets::ObjectTypeDisplayName(h), "CAZA");
+    foundation::SetLanguageIndex(language);
     h.name = std::string(60, 'N');
     EXPECT_EQ(assets::ObjectTypeDisplayName(h).size(), 47u);
-    assets::model_seams::ResetObjectSeams();
 
     // The header alone, as read at start-up for the display names.
     ObjectTypeHeader only;
@@ -575,17 +595,6 @@ TEST(Model3DTest, EmptyModelAndRelease) {
     EXPECT_EQ(loaded, empty);
 }
 
-// The image table in memory, for the facets that name one of its images.
-bool FakeImage(std::string_view name, std::vector<uint8_t>* bytes) {
-    if (name == "e1.iab" || name == "e2.iab" || name == "e3.iab" || name == "e4.iab" ||
-        name == "e5.iab" || name == "mira.iab") {
-        *bytes = {1, 0, 1, 0, uint8_t(name[1])};
-        return true;
-    }
-    return false;
-}
-void Quiet(const std::string&) {}
-
 TEST(FacetTextureTest, OwnPixelsSlotsAndTableImages) {
     FileDesc s = RichFile(266);
     FacetDesc own = testfiles::Square(2);
@@ -628,8 +637,14 @@ TEST(FacetTextureTest, OwnPixelsSlotsAndTableImages) {
     EXPECT_EQ(m.facets[2].size2, 1);
     EXPECT_EQ(assets::FacetTexture(&m, &m.facets[5]), nullptr);
 
-    assets::seams::ReadImageFile = FakeImage;
-    assets::seams::ShowImageError = Quiet;
+    // The images the facets name, each a pixel of the second letter of its name; the other
+    // files of the table are missing (their boxes go to the headless backend).
+    MainDataFolder folder;
+    for (std::string name : {"e1.iab", "e2.iab", "e3.iab", "e4.iab", "e5.iab", "mira.iab"}) {
+        std::vector<uint8_t> bytes = {1, 0, 1, 0, uint8_t(name[1])};
+        ASSERT_TRUE(platform::WriteWholeFile(folder / name, bytes.data(), bytes.size()));
+    }
+    platform::headless::Reset();
     assets::ReleaseImageTable();
     assets::loadImageTable();
     EXPECT_EQ(assets::FacetTexture(&m, &m.facets[3])[0], 'i');
@@ -638,7 +653,7 @@ TEST(FacetTextureTest, OwnPixelsSlotsAndTableImages) {
     EXPECT_EQ(assets::animationCounter, 6);
     EXPECT_EQ(frames, "34512");  // rows 16 + c mod 5 for c = 2 ... 6
     assets::ReleaseImageTable();
-    assets::seams::ResetImageSeams();
+    platform::headless::Reset();
 }
 
 }  // namespace

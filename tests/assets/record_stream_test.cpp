@@ -115,12 +115,6 @@ TEST_F(MissionsTest, OpeningAMissingFileFailsAndWarns) {
 }
 
 TEST_F(MissionsTest, AStreamOfUnknownModeDoesNothingAndReportsIt) {
-    static int fatal = 0;
-    fatal = 0;
-    Seams().fatalError = [](const char*, const char* source, int) {
-        EXPECT_STREQ(source, "States");
-        ++fatal;
-    };
     RecordStream s;
     createMemory(s);
     s.mode = 7;
@@ -129,7 +123,11 @@ TEST_F(MissionsTest, AStreamOfUnknownModeDoesNothingAndReportsIt) {
     uint8_t b[2] = {1, 1};
     EXPECT_FALSE(readBytes(s, b, 2));
     EXPECT_EQ(b[0], 0);
-    EXPECT_EQ(fatal, 2);
+    // Two fatal errors of the record stream, without a box.
+    EXPECT_EQ(endings(), 2);
+    ASSERT_EQ(warnings().size(), 2u);
+    for (const std::string& line : warnings()) EXPECT_NE(line.find("(States, line"), std::string::npos) << line;
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
 }
 
 }  // namespace

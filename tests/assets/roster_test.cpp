@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/settings.h"
 #include "platform/files.h"
 #include "tests/assets/assets_support.h"
 
@@ -14,13 +15,6 @@ class RosterTest : public MissionsTest {
 protected:
     void SetUp() override {
         MissionsTest::SetUp();
-        UseMainFolder();
-        Seams().openDataFile = [](std::string_view name, int) {
-            return platform::OpenFile(Seams().mainFolder() + std::string(name), platform::FileMode::Read);
-        };
-        Seams().newPilotOptions = [](int32_t options[28]) {
-            for (int i = 0; i < 28; ++i) options[i] = 100 + i;
-        };
         GetRoster() = Roster{};
     }
     std::vector<uint8_t> FileBytes() {
@@ -31,14 +25,17 @@ protected:
 };
 
 TEST_F(RosterTest, NewPilotRecordLayout) {
+    // A new pilot's options are the stored settings.
+    ASSERT_TRUE(foundation::WriteSettingInt("QUALITY", "LIGHT", 100));
+    ASSERT_TRUE(foundation::WriteSettingInt("QUALITY", "TEXTURE-QUALITY", 127));
     ASSERT_TRUE(AddPilot("Ana"));
     std::vector<uint8_t> bytes = FileBytes();
     ASSERT_EQ(bytes.size(), 4u + 392);
     EXPECT_EQ(bytes[0], 1);
     const uint8_t* p = bytes.data() + 4;
     EXPECT_STREQ(reinterpret_cast<const char*>(p), "Ana");
-    EXPECT_EQ(p[128], 100);           // first option word
-    EXPECT_EQ(p[128 + 27 * 4], 127);  // last option word
+    EXPECT_EQ(p[128 + 6 * 4], 100);   // the light word
+    EXPECT_EQ(p[128 + 27 * 4], 127);  // the last option word
     EXPECT_EQ(p[248], 0xFF);          // reserved -1
     EXPECT_STREQ(reinterpret_cast<const char*>(p + 252), "MISSIONS.BST");
     Pilot back = DecodePilot(p);
@@ -137,14 +134,12 @@ TEST_F(RosterTest, SavingReplacesTheFileWhole) {
     for (const char* name : {"Ana", "Luis"}) ASSERT_TRUE(AddPilot(name));
     ASSERT_TRUE(DeletePilot(1));
     EXPECT_EQ(FileBytes().size(), 4u + 392);  // no former record left behind
-    static int errors = 0;
-    errors = 0;
-    Seams().showError = [](const char*) { ++errors; };
-    static std::string gone;
-    gone = temp.path() + "/no/such/folder/";
-    Seams().mainFolder = [] { return gone; };
+    temp.Use(temp.path() + "/no/such/folder/");
     EXPECT_FALSE(SaveRoster());
-    EXPECT_EQ(errors, 1);
+    const auto& boxes = platform::headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "ERROR");
+    EXPECT_NE(boxes[0].text.find("no/such/folder/pilots.spt"), std::string::npos) << boxes[0].text;
 }
 
 }  // namespace

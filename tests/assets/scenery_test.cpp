@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "audio/mixer.h"
 #include "platform/files.h"
 #include "tests/assets/assets_support.h"
 
@@ -203,29 +204,46 @@ TEST_F(MissionsTest, ScriptNamesOver52BytesAndDeepNestingAreRefused) {
     }
 }
 
+// A .wav in the mixer's framing: 44 header bytes, the samples, 52 more.
+void WriteWave(const std::string& path, size_t samples, uint8_t value) {
+    std::vector<uint8_t> file(samples + audio::kWaveFramingBytes, 0);
+    std::fill_n(file.begin() + audio::kWaveHeaderBytes, samples, value);
+    ASSERT_TRUE(platform::WriteWholeFile(path, file.data(), file.size()));
+}
+
+// The sounds of a scenery's messages go into the mixer's sound table; those of the former
+// scenery leave it before every load, the mixer's own sounds stay.
 TEST_F(MissionsTest, MessageSounds) {
-    static int released = 0;
-    static std::vector<std::string> loaded;
-    released = 0;
-    loaded.clear();
-    Seams().releaseScenerySounds = [] { ++released; };
-    Seams().loadScenerySound = [](std::string_view name) {
-        loaded.emplace_back(name);
-        return name == "voz.wav" ? 11 : -1;
-    };
+    WriteWave(temp / "motor.wav", 20, 140);
+    WriteWave(temp / "voz.wav", 30, 150);
+    WriteWave(temp / "otra.wav", 40, 160);
+    audio::SoundMixer& mixer = audio::gSoundMixer;
+    audio::MixerInit(mixer, platform::kNoWindow, 8, 16);
+    ASSERT_NE(audio::LoadSound(mixer, "motor.wav"), nullptr);
     struct Case {
         const char* sound;
         int32_t handle;
-    } cases[] = {{"", -1}, {"3,15", 783}, {"1;2:3", 66051}, {"7", 7}, {"voz.wav", 11}, {"falta.wav", -1}};
+        int32_t tableLength;  // sounds in the table after the load
+    } cases[] = {{"otra.wav", 1, 2}, {"", -1, 1},       {"3,15", 783, 1}, {"1;2:3", 66051, 1},
+                 {"7", 7, 1},        {"voz.wav", 1, 2}, {"falta.wav", -1, 1}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.sound);
         Handmade h;
         h.sound = c.sound;
         auto s = NewScenery();
         ASSERT_EQ(Read(h.Build(), *s), SceneryLoad::Loaded);
-        EXPECT_EQ(s->messages[0].soundHandle, c.handle) << c.sound;
+        EXPECT_EQ(s->messages[0].soundHandle, c.handle);
+        EXPECT_EQ(mixer.sampleCount, c.tableLength);
+        EXPECT_EQ(audio::SoundAt(mixer, 0)->data.front(), 140);
+        EXPECT_EQ(audio::SoundAt(mixer, 0)->sceneryOwned, 0);
+        if (c.handle == 1) {
+            audio::SoundSample* sound = audio::SoundAt(mixer, 1);
+            ASSERT_NE(sound, nullptr);
+            EXPECT_EQ(sound->sceneryOwned, 1);
+            EXPECT_EQ(sound->data.front(), c.sound[0] == 'v' ? 150 : 160);
+        }
     }
-    EXPECT_EQ(released, 6);  // the former scenery's sounds go before every load
-    EXPECT_EQ(loaded, (std::vector<std::string>{"voz.wav", "falta.wav"}));
+    audio::MixerShutdown(mixer);
     EXPECT_EQ(packSoundList("3,,15"), 783);
 }
 
@@ -326,7 +344,6 @@ TEST_F(MissionsTest, SaveThenLoadKeepsTheSceneryAndScalesMarkers) {
     EXPECT_EQ(e.triggerRef, static_cast<int32_t>(0xFFFF0001));
     EXPECT_EQ(e.actionValue, 3);
     EXPECT_EQ(e.scriptValue, 0);  // saved with an empty expression
-    EXPECT_EQ(e.fired, 0);
     EXPECT_EQ(s->goalCount, 2);
     EXPECT_EQ(s->goals[1].reference, 0x00050002);
     EXPECT_STREQ(s->title, original->title);
@@ -405,7 +422,6 @@ TEST_F(MissionsTest, LoadingAFileReplacesEverythingOfThePreviousScenery) {
 }
 
 TEST_F(MissionsTest, MissionListShowsSceneriesAndFilesThatAreNotSceneries) {
-    UseMainFolder();
     ASSERT_TRUE(platform::CreateFolders(temp / "Missions"));
     auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
         ASSERT_TRUE(platform::WriteWholeFile(temp / ("Missions/" + name), bytes.data(), bytes.size()));

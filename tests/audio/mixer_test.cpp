@@ -1,33 +1,30 @@
 // The mixer against the rules it must keep: resampling steps, voice choice, the ring's
 // range, positional cut-off, pitch threshold, voice messages, the .wav framing and a
-// device that refuses.
+// device that cannot be opened. Sounds are read from a temporary main folder and played by
+// the headless audio device.
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "foundation/data_files.h"
 #include "foundation/engine.h"
+#include "foundation/errors.h"
 #include "audio/mixer.h"
 #include "platform/audio.h"
+#include "platform/files.h"
 #include "platform/headless.h"
+#include "platform/log.h"
 #include "platform/random.h"
+#include "tests/foundation/test_folder.h"
 
 namespace audio {
 namespace {
 
-// Data files served from memory; fatal errors recorded instead of ending the program.
-std::map<std::string, std::vector<uint8_t>> gFiles;
-std::vector<std::string> gFatals;
-
-bool ReadFromMemory(std::string_view path, std::vector<uint8_t>* bytes) {
-    auto it = gFiles.find(std::string(path));
-    if (it == gFiles.end()) return false;
-    *bytes = it->second;
-    return true;
-}
+// The log, and how often a fatal error would have ended the program.
+std::vector<std::string> gLog;
+int gEndings = 0;
 
 // A .wav in the fixed framing: 44 header bytes, the samples, 52 more bytes.
 std::vector<uint8_t> FramedWave(const std::vector<uint8_t>& samples) {
@@ -52,21 +49,27 @@ class Mixer : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::headless::Reset();
-        RestoreDefaultSoundSeams();
-        gSoundHooks.mainFolder = [] { return std::string("main/"); };
-        gSoundHooks.readDataFile = ReadFromMemory;
-        gSoundHooks.fatalError = [](const char*, const char* source, int) {
-            gFatals.push_back(source);
-        };
-        gFiles.clear();
-        gFatals.clear();
+        gLog.clear();
+        gEndings = 0;
+        platform::SetLogSink([](const char* line) { gLog.push_back(line); });
+        foundation::SetEndProgramHook([](int) { ++gEndings; });
         foundation::gEngine = foundation::EngineVars{};
         MixerInit(mixer, platform::kNoWindow, 8, 16);
     }
     void TearDown() override {
         MixerShutdown(mixer);
-        RestoreDefaultSoundSeams();
+        foundation::SetEndProgramHook(nullptr);
+        platform::SetLogSink(nullptr);
         platform::headless::Reset();
+    }
+    void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        ASSERT_TRUE(platform::WriteWholeFile(folder / name, bytes.data(), bytes.size()));
+    }
+    // The fatal errors reported by the mixer ("Snd") so far.
+    static int SoundFatals() {
+        int n = 0;
+        for (const std::string& line : gLog) n += line.find("(Snd, line") != std::string::npos;
+        return n;
     }
     // Opens the device; nothing is played yet, so the ring fills from position 0.
     void Open() {
@@ -78,6 +81,7 @@ protected:
     }
 
     SoundMixer mixer;
+    MainDataFolder folder;
 };
 
 // ---- Resampling.
@@ -311,8 +315,7 @@ TEST_F(Mixer, PositionalSoundsFadeAndStopAt5000) {
 }
 
 TEST_F(Mixer, EnginePitchMovesOnlyBy17OrMore) {
-    gSoundHooks.readDataFile = ReadFromMemory;
-    gFiles["main/engine3.wav"] = FramedWave(std::vector<uint8_t>(500, 140));
+    Write("engine3.wav", FramedWave(std::vector<uint8_t>(500, 140)));
     ASSERT_EQ(LoadStartupSounds(mixer), 1);  // the other ten keep their places, silent
     ASSERT_EQ(mixer.sampleCount, kStartupSoundCount);
     Open();
@@ -411,11 +414,12 @@ TEST(SoundFile, TheFramingDecidesTheSamples) {
 }
 
 TEST_F(Mixer, LoadSoundReadsTheMainFolderAndRefusesA65thSound) {
-    gFiles["main/a.wav"] = FramedWave({1, 2, 3, 4});
-    gFiles["main/short.wav"] = std::vector<uint8_t>(60, 0);
+    Write("a.wav", FramedWave({1, 2, 3, 4}));
+    Write("short.wav", std::vector<uint8_t>(60, 0));
     EXPECT_EQ(LoadSound(mixer, "missing.wav"), nullptr);
     EXPECT_EQ(LoadSound(mixer, "short.wav"), nullptr);
-    EXPECT_TRUE(gFatals.empty());
+    EXPECT_EQ(SoundFatals(), 0);
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty());  // missing files are not told
     SoundSample* first = LoadSound(mixer, "a.wav");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->index, 0);
@@ -424,15 +428,19 @@ TEST_F(Mixer, LoadSoundReadsTheMainFolderAndRefusesA65thSound) {
     EXPECT_EQ(first->data, (std::vector<uint8_t>{1, 2, 3, 4}));
     for (int i = 1; i < kMaxSounds; ++i) ASSERT_NE(LoadSound(mixer, "a.wav"), nullptr) << i;
     EXPECT_EQ(LoadSound(mixer, "a.wav"), nullptr);
-    EXPECT_EQ(gFatals, (std::vector<std::string>{"Snd"}));
+    EXPECT_EQ(SoundFatals(), 1);
+    EXPECT_EQ(gEndings, 1);
+    const auto& boxes = platform::headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "FATAL");
     EXPECT_EQ(mixer.sampleCount, kMaxSounds);
 }
 
 TEST_F(Mixer, ReleasingScenerySoundsClosesTheGaps) {
-    for (const char* name : kStartupSoundFiles) gFiles[std::string("main/") + name] = FramedWave({140});
-    gFiles["main/m1.wav"] = FramedWave(std::vector<uint8_t>(900, 150));
-    gFiles["main/m2.wav"] = FramedWave(std::vector<uint8_t>(900, 160));
-    gFiles["main/late.wav"] = FramedWave(std::vector<uint8_t>(900, 170));
+    for (const char* name : kStartupSoundFiles) Write(name, FramedWave({140}));
+    Write("m1.wav", FramedWave(std::vector<uint8_t>(900, 150)));
+    Write("m2.wav", FramedWave(std::vector<uint8_t>(900, 160)));
+    Write("late.wav", FramedWave(std::vector<uint8_t>(900, 170)));
     ASSERT_EQ(LoadStartupSounds(mixer), kStartupSoundCount);
     SoundSample* m1 = LoadScenerySound(mixer, "m1.wav");
     SoundSample* m2 = LoadScenerySound(mixer, "m2.wav");
@@ -459,19 +467,18 @@ TEST_F(Mixer, ReleasingScenerySoundsClosesTheGaps) {
     EXPECT_EQ(SoundAt(mixer, 12), nullptr);
 }
 
-TEST_F(Mixer, ADeviceThatRefusesTheFormatLeavesEverythingSilent) {
+TEST_F(Mixer, ADeviceThatCannotPlayTheRingLeavesEverythingSilent) {
     struct Case {
         const char* what;
-        bool supports, opens;
+        bool noSoundCard;
+        int ringShift;
     };
-    const Case cases[] = {{"format refused", false, true}, {"open fails", true, false}};
+    const Case cases[] = {{"no sound card", true, 16}, {"ring of 2^7", false, 7}, {"ring of 2^25", false, 25}};
+    Write("a.wav", FramedWave({150, 150}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gSoundDevice.supportsFormat = c.supports ? [](const WaveFormat&) { return true; }
-                                                 : [](const WaveFormat&) { return false; };
-        if (!c.opens) gSoundDevice.open = [](const uint8_t*, uint32_t, int) { return false; };
-        gFiles["main/a.wav"] = FramedWave({150, 150});
-        MixerInit(mixer, platform::kNoWindow, 8, 16);
+        platform::headless::RefuseAudioDevice(c.noSoundCard);
+        MixerInit(mixer, platform::kNoWindow, 8, c.ringShift);
         OpenSoundDevice(mixer);
         EXPECT_FALSE(mixer.initialised);
         EXPECT_FALSE(mixer.deviceOpen);
@@ -482,18 +489,15 @@ TEST_F(Mixer, ADeviceThatRefusesTheFormatLeavesEverythingSilent) {
         MixAhead(mixer, 1000);
         EXPECT_EQ(mixer.mixPosition, 0u);
         EXPECT_EQ(PlaybackPosition(mixer), 0u);
-        EXPECT_TRUE(gFatals.empty());
-        RestoreDefaultSoundSeams();
-        gSoundHooks.readDataFile = ReadFromMemory;
-        gSoundHooks.mainFolder = [] { return std::string("main/"); };
+        EXPECT_EQ(SoundFatals(), 0);
     }
+    platform::headless::RefuseAudioDevice(false);
 }
 
 // What the build packed into the game folder's store loads as the game will load it.
 TEST_F(Mixer, TheGameFolderHoldsEverySoundInTheFraming) {
-    RestoreDefaultSoundSeams();
-    gSoundHooks.mainFolder = [] { return std::string(ORVEX_GAME_DIR "/"); };
-    ASSERT_EQ(foundation::OpenPackedStore(ORVEX_GAME_DIR "/orvex.sto"), 1) << "build the content target";
+    folder.Use(ORVEX_GAME_DIR "/");
+    ASSERT_EQ(foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto"), 1) << "build the content target";
     ASSERT_EQ(LoadStartupSounds(mixer), kStartupSoundCount) << "build the content target";
     for (int i = 0; i < kStartupSoundCount; ++i) EXPECT_GT(SoundAt(mixer, i)->length, 1000) << i;
     for (const char* line : {"radio_missile.wav", "radio_ack.wav", "radio_refuse_es.wav"}) {

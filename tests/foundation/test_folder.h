@@ -1,12 +1,16 @@
 // A fresh folder for one test, removed with everything in it afterwards; also points the
-// settings store at a folder of its own so no test sees another's settings.
+// settings store at a folder of its own so no test sees another's settings, or makes the
+// folder the data-file layer's main folder.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "foundation/data_files.h"
+#include "foundation/settings.h"
 #include "platform/settings_store.h"
+#include "platform/text.h"
 
 class TestFolder {
 public:
@@ -33,4 +37,21 @@ class SettingsFolder : public TestFolder {
 public:
     SettingsFolder() { platform::SetConfigFolder(path()); }
     ~SettingsFolder() { platform::SetConfigFolder(path() + "/gone"); }
+};
+
+// A TestFolder that is also the data-file layer's main folder (through MAIN-PATH, with a
+// trailing '/') for the test's life, with a settings store of its own. Call Use() again to
+// point the main folder elsewhere (a folder that does not exist, the game folder).
+class MainDataFolder : public TestFolder {
+public:
+    MainDataFolder() { Use(path() + "/"); }
+    ~MainDataFolder() { foundation::ResetDataFiles(); }
+    void Use(const std::string& folder) {
+        foundation::ResetDataFiles();
+        foundation::WriteSetting("PATH", "MAIN-PATH", platform::Utf8ToCp1252(folder));
+        foundation::InitFolders();
+    }
+
+private:
+    SettingsFolder settings_;
 };

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -9,9 +8,11 @@
 #include "hud/text.h"
 #include "assets/images.h"
 #include "assets/model.h"
-#include "assets/model_seams.h"
+#include "platform/files.h"
+#include "platform/headless.h"
 #include "tests/hud/hud_support.h"
 #include "tests/assets/object_file_builder.h"
+#include "tests/foundation/test_folder.h"
 #include "tests/render/render_support.h"
 
 namespace {
@@ -247,9 +248,6 @@ TEST_F(InstrumentsTest, CockpitChoiceByImageSet) {
 
 // --- Loading the cockpits --------------------------------------------------------------------
 
-std::map<std::string, std::vector<uint8_t>> gFiles;
-std::vector<std::string> gShown;
-
 testfiles::FacetDesc PanelFacet(int slotId, int width, int height, uint8_t first) {
     testfiles::FacetDesc f = testfiles::Square(10);
     f.slotId = slotId;
@@ -260,30 +258,26 @@ testfiles::FacetDesc PanelFacet(int slotId, int width, int height, uint8_t first
     return f;
 }
 
+// The cockpit models in a temporary main folder; what is shown is read back from the
+// headless backend's boxes.
 class LoadCockpitsTest : public testing::Test {
 protected:
-    void SetUp() override {
-        gFiles.clear();
-        gShown.clear();
-        assets::model_seams::ReadDataFile = [](std::string_view name, std::vector<uint8_t>* out) {
-            auto it = gFiles.find(std::string(name));
-            if (it == gFiles.end()) return false;
-            *out = it->second;
-            return true;
-        };
-        assets::model_seams::ShowError = [](const std::string& message) { gShown.push_back(message); };
-    }
+    void SetUp() override { platform::headless::Reset(); }
     void TearDown() override {
         hud::ReleaseCockpits();
-        assets::model_seams::ResetObjectSeams();
+        platform::headless::Reset();
     }
+    void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        ASSERT_TRUE(platform::WriteWholeFile(folder / name, bytes.data(), bytes.size()));
+    }
+    MainDataFolder folder;
 };
 
 TEST_F(LoadCockpitsTest, TheLastPanelFacetGetsASurfaceWithItsTexels) {
     testfiles::FileDesc file;
     file.families = {{0, 0, 0}};
     file.facets = {PanelFacet(255, 8, 4, 1), PanelFacet(0, 2, 2, 50), PanelFacet(255, 6, 3, 100)};
-    gFiles["cabina.ob3"] = testfiles::Build(file);
+    Write("cabina.ob3", testfiles::Build(file));
     hud::LoadCockpits();
 
     const hud::Cockpit& c = hud::Cockpits[0];
@@ -309,8 +303,10 @@ TEST_F(LoadCockpitsTest, TheLastPanelFacetGetsASurfaceWithItsTexels) {
     EXPECT_FALSE(missing.model);
     EXPECT_EQ(missing.layout, &hud::CockpitLayouts[1]);
     EXPECT_EQ(missing.panelFacet, -1);
-    ASSERT_EQ(gShown.size(), 1u);
-    EXPECT_NE(gShown[0].find("c1.ob3"), std::string::npos) << gShown[0];
+    const auto& boxes = platform::headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "ERROR");
+    EXPECT_NE(boxes[0].text.find("c1.ob3"), std::string::npos) << boxes[0].text;
 
     EXPECT_EQ(hud::MonitorBuffer.width, hud::kMonitorWidth);
     EXPECT_EQ(hud::MonitorBuffer.height, hud::kMonitorHeight);
@@ -324,14 +320,14 @@ TEST_F(LoadCockpitsTest, PanelFacetWithoutTexelsGetsABlankSurface) {
     f.size1 = 4;
     f.size2 = 2;
     file.facets = {f};
-    gFiles["cabina.ob3"] = testfiles::Build(file);
-    gFiles["c1.ob3"] = testfiles::Build(file);
+    Write("cabina.ob3", testfiles::Build(file));
+    Write("c1.ob3", testfiles::Build(file));
     hud::LoadCockpits();
     for (const hud::Cockpit& c : hud::Cockpits) {
         EXPECT_EQ(c.panelFacet, 0);
         EXPECT_EQ(c.panelSurface.bits, std::vector<uint8_t>(8, 0));
     }
-    EXPECT_TRUE(gShown.empty());
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
 }
 
 }  // namespace

@@ -39,13 +39,13 @@ protected:
 
 TEST_F(EventsTest, MissionStartResetsTheRunTimeArea) {
     Scenery* scenery = MakeScenery({{10, 1}});
-    scenery->missionResult = 0;
-    scenery->playerKills = scenery->enemyLosses = 7;
+    universe->mission.missionResult = 0;
+    universe->mission.playerKills = universe->mission.enemyLosses = 7;
     universe->missionVars[4] = 9;
     Universe& u = Start(scenery);
-    EXPECT_EQ(scenery->missionResult, kResultUndecided);
-    EXPECT_EQ(scenery->playerKills, 0);
-    EXPECT_EQ(scenery->enemyLosses, 0);
+    EXPECT_EQ(universe->mission.missionResult, kResultUndecided);
+    EXPECT_EQ(universe->mission.playerKills, 0);
+    EXPECT_EQ(universe->mission.enemyLosses, 0);
     EXPECT_EQ(u.missionVars[4], 0);
 }
 
@@ -55,11 +55,11 @@ TEST_F(EventsTest, GoalsWithoutAPlayerOrWithoutGoals) {
     EXPECT_FALSE(MissionWon(u));   // no player ship
     EXPECT_FALSE(MissionLost(u));  // never lost without goals
     u.player = scenery->groups[0].ships[0];
-    scenery->playerSide = 0;
+    universe->mission.playerSide = 0;
     EXPECT_FALSE(MissionWon(u));   // an enemy fighter is left
     Destroy(scenery->groups[1].ships[0]);
     EXPECT_TRUE(MissionWon(u));
-    EXPECT_EQ(scenery->missionResult, kResultWon);
+    EXPECT_EQ(universe->mission.missionResult, kResultWon);
     EXPECT_EQ(u.bigMessageShown, 1);
     EXPECT_EQ(u.bigMessage, foundation::LanguageText(kTextMissionWon));
     EXPECT_EQ(u.bigMessageActionTimer, kMissionEndDelay);
@@ -98,8 +98,8 @@ TEST_F(EventsTest, GoalKinds) {
         scenery->goalCount = 1;
         scenery->goals[0] = {c.kind, static_cast<int32_t>(c.ref)};
         Universe& u = Start(scenery);
-        scenery->groups[1].shipOutcome[0] = c.outcome0;
-        scenery->groups[1].shipOutcome[1] = c.outcome1;
+        universe->mission.groups[1].shipOutcome[0] = c.outcome0;
+        universe->mission.groups[1].shipOutcome[1] = c.outcome1;
         u.missionVars[2] = c.var;
         EXPECT_EQ(MissionWon(u), c.achieved) << c.kind << " " << c.outcome0 << c.outcome1 << " " << c.var;
         EXPECT_EQ(MissionLost(u), c.failed) << c.kind << " " << c.outcome0 << c.outcome1 << " " << c.var;
@@ -117,14 +117,14 @@ TEST_F(EventsTest, DestroyGoalWaitsForTheLastWave) {
     Destroy(enemies.ships[1]);
     // The second wave is in: its ships are alive again, the goal is open.
     ASSERT_NE(enemies.ships[0], nullptr);
-    EXPECT_EQ(enemies.shipOutcome[0], kShipAlive);
-    EXPECT_EQ(enemies.wavesLeft, 0);
-    EXPECT_EQ(scenery->missionResult, kResultUndecided);
+    EXPECT_EQ(universe->mission.groups[1].shipOutcome[0], kShipAlive);
+    EXPECT_EQ(universe->mission.groups[1].wavesLeft, 0);
+    EXPECT_EQ(universe->mission.missionResult, kResultUndecided);
     Destroy(enemies.ships[0]);
     Destroy(enemies.ships[1]);
     EXPECT_EQ(enemies.ships[0], nullptr);
-    EXPECT_EQ(scenery->missionResult, kResultWon);
-    EXPECT_EQ(scenery->enemyLosses, 4);
+    EXPECT_EQ(universe->mission.missionResult, kResultWon);
+    EXPECT_EQ(universe->mission.enemyLosses, 4);
     (void)u;
 }
 
@@ -171,7 +171,7 @@ TEST_F(EventsTest, EndlessModeGrowsGroupsAndBringsInTheNext) {
             if (ship) Destroy(ship);
         EXPECT_EQ(first.shipCount, expected[round]) << round;
         EXPECT_FALSE(GroupEmpty(first));
-        EXPECT_EQ(first.wavesLeft, 999);
+        EXPECT_EQ(universe->mission.groups[0].wavesLeft, 999);
     }
     EXPECT_EQ(second.shipCount, 2);  // joined when group 0 would have grown past 6
     EXPECT_NE(second.ships[1], nullptr);
@@ -187,7 +187,7 @@ TEST_F(EventsTest, GroupFinishedWhenNoWaveIsLeft) {
     Destroy(scenery->groups[1].ships[0], 0);
     EXPECT_EQ(u.missionVars[1], 1);
     EXPECT_EQ(u.missionVars[2], 1);
-    EXPECT_EQ(scenery->groups[0].shipEnemyKills[0], 1);
+    EXPECT_EQ(universe->mission.groups[0].shipEnemyKills[0], 1);
 }
 
 TEST_F(EventsTest, RoutePointOfAWholeGroupComparesTheLeader) {
@@ -219,7 +219,7 @@ TEST_F(EventsTest, TimerEventFiresOnce) {
     PollEvents(u);
     PollEvents(u);
     EXPECT_EQ(u.missionVars[5], 1);
-    EXPECT_EQ(scenery->events[0].fired, 1);
+    EXPECT_EQ(universe->mission.eventFired[0], 1);
 }
 
 TEST_F(EventsTest, GroupsMeetWhenTheLeadersAreNear) {
@@ -276,7 +276,7 @@ TEST_F(EventsTest, Actions) {
 
     ExecuteAction(u, Event(0, 0, 0, 14, AnyShipOf(1), 0));
     EXPECT_TRUE(GroupEmpty(second));
-    EXPECT_EQ(second.shipOutcome[0], kShipAlive);  // removed, no outcome recorded
+    EXPECT_EQ(universe->mission.groups[1].shipOutcome[0], kShipAlive);  // removed, no outcome recorded
 }
 
 TEST_F(EventsTest, MessageSoundsPlayLowestFirst) {
@@ -307,15 +307,15 @@ TEST_F(EventsTest, OutcomesAndCounters) {
     RecordOutcome(u, 0x00010001u, kShipDestroyed, static_cast<int32_t>(wingman));
     RecordOutcome(u, 0x00000002u, kShipDestroyed, static_cast<int32_t>(player));  // a friend
     RecordOutcome(u, 0x00010000u, kShipLeft, -1);
-    EXPECT_EQ(scenery->playerKills, 2);
-    EXPECT_EQ(scenery->groupKills, 1);
-    EXPECT_EQ(scenery->enemyLosses, 2);
-    EXPECT_EQ(scenery->friendlyLosses, 2);
-    EXPECT_EQ(scenery->groups[0].shipEnemyKills[0], 1);
-    EXPECT_EQ(scenery->groups[0].shipFriendlyKills[0], 1);
-    EXPECT_EQ(scenery->groups[0].shipEnemyKills[1], 1);
-    EXPECT_EQ(scenery->groups[1].shipKiller[1], static_cast<int32_t>(wingman));
-    EXPECT_EQ(scenery->groups[0].shipOutcome[1], kShipLeft);
+    EXPECT_EQ(universe->mission.playerKills, 2);
+    EXPECT_EQ(universe->mission.groupKills, 1);
+    EXPECT_EQ(universe->mission.enemyLosses, 2);
+    EXPECT_EQ(universe->mission.friendlyLosses, 2);
+    EXPECT_EQ(universe->mission.groups[0].shipEnemyKills[0], 1);
+    EXPECT_EQ(universe->mission.groups[0].shipFriendlyKills[0], 1);
+    EXPECT_EQ(universe->mission.groups[0].shipEnemyKills[1], 1);
+    EXPECT_EQ(universe->mission.groups[1].shipKiller[1], static_cast<int32_t>(wingman));
+    EXPECT_EQ(universe->mission.groups[0].shipOutcome[1], kShipLeft);
 }
 
 TEST_F(EventsTest, CentreMessageEndsTheMissionAfterTenSeconds) {
@@ -343,7 +343,7 @@ TEST_F(EventsTest, AnEventRaisingItselfStops) {
     scenery->events[0] = Event(kEventGroupEnters, AnyShipOf(0), 0, 1, AnyShipOf(0), 0);
     Universe& u = Start(scenery);
     EXPECT_NE(scenery->groups[0].ships[0], nullptr);
-    EXPECT_LT(scenery->groups[0].wavesLeft, 0);
+    EXPECT_LT(universe->mission.groups[0].wavesLeft, 0);
     (void)u;
 }
 

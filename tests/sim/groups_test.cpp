@@ -30,7 +30,7 @@ TEST_F(GroupsTest, ActivationPlacesShipsInFormationWithTheDefaultSpacing) {
     g.facingPoint = g.position;  // faces +z after the 100 added for the activation
     Universe& u = Start(scenery);
     EXPECT_EQ(g.spacing, 0);     // restored
-    EXPECT_EQ(g.wavesLeft, 1);
+    EXPECT_EQ(u.mission.groups[0].wavesLeft, 1);
     for (int i = 0; i < 3; ++i) {
         SimObject* ship = g.ships[i];
         ASSERT_NE(ship, nullptr);
@@ -40,7 +40,7 @@ TEST_F(GroupsTest, ActivationPlacesShipsInFormationWithTheDefaultSpacing) {
         EXPECT_EQ(ship->groupRef, static_cast<uint32_t>(i) << 16);
         EXPECT_EQ(ship->controller, kControlPilot);
         EXPECT_EQ(ship->wave, 1);
-        EXPECT_EQ(g.shipOutcome[i], kShipAlive);
+        EXPECT_EQ(u.mission.groups[0].shipOutcome[i], kShipAlive);
         EXPECT_NEAR(ship->orient.m[2], 32767, 1);  // row 0 forward along +z
         EXPECT_EQ(ship->params[0], 100);      // the group's parameters
         EXPECT_EQ(ship->params[34], 1);       // alternate fire
@@ -355,18 +355,18 @@ TEST_F(GroupsTest, LeaderHandsOrdersOutFromTheCursor) {
         EXPECT_EQ(g.ships[i]->radioTarget, enemy.groupRef);
         EXPECT_EQ(g.ships[i]->target, &enemy);
     }
-    EXPECT_EQ(g.wingmanCursor, 1);
+    EXPECT_EQ(u.mission.groups[0].wingmanCursor, 1);
     EXPECT_EQ(leader.orderCode, 0);
 
     for (int i = 1; i <= 3; ++i) g.ships[i]->orderCode = 0;
     EXPECT_TRUE(ExecuteRadioOrder(u, leader, kRadioGoToMyTarget, false));
-    EXPECT_EQ(g.wingmanCursor, 2);  // ship 2 was first this time; ship 3 nearer too
+    EXPECT_EQ(u.mission.groups[0].wingmanCursor, 2);  // ship 2 was first this time; ship 3 nearer too
     EXPECT_EQ(g.ships[1]->orderCode, 0);
     EXPECT_EQ(g.ships[3]->orderCode, kRadioGoToMyTarget);
     ExecuteRadioOrder(u, leader, kRadioGoToMyTarget, false);
-    EXPECT_EQ(g.wingmanCursor, 3);
+    EXPECT_EQ(u.mission.groups[0].wingmanCursor, 3);
     ExecuteRadioOrder(u, leader, kRadioGoToMyTarget, false);
-    EXPECT_EQ(g.wingmanCursor, 3);  // ship 0 after the cursor is the leader himself: no step
+    EXPECT_EQ(u.mission.groups[0].wingmanCursor, 3);  // ship 0 after the cursor is the leader himself: no step
 
     // To all: every ship, the commander too, with the target's group as order target.
     EXPECT_TRUE(ExecuteRadioOrder(u, leader, kRadioAttackGroup, true));
@@ -381,7 +381,7 @@ TEST_F(GroupsTest, RoutePointsRaiseTheirEventAndMoveOn) {
     g.navPoints[0] = {g.position.x + 500, 0, g.position.z};
     g.navPoints[1] = {g.position.x + 50000, 0, g.position.z};
     scenery->eventCount = 1;
-    scenery->events[0] = {kEventRoutePoint, 0, 0, 5, 0, 3, 0, 0};  // sets variable 3
+    scenery->events[0] = {kEventRoutePoint, 0, 0, 5, 0, 3, 0};  // sets variable 3
     Universe& u = Start(scenery);
     SimObject& ship = *g.ships[0];
     CheckRoutePoint(u, ship);

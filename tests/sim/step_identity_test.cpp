@@ -206,7 +206,7 @@ protected:
             ship->controller = kControlPilot;
             ship->groupRef = static_cast<uint32_t>(group.groupIndex) | (static_cast<uint32_t>(i) << 16);
             for (int p = 0; p < kParamCount; ++p) ship->params[p] = group.parameters[p];
-            group.shipOutcome[i] = kShipAlive;
+            GroupRunOf(w, group).shipOutcome[i] = kShipAlive;
             group.ships[i] = ship;
         }
     }

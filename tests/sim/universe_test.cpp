@@ -220,7 +220,6 @@ TEST_F(UniverseTest, StartSeedsTheGeneratorAndSetsUpTheMission) {
     EXPECT_EQ(universe->objectCount, 3);
     EXPECT_EQ(scenery->groups[2].ships[0], nullptr);
     EXPECT_EQ(scenery->groups[1].groupIndex, 1);
-    EXPECT_EQ(scenery->groups[1].scenery, scenery);
     SimObject* ship = scenery->groups[0].ships[1];
     ASSERT_NE(ship, nullptr);
     EXPECT_EQ(ship->groupRef, 0x10000u);
@@ -310,7 +309,7 @@ TEST_F(UniverseTest, PlayerStrengthAndOptions) {
         EXPECT_EQ(player->controller, kControlPlayer);
         EXPECT_EQ(scenery->groups[0].ships[0]->controller, kControlPilot);
         EXPECT_EQ(universe->views[0].followed, player);
-        EXPECT_EQ(scenery->playerSide, 0);
+        EXPECT_EQ(universe->mission.playerSide, 0);
         EXPECT_EQ(scenery->groups[0].hasPlayer, 1);
         for (SimObject* ship : {scenery->groups[0].ships[0], scenery->groups[0].ships[1]})
             for (int index : {6, 10, 19, 20}) EXPECT_EQ(ship->params[index], (100 + index) * c.factor);
@@ -365,10 +364,10 @@ TEST_F(UniverseTest, GroupSoundsReachOnlyFollowers) {
 TEST_F(UniverseTest, DestroyReleasesGroupTypesAndKeepsRunTimeArrays) {
     auto scenery = MakeScenery({{10, 2}, {15, 1}});
     StartUniverse(universe.get(), scenery);
-    scenery->groups[0].shipEnemyKills[1] = 4;
+    universe->mission.groups[0].shipEnemyKills[1] = 4;
     DestroyUniverse(universe.get());
     EXPECT_EQ(scenery->groupCount, 0);
-    EXPECT_EQ(scenery->groups[0].shipEnemyKills[1], 4);
+    EXPECT_EQ(universe->mission.groups[0].shipEnemyKills[1], 4);
     EXPECT_EQ(LoadedObjectType(10), nullptr);
     EXPECT_EQ(LoadedObjectType(15), nullptr);
     EXPECT_EQ(universe->objectCount, 0);
