@@ -343,6 +343,10 @@ std::vector<uint8_t> RecordedFilm(const Universe& u) {
 }
 
 void SaveFilm(Universe& u) {
+    if (!u.recorder.savesCameraFilm) {
+        u.recorder.stream.reset();
+        return;
+    }
     RecordStream* r = Recorder(u);
     if (r && !foundation::FilmsFolder().empty())
         assets::saveMemoryTo(*r, foundation::FilmsFolder() + "camera.fli");
@@ -572,7 +576,8 @@ bool Compared(int32_t tag) {
 
 }  // namespace
 
-bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t maxTicks) {
+bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t maxTicks,
+                const SimHost& host) {
     *result = ReplayResult{};
     gLog = FilmLog{};
     gLog.on = true;
@@ -584,6 +589,7 @@ bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t 
         platform::CreateWindow("FILMREPLAY", platform::kNoWindow, {0, 0, 240, 320}, ReplayWindowProc, nullptr);
     SimWindow sw;
     sw.window = window;
+    sw.host = host;
     sw.tick = FilmTick;
     sw.universe = std::make_unique<Universe>();
     Universe& u = *sw.universe;
@@ -598,7 +604,7 @@ bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t 
         if (maxTicks > 0 && result->ticks >= maxTicks) break;
         int32_t played = FilmTick(u, sw);
         // A replayed frame is painted as a live one was, so its frame work happens alike.
-        if (played != 0) gServiceSeams.repaintViews(sw);
+        if (played != 0) sw.host.repaintViews(sw);
         platform::DeliverMessages();
         if (played == 0) break;  // the end of the film, or a damaged record
         ++result->ticks;

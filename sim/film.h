@@ -21,10 +21,22 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/seams.h"
+#include "sim/master.h"
 #include "sim/universe.h"
 
 namespace sim {
+
+// What the film reader found.
+enum class FilmRead {
+    Frame,   // a frame record: frameTime and the control bytes are filled in
+    Other,   // any other record; the reader applied it, reading goes on
+    End,     // end of the film, or a read error
+};
+
+struct FilmFrame {
+    int32_t frameTime = 0;
+    std::vector<uint8_t> controls;  // the film control record (EncodeFilmControls)
+};
 
 // Record tags of a film.
 enum : int32_t {
@@ -99,7 +111,8 @@ void RecordFrame(Universe& universe, int32_t dt, const std::vector<uint8_t>& con
 // The film recorded so far, with the end tag: what SaveFilm writes.
 std::vector<uint8_t> RecordedFilm(const Universe& universe);
 // Writes the recording as "camera.fli" in the films folder and closes the recorder. Nothing
-// is written while the folders are not set up (tools and tests that never asked for them).
+// is written while the folders are not set up (tools and tests that never asked for them),
+// nor for a recorder that does not save (recorder.savesCameraFilm, headless runs).
 void SaveFilm(Universe& universe);
 
 // --- Player ----------------------------------------------------------------------------------
@@ -157,10 +170,11 @@ struct ReplayResult {
     std::vector<FilmRecordSpan> written;       // its records
 };
 
-// Replays `film` without a window and without pacing, as fast as the simulation runs, with
-// the seam tables in use. `maxTicks` (0 none) stops early. False when the film started no
-// universe (no scenery record, or a damaged one).
-bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t maxTicks = 0);
+// Replays `film` without a window and without pacing, as fast as the simulation runs; each
+// played frame is painted by `host`. `maxTicks` (0 none) stops early. False when the film
+// started no universe (no scenery record, or a damaged one).
+bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t maxTicks = 0,
+                const SimHost& host = {});
 
 // The records of `a` and `b` that a replay reproduces (scenery, options, target changes,
 // orders, frames), compared payload by payload; the view and pose records are left out, since

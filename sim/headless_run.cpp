@@ -11,7 +11,6 @@
 #include "sim/input.h"
 #include "sim/input_script.h"
 #include "sim/master.h"
-#include "sim/seams.h"
 #include "sim/universe.h"
 
 namespace sim {
@@ -24,7 +23,6 @@ struct RunState {
     bool over = false;
     bool abandoned = false;
     SimWindow* window = nullptr;
-    std::vector<GroupTally>* tally = nullptr;
 };
 RunState gRun;
 
@@ -36,38 +34,26 @@ intptr_t HostProc(platform::WindowHandle, uint32_t message, intptr_t, intptr_t) 
     return 0;
 }
 
-void CountOutcome(Universe& u, uint32_t ref, int32_t outcome, int32_t killer) {
-    RecordOutcome(u, ref, outcome, killer);
-    size_t g = ref & 0xFFFF;
-    if (!gRun.tally || g >= gRun.tally->size()) return;
-    if (outcome == kShipDestroyed) ++(*gRun.tally)[g].destroyed;
-    if (outcome == kShipLeft) ++(*gRun.tally)[g].gone;
-}
-
 }  // namespace
 
 bool RunMissionHeadless(Scenery* scenery, const HeadlessRunOptions& options, HeadlessRunResult* result) {
     if (!scenery) return false;
-    const ServiceSeams savedServices = gServiceSeams;
     std::vector<GroupTally> tally(static_cast<size_t>(std::clamp(scenery->groupCount, 0, kMaxGroups)));
     gRun = RunState{};
-    gRun.tally = &tally;
     ResetInputState();
-    gServiceSeams.recordOutcome = CountOutcome;
-    // The player's last film ("camera.fli") is not replaced by a run of the tools.
-    gServiceSeams.saveAndCloseRecorder = [](Universe& u) { u.recorder.stream.reset(); };
 
     platform::WindowHandle host = platform::CreateWindow(
         "ORVEXRUN", platform::kNoWindow, {0, 0, platform::kScreenWidth, platform::kScreenHeight}, HostProc, nullptr);
-    platform::WindowHandle window = OpenMissionWindow(host, scenery);
+    platform::WindowHandle window = OpenMissionWindow(host, scenery, options.host);
     SimWindow* sw = SimWindowOf(window);
     if (!sw || !sw->universe) {
         if (host != platform::kNoWindow) platform::DestroyWindow(host);
-        gServiceSeams = savedServices;
         gRun = RunState{};
         return false;
     }
     Universe& u = *sw->universe;
+    // The player's last film ("camera.fli") is not replaced by a run of the tools.
+    u.recorder.savesCameraFilm = false;
     if (options.pilotForPlayer && u.player) u.player->controller = kControlPilot;
     int32_t period = options.tickPeriod > 0 ? options.tickPeriod : kTick;
     StartSimTimer(sw, period);
@@ -99,9 +85,12 @@ bool RunMissionHeadless(Scenery* scenery, const HeadlessRunOptions& options, Hea
     out.groupKills = scenery->groupKills;
     out.enemyLosses = scenery->enemyLosses;
     out.friendlyLosses = scenery->friendlyLosses;
-    for (size_t g = 0; g < tally.size(); ++g)
+    for (size_t g = 0; g < tally.size(); ++g) {
+        tally[g].destroyed = u.groupDestroyed[g];
+        tally[g].gone = u.groupGone[g];
         for (const SimObject* ship : scenery->groups[g].ships)
             if (ship && ship->state == kSlotLive) ++tally[g].alive;
+    }
     out.groups = tally;
     if (options.keepFilm) out.film = RecordedFilm(u);
 
@@ -112,7 +101,6 @@ bool RunMissionHeadless(Scenery* scenery, const HeadlessRunOptions& options, Hea
         if (platform::KeyStates()[k]) platform::DeliverKey(k, false);
     platform::ConfineCursor({});
     platform::DeliverMessages();
-    gServiceSeams = savedServices;
     gRun = RunState{};
     *result = out;
     return true;

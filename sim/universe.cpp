@@ -4,9 +4,15 @@
 #include <cmath>
 
 #include "foundation/engine.h"
-#include "platform/random.h"
-#include "sim/seams.h"
+#include "foundation/errors.h"
 #include "foundation/settings.h"
+#include "foundation/strings.h"
+#include "platform/random.h"
+#include "sim/effects.h"
+#include "sim/events.h"
+#include "sim/film.h"
+#include "sim/groups.h"
+#include "sim/sound.h"
 
 namespace sim {
 
@@ -38,7 +44,7 @@ void SetUpMissionObjects(Universe* u) {
         scenery.groups[g].hasPlayer = 1;
         scenery.groups[g].activeAtStart = 1;
     }
-    gServiceSeams.resetMissionState(*u);
+    ResetMissionState(*u);
     for (int e = 0; e < kMaxEvents; ++e) scenery.events[e].fired = 0;
 
     for (int g = 0; g < groupCount; ++g) {
@@ -56,7 +62,7 @@ void SetUpMissionObjects(Universe* u) {
         }
     }
     for (int g = 0; g < groupCount; ++g)
-        if (scenery.groups[g].activeAtStart) gServiceSeams.activateGroup(*u, scenery.groups[g]);
+        if (scenery.groups[g].activeAtStart) ActivateGroup(scenery.groups[g], *u);
 
     u->player = nullptr;
     View& view0 = u->views[0];
@@ -126,8 +132,8 @@ void InitUniverse(Universe* u) {
     u->window = window;
     foundation::BuildMathTables();
     u->objects.assign(kMaxObjects, SimObject{});
-    gServiceSeams.createSky(*u);
-    gServiceSeams.createRecorder(*u);
+    CreateSky(*u);
+    CreateRecorder(*u);
     ViewInit(&u->views[0]);
     u->timeScale = 16;
     u->motionScale = 256;
@@ -146,13 +152,13 @@ void InitUniverse(Universe* u) {
 void StartUniverse(Universe* u, Scenery* scenery) {
     platform::Srand(kRandomSeed);
     if (!scenery) {
-        FatalError("Universe", __LINE__);
+        foundation::FatalError(foundation::kStringInternalError, "Universe", __LINE__);
         return;
     }
     u->scenery = scenery;
     ClearUniverse(u);
     ReleaseMissionTypes(u);
-    gServiceSeams.recordStart(*u);
+    RecordStart(*u);
     SetUpMissionObjects(u);
     for (HudMessage& m : u->messageQueue) m = HudMessage{};
     u->messageRead = u->messageWrite = 0;
@@ -174,21 +180,21 @@ void StartUniverse(Universe* u, Scenery* scenery) {
         o.throttle = 180;
     }
     SetLight(u);
-    gServiceSeams.recordPlayerAndCamera(*u);
+    RecordView(*u);
     u->startTick = platform::TickCount();
 }
 
 void ClearUniverse(Universe* u) {
     for (SimObject& o : u->objects) {
         if (o.state != kSlotFree) {
-            gServiceSeams.releaseEffects(o, true);
+            ReleaseEffects(o, true);
             if (o.type) ReleaseObjectType(o.typeId);
         }
         o = SimObject{};
     }
     u->slotCursor = 0;
     u->objectCount = 0;
-    gServiceSeams.rewindRecorder(*u);
+    RewindRecorder(*u);
     for (View& v : u->views) v.drawCount = 0;
 }
 
@@ -198,8 +204,8 @@ void DestroyUniverse(Universe* u) {
     if (u->scenery) u->scenery->groupCount = 0;
     ClearUniverse(u);
     ReleaseMissionTypes(u);
-    gServiceSeams.saveAndCloseRecorder(*u);
-    gServiceSeams.releaseSky(*u);
+    SaveFilm(*u);
+    ReleaseSky(*u);
     u->objects.clear();
     u->objects.shrink_to_fit();
     u->player = nullptr;
@@ -249,7 +255,7 @@ void SetObjectType(SimObject* o, int32_t typeId) {
     o->type = LoadObjectType(typeId);
     if (!o->type) return;
     if (!o->type->hasModel) {
-        FatalError("Universe", __LINE__);
+        foundation::FatalError(foundation::kStringInternalError, "Universe", __LINE__);
         return;
     }
     o->model = o->type->model;
@@ -287,10 +293,10 @@ void RemoveObject(Universe* u, SimObject* o) {
         listed = DrawListRemove(&u->views[v], slot) && listed;
     o->state = kSlotFree;
     o->model = nullptr;
-    gServiceSeams.releaseEffects(*o, true);
+    ReleaseEffects(*o, true);
     // A slot missing from the draw lists was never counted (or is removed twice).
     if (!listed) {
-        FatalError("Universe", __LINE__);
+        foundation::FatalError(foundation::kStringInternalError, "Universe", __LINE__);
         return;
     }
     if (u->objectCount > 0) --u->objectCount;
@@ -326,7 +332,7 @@ void ResetObjectState(SimObject* o) {
     for (int32_t& t : o->turretTimer) t = 0;
     for (uint32_t& t : o->turretTarget) t = 0xFFFFFFFFu;
     o->lastAttacker = -1;
-    if (o->effect) gServiceSeams.releaseEffects(*o, false);
+    if (o->effect) ReleaseEffects(*o, false);
     o->savedPos = o->prevPos = o->midPos = o->quarterPos = o->threeQuarterPos = o->pos;
 }
 
@@ -372,7 +378,7 @@ void PlayGroupSound(Universe* u, int32_t soundIndex, int32_t filter) {
     bool followsNothing = false;
     bool passes = FollowerPasses(*u, filter, &followsNothing);
     if (followsNothing || !passes) return;
-    gServiceSeams.queueVoiceMessage(*u, soundIndex);
+    QueueVoice(*u, soundIndex);
 }
 
 }  // namespace sim

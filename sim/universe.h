@@ -20,7 +20,7 @@
 #include "sim/view.h"
 
 namespace render {
-struct ParticleEffect;  // explosion debris and bolt sparks, owned through the effect seams
+struct ParticleEffect;  // explosion debris and bolt sparks, made and freed by sim/effects
 }
 
 namespace audio {
@@ -28,6 +28,8 @@ struct Voice;
 }
 
 namespace sim {
+
+struct PanelState;
 
 constexpr int kMaxLiveObjects = 190;   // creation fails when the count would reach this
 constexpr int kMaxViews = 4;
@@ -151,13 +153,18 @@ struct FilmRecorder {
     FilmRecorder() = default;
     FilmRecorder(const FilmRecorder& other) { *this = other; }
     FilmRecorder& operator=(const FilmRecorder& other) {
-        if (this != &other)
+        if (this != &other) {
             stream = other.stream ? std::make_unique<assets::RecordStream>(*other.stream) : nullptr;
+            savesCameraFilm = other.savesCameraFilm;
+        }
         return *this;
     }
     FilmRecorder(FilmRecorder&&) = default;
     FilmRecorder& operator=(FilmRecorder&&) = default;
     assets::RecordStream* get() const { return stream.get(); }
+    // False: the film is dropped when the universe closes, so a headless run never replaces
+    // the player's last film ("camera.fli").
+    bool savesCameraFilm = true;
 };
 
 // One entry of the HUD message ring: a string id (language index included) or a text.
@@ -180,7 +187,7 @@ struct Universe {
     int32_t activeView = 0;
     FilmRecorder recorder;                      // the film being recorded (films module)
     int32_t frameNumber = 0;
-    // Star field, dust and trails: made by the sky seam and freed with the last universe
+    // Star field, dust and trails: made by CreateSky and freed with the last universe
     // record holding it, so a universe dropped or started again never leaves it behind.
     std::shared_ptr<void> sky;
     int32_t viewCount = 1;
@@ -218,11 +225,15 @@ struct Universe {
     int32_t cameraChanged = 0;
     int32_t cursorClipped = 0;
     int32_t autoCentre = 0;                     // "MOUSE" "AUTOCENTRADO": relative stylus
+    PanelState* panel = nullptr;                // the instrument panel's controls; none without one
     // Weapons.
     int32_t missileSerial = 1;                  // groupRef of the next missile, 1 ... 255
     int32_t lastMissileWarning = -1000000;      // missionTime of the last "missile" warning
     // Mission run-time (events and goals).
     int32_t missionVars[16] = {};
+    // Ships destroyed and gone (landed or jumped out) per group, every wave counted.
+    int32_t groupDestroyed[kMaxGroups] = {};
+    int32_t groupGone[kMaxGroups] = {};
     // The group types the mission set-up loaded; released by the next start and on destroy.
     std::vector<int32_t> missionTypes;
 };

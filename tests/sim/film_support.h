@@ -104,7 +104,6 @@ protected:
         SimTest::SetUp();
         universe.reset();  // films make their own universes
         ReleaseSubtitles();
-        gServiceSeams.nearestEnemyFighter = NearestEnemyFighterRule;
     }
     void TearDown() override {
         ReleaseSubtitles();
@@ -125,12 +124,14 @@ protected:
         return s;
     }
 
-    std::vector<uint8_t> Fly(Scenery* scenery, const std::string& script, int32_t maxTicks = 0) {
+    std::vector<uint8_t> Fly(Scenery* scenery, const std::string& script, int32_t maxTicks = 0,
+                             const SimHost& host = {}) {
         InputScript parsed;
         std::string error;
         EXPECT_TRUE(ParseInputScript(script, &parsed, &error)) << error;
         ScriptRunOptions options;
         options.maxTicks = maxTicks;
+        options.host = host;
         ScriptRunResult run;
         EXPECT_TRUE(RunScriptedMission(scenery, parsed, options, &run));
         lastRun = run;

@@ -119,15 +119,6 @@ void CapitalParams(int32_t* p) {
 
 class StepIdentityTest : public CombatTest {
 protected:
-    void SetUp() override {
-        CombatTest::SetUp();
-        // The step runs the real modules: pilots, events, effects and sounds as a mission has
-        // them, so that what the world step reaches is the code that flies the game.
-        gStepSeams = DefaultStepSeams();
-        gServiceSeams = DefaultServiceSeams();
-        gServiceSeams.fatalError = [](const char*, int) { ++gFatalErrors; };
-    }
-
     // The ships of a group lined up behind its position, computer-flown, with its parameters.
     static void LineUp(Universe& w, Group& group) {
         int32_t spacing = group.spacing < 1 ? 200 : group.spacing;
