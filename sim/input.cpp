@@ -529,20 +529,4 @@ void TakeControl(Universe& u, SimObject* object) {
     object->controller = kControlPlayer;
 }
 
-// --- Stand-ins -----------------------------------------------------------------------------
-
-SimObject* NearestEnemyFighterRule(Universe& u, SimObject& ship) {
-    SimObject* best = nullptr;
-    int32_t bestDistance = 0;
-    for (SimObject& o : u.objects) {
-        if (!IsEnemyFighter(u, ship, o) || o.deathPhase != 0) continue;
-        int32_t d = foundation::DistSq15(o.pos, ship.pos);
-        if (!best || d < bestDistance) {
-            best = &o;
-            bestDistance = d;
-        }
-    }
-    return best;
-}
-
 }  // namespace sim

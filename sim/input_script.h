@@ -51,7 +51,7 @@ void ApplyScriptEvent(const ScriptEvent& event);
 struct ScriptRunOptions {
     int32_t maxTicks = 0;     // 0: until the mission ends or the script stops (then 100,000)
     int32_t tickPeriod = 70;  // ms of the simulation timer
-    SimHost host;             // paints the frames; the default only does their upkeep
+    SimHost host = {};        // paints the frames; the default only does their upkeep
 };
 
 enum class ScriptRunEnd { MissionOver, Abandoned, Stopped, TickLimit };
