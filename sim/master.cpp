@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "foundation/errors.h"
-#include "foundation/language.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
 #include "platform/display.h"
