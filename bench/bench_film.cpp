@@ -1,8 +1,8 @@
 // Replaying a busy combat film headless, as `orvex-tool film timedemo --nodraw` does, against
 // the same mission's world steps run straight from memory, so the figure shows what reading
 // the film and driving the ticks cost over the simulation itself.
-//   FilmReplay: a recorded mission of 40 fighters (all firing and turning, the player flying
-//   from a script) replayed whole every iteration; "x_realtime" is simulated time over wall
+//   FilmReplay: a recorded mission of 40 computer-flown fighters (the player flying from a
+//   script) replayed whole every iteration; "x_realtime" is simulated time over wall
 //   time, "tick_s" the cost of one tick.
 //   WorldStepsOnly: the same number of world steps from the same start, without a film.
 #include <benchmark/benchmark.h>
@@ -16,7 +16,6 @@
 #include "sim/input_script.h"
 #include "sim/master.h"
 #include "sim/object_types.h"
-#include "sim/seams.h"
 #include "sim/universe.h"
 
 namespace {
@@ -33,22 +32,11 @@ bool CodeBuiltType(const ObjectTypeRow& row, ObjectType* type) {
 
 int32_t gLastObjects = 0;
 
-// Stand-in pilots: every computer-flown fighter turns and fires by its slot.
-void StandInPilot(Universe& u, SimObject& ship) {
-    gLastObjects = u.objectCount;
-    int32_t n = ObjectIndex(u, &ship) + u.missionTime / 1000;
-    ship.rollInput = (n * 37) % 255 - 127;
-    ship.pitchInput = (n * 53) % 255 - 127;
-    ship.fireLaser = 1;
-    ship.throttle = 200;
-}
-
 struct Film {
     std::vector<uint8_t> bytes;
     std::unique_ptr<Scenery> scenery;
     int32_t ticks = 0;
     int32_t missionTime = 0;
-    int32_t objects = 0;
 };
 
 Film& BusyFilm() {
@@ -56,7 +44,6 @@ Film& BusyFilm() {
         Film f;
         platform::headless::Reset();
         SetObjectFileLoader(CodeBuiltType, nullptr);
-        gControlSeams.computerPilot = StandInPilot;
         f.scenery = std::make_unique<Scenery>();
         Scenery& s = *f.scenery;
         for (int g = 0; g < 4; ++g) {
@@ -93,7 +80,6 @@ Film& BusyFilm() {
         f.bytes = run.film;
         f.ticks = run.ticks;
         f.missionTime = run.missionTime;
-        f.objects = gLastObjects;  // in the last tick
         return f;
     }();
     return film;
@@ -107,7 +93,6 @@ void FilmReplay(benchmark::State& state) {
         benchmark::DoNotOptimize(r.ticks);
     }
     state.counters["ticks"] = r.ticks;
-    state.counters["objects"] = f.objects;
     state.counters["film_bytes"] = static_cast<double>(f.bytes.size());
     state.counters["x_realtime"] =
         benchmark::Counter(r.missionTime / 1000.0, benchmark::Counter::kIsIterationInvariantRate);

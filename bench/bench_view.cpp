@@ -16,7 +16,6 @@
 #include "render/palette.h"
 #include "sim/effects.h"
 #include "sim/object_types.h"
-#include "sim/seams.h"
 #include "sim/universe.h"
 #include "tests/render/test_models.h"
 

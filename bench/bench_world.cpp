@@ -10,11 +10,12 @@
 
 #include <memory>
 
+#include "foundation/errors.h"
 #include "platform/headless.h"
 #include "platform/random.h"
+#include "sim/effects.h"
 #include "sim/master.h"
 #include "sim/object_types.h"
-#include "sim/seams.h"
 #include "sim/universe.h"
 
 namespace {
@@ -73,13 +74,7 @@ struct World {
 
     explicit World(int32_t apart) {
         platform::headless::Reset();
-        gStepSeams = DefaultStepSeams();
-        gServiceSeams = DefaultServiceSeams();
-        gServiceSeams.fatalError = [](const char*, int) {};
-        // The world is saved and restored by copying the universe record, which owned
-        // particle effects cannot take: the step runs without them, as effects that have
-        // run out at once.
-        gServiceSeams.createEffect = [](Universe&, const EffectRequest&) -> render::ParticleEffect* { return nullptr; };
+        foundation::SetEndProgramHook([](int) {});
         SetObjectFileLoader(CodeBuiltType, nullptr);
         for (int g = 0; g < 12; ++g) {
             Group& group = scenery.groups[g];
@@ -118,14 +113,28 @@ struct World {
         for (int i = 0; i < 40; ++i) WorldStep(u, kTick);
         Save();
     }
-    ~World() { DestroyUniverse(universe.get()); }
+    ~World() {
+        DestroyUniverse(universe.get());
+        for (SimObject& o : saved->objects) ReleaseEffects(o, true);
+        foundation::SetEndProgramHook(nullptr);
+    }
     void Save() {
-        *saved = *universe;
+        Copy(*saved, *universe);
         savedRandom = platform::RandState();
     }
     void Restore() {
-        *universe = *saved;
+        Copy(*universe, *saved);
         platform::Srand(savedRandom);
+    }
+    // The objects own their particle effects: each copy gets effects of its own.
+    static void Copy(Universe& to, const Universe& from) {
+        for (SimObject& o : to.objects) ReleaseEffects(o, true);
+        to = from;
+        for (SimObject& o : to.objects) {
+            if (o.effect) o.effect = new render::ParticleEffect(*o.effect);
+            for (render::ParticleEffect*& s : o.smoke)
+                if (s) s = new render::ParticleEffect(*s);
+        }
     }
 };
 

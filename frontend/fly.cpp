@@ -19,7 +19,6 @@
 #include "sim/master.h"
 #include "sim/object_files.h"
 #include "sim/object_types.h"
-#include "sim/seams.h"
 
 namespace frontend {
 namespace {
@@ -87,9 +86,10 @@ int FlyMission(const std::string& path, int scale) {
         "ORVEXMAIN", platform::kNoWindow, {0, 0, platform::kScreenWidth, platform::kScreenHeight}, MainProc, nullptr);
     audio::MixerInit(audio::gSoundMixer, main, 8, 16);
     audio::LoadStartupSounds(audio::gSoundMixer);
-    sim::gServiceSeams.createViewWindow = CreateViewWindow;
-    sim::gServiceSeams.repaintViews = RepaintViews;
-    platform::WindowHandle mission = sim::OpenMissionWindow(main, scenery.get());
+    sim::SimHost host;
+    host.createViewWindow = CreateViewWindow;
+    host.repaintViews = RepaintViews;
+    platform::WindowHandle mission = sim::OpenMissionWindow(main, scenery.get(), host);
     int code = 0;
     if (sim::SimWindow* sw = sim::SimWindowOf(mission)) {
         sim::StartSimTimer(sw, sim::kDefaultTimerPeriod);

@@ -11,7 +11,6 @@
 #include "platform/log.h"
 #include "sim/film.h"
 #include "sim/object_types.h"
-#include "sim/seams.h"
 
 namespace {
 

@@ -8,11 +8,16 @@
 
 #include "foundation/engine.h"
 #include "foundation/language.h"
+#include "foundation/strings.h"
 #include "platform/random.h"
+#include "sim/effects.h"
+#include "sim/events.h"
+#include "sim/film.h"
 #include "sim/master.h"
 #include "sim/motion.h"
-#include "sim/seams.h"
+#include "sim/pilots.h"
 #include "sim/shape.h"
+#include "sim/sound.h"
 #include "sim/universe.h"
 #include "sim/weapons.h"
 
@@ -74,7 +79,7 @@ void ShipLostAnnouncement(Universe* u, SimObject* o) {
     if ((f->groupRef & 0xFFFFu) == (o->groupRef & 0xFFFFu)) {
         int32_t ship = static_cast<int32_t>(o->groupRef >> 16);
         PlayGroupSound(u, 17 + ship, -1);
-        std::string text = gServiceSeams.localText(995);
+        std::string text = foundation::LanguageText(995);
         size_t at = text.find("%d");
         if (at != std::string::npos) text.replace(at, 2, std::to_string(ship + 1));
         QueueMessage(u, 0, text, static_cast<int32_t>(o->groupRef));
@@ -119,17 +124,13 @@ void StartExplosion(Universe* u, SimObject* o) {
     PlaySoundAt(u, o, kSoundExplosion, kExplosionPriority);
 }
 
-bool EffectRunning(const render::ParticleEffect* effect) {
-    return effect && gServiceSeams.effectRunning(effect);
-}
-
 }  // namespace
 
 void PlaySoundAt(Universe* u, const SimObject* o, int32_t sound, int32_t priority) {
     int32_t slot = ObjectIndex(*u, o);
     if (slot < 0) return;
     const View& view = u->views[std::clamp(u->activeView, 0, kMaxViews - 1)];
-    gServiceSeams.playSoundAtPoint(*u, view.cameraSpacePos[slot], sound, priority);
+    PlayEffectSoundAt(*u, view.cameraSpacePos[slot], sound, priority);
 }
 
 // --- The pass ------------------------------------------------------------------------------
@@ -460,7 +461,7 @@ void ProximityReaction(Universe* u, SimObject* a, SimObject* b) {
         case kClassFighter:
             if (ObjectClass(*b) == kClassCapital) return;
             if (a->controller == kControlPilot && ObjectClass(*b) == kClassFighter && Near(a, b->pos, 80))
-                gServiceSeams.breakAway(*u, *a);
+                BreakAway(*a);
             if (TurretCount(*a) > 0) AssignTurretTarget(u, a, b);
             break;
         case kClassCapital:
@@ -501,7 +502,7 @@ void HitObject(Universe* u, SimObject* a, SimObject* b) {
             Destroy(u, b);
             b->hitClass = classA;
             if (a == FollowedObject(u))
-                gServiceSeams.playSound(*u, kSoundMissileHit, 0, kHitPriority);
+                PlayEffectSound(*u, kSoundMissileHit, 0, kHitPriority);
             else
                 PlaySoundAt(u, b, kSoundHitHull, kHitPriority);
             return;
@@ -526,7 +527,7 @@ void Damage(Universe* u, SimObject* v, int32_t amount, int32_t hullFactor) {
     bool groupShip = IsGroupShip(u, v);
     if (!v->wasHit) {
         v->wasHit = 1;
-        if (groupShip) gServiceSeams.raiseEvent(*u, 7, AnyShipOf(v->groupRef));
+        if (groupShip) RaiseEvent(*u, 7, AnyShipOf(v->groupRef));
     }
     if (v->state != kSlotLive) return;
     int32_t overflow = 0;
@@ -560,7 +561,7 @@ void Damage(Universe* u, SimObject* v, int32_t amount, int32_t hullFactor) {
     }
     if (overflow >= 1) {
         v->hullHit = 1;
-        if (groupShip) gServiceSeams.raiseEvent(*u, 8, AnyShipOf(v->groupRef));
+        if (groupShip) RaiseEvent(*u, 8, AnyShipOf(v->groupRef));
     }
 }
 
@@ -577,11 +578,11 @@ void BoltHit(Universe* u, SimObject* v, SimObject* bolt) {
         }
     }
     if (damage < 1) damage = 1;
-    if (v->controller == kControlPilot) gServiceSeams.reactToAttack(*u, *v, s);
+    if (v->controller == kControlPilot) HitReaction(*u, *v, s);
     bolt->target = v;
     Damage(u, v, damage, 256);
     if (v == FollowedObject(u))
-        gServiceSeams.playSound(*u, kSoundHit, 0, kHitPriority);
+        PlayEffectSound(*u, kSoundHit, 0, kHitPriority);
     else
         PlaySoundAt(u, v, kSoundHitHull, kHitPriority);
 }
@@ -602,7 +603,7 @@ void BoltStep(Universe* u, SimObject* b) {
         r.speed = b->deathPhase == 2 ? 60 : 0;
         r.colour = b->deathPhase == 2 ? 18 : 1;
         r.lifetime = 300;
-        b->effect = gServiceSeams.createEffect(*u, r);
+        b->effect = CreateEffect(*u, r);
         return;
     }
     // deathTimer (500 ms from the hit) bounds the spark should its effect never report an end.
@@ -632,7 +633,7 @@ void CapitalSmoke(Universe* u, SimObject* o) {
     int32_t emitters = static_cast<int32_t>(std::clamp<int64_t>(8 - (int64_t{a} + b), 0, 5));
     for (int32_t k = 0; k < emitters; ++k) {
         if (o->smoke[k]) {
-            gServiceSeams.advanceEffect(o->smoke[k], u->frameTime);
+            AdvanceEffect(o->smoke[k], u->frameTime);
             continue;
         }
         auto pick = [](int32_t count) {
@@ -665,7 +666,7 @@ void CapitalSmoke(Universe* u, SimObject* o) {
         r.lifetime = 300;
         r.colour = 18;
         r.repeating = true;
-        o->smoke[k] = gServiceSeams.createEffect(*u, r);
+        o->smoke[k] = CreateEffect(*u, r);
     }
     if (o->deathPhase == 2) o->sparkCount = 5;
 }
@@ -705,11 +706,11 @@ void TargetDestroyed(Universe* u, SimObject* o) {
         if (ObjectClass(x) == kClassFighter) {
             if (view.lookTarget == o) {
                 view.lookTarget = nullptr;
-                gServiceSeams.recordCameraState(*u);
+                RecordView(*u);
             }
             x.target = nullptr;
             if (x.controller == kControlPilot) {
-                SimObject* enemy = gServiceSeams.nearestEnemyFighter(*u, x);
+                SimObject* enemy = NearestEnemyFighter(*u, x);
                 if (enemy == o) enemy = nullptr;
                 x.target = enemy;
                 if (!enemy || !Near(&x, enemy->pos, 10000)) x.aiState = 1;
@@ -764,7 +765,7 @@ void DebrisEffect(Universe* u, SimObject* o) {
     r.source = o;
     r.particles = ObjectClass(*o) == kClassFighter ? 300 : 200;
     r.lifetime = 2000;
-    o->effect = gServiceSeams.createEffect(*u, r);
+    o->effect = CreateEffect(*u, r);
 }
 
 void FinishDestroyed(Universe* u, SimObject* o) {
@@ -774,21 +775,21 @@ void FinishDestroyed(Universe* u, SimObject* o) {
         return;
     }
     uint32_t ref = o->groupRef;
-    if (!gServiceSeams.raiseEvent(*u, 0, ref)) return;  // brought back for another wave
-    if (o->command != kCommandLeave) gServiceSeams.recordOutcome(*u, ref, kShipDestroyed, o->lastAttacker);
+    if (!RaiseEvent(*u, 0, ref)) return;  // brought back for another wave
+    if (o->command != kCommandLeave) RecordOutcome(*u, ref, kShipDestroyed, o->lastAttacker);
     bool wasPlayer = o == u->player;
     Group* group = IsGroupShip(u, o) ? GroupOf(u, ref) : nullptr;
     RemoveObject(u, o);
     if (group) {
         bool anyLeft = false;
         for (SimObject* ship : group->ships) anyLeft = anyLeft || (ship && ship->state == kSlotLive);
-        if (!anyLeft) gServiceSeams.raiseEvent(*u, 2, AnyShipOf(ref));
+        if (!anyLeft) RaiseEvent(*u, 2, AnyShipOf(ref));
     }
     if (wasPlayer || u->objectCount == 0) EndMission(u);
 }
 
 void LeaveMission(Universe* u, SimObject* o) {
-    gServiceSeams.recordOutcome(*u, o->groupRef, kShipLeft, -1);
+    RecordOutcome(*u, o->groupRef, kShipLeft, -1);
     TargetDestroyed(u, o);
     o->deathPhase = 6;
     FinishDestroyed(u, o);

@@ -1,7 +1,7 @@
 // The particle effects of a universe as the simulation asks for them (explosion debris,
 // bolt sparks, hull smoke, the engine-trail emitter) and the sky block every universe owns
-// (its star field, its space dust and the engine-trail emitter). They connect the effect
-// and sky seams of sim/seams.h to the renderer's effects and sky.
+// (its star field, its space dust and the engine-trail emitter), made with the renderer's
+// effects and sky.
 //
 // The effects draw their random numbers from the renderer's own generator, and whether an
 // effect still runs depends on its clock alone, so drawing or not drawing a frame never
@@ -10,14 +10,29 @@
 
 #include <cstdint>
 
+#include "foundation/math.h"
 #include "render/effects.h"
 #include "render/sky.h"
-#include "sim/seams.h"
 
 namespace sim {
 
 struct SimObject;
 struct Universe;
+
+// A particle effect the simulation asks the renderer for (explosion debris, bolt sparks,
+// capital-ship smoke). Counts, spread, speed, lifetime and colour are the renderer's units.
+enum class EffectKind { Debris, Spark, Smoke };
+struct EffectRequest {
+    EffectKind kind = EffectKind::Spark;
+    foundation::Vec3 pos;                 // world position of the source
+    const SimObject* source = nullptr;    // debris: the object whose facets fly apart
+    int32_t particles = 0;
+    int32_t spread = 0;
+    int32_t speed = 0;
+    int32_t lifetime = 0;                 // ms
+    int32_t colour = 0;                   // palette index
+    bool repeating = false;               // smoke keeps coming
+};
 
 // Engine trails: the universe's one repeating emitter.
 constexpr int32_t kTrailParticles = 20;

@@ -4,10 +4,11 @@
 #include <cstring>
 
 #include "foundation/language.h"
+#include "foundation/strings.h"
+#include "sim/film.h"
 #include "sim/groups.h"
 #include "sim/master.h"
 #include "sim/motion.h"
-#include "sim/seams.h"
 #include "sim/universe.h"
 
 namespace sim {
@@ -152,7 +153,7 @@ void BringBack(Universe& u, Group& group, int32_t s, SimObject& ship) {
         scenery.playerSlotGroup[slot] == group.groupIndex && scenery.playerSlotShip[slot] == s) {
         u.views[0].followed = &ship;
         u.views[std::clamp(u.activeView, 0, kMaxViews - 1)].cameraMode = 5;
-        if (u.activeView == 0) gServiceSeams.recordPlayerAndCamera(u);
+        if (u.activeView == 0) RecordView(u);
     }
 }
 
@@ -403,6 +404,11 @@ bool MissionLost(Universe& u) {
 
 void RecordOutcome(Universe& u, uint32_t ref, int32_t outcome, int32_t killer) {
     Group* group = GroupAt(u, ref);
+    if (group) {
+        const size_t g = ref & 0xFFFF;
+        if (outcome == kShipDestroyed) ++u.groupDestroyed[g];
+        if (outcome == kShipLeft) ++u.groupGone[g];
+    }
     const int32_t s = static_cast<int32_t>(ref >> 16);
     if (!group || s >= kMaxShipsPerGroup) return;
     MissionRun& m = u.mission;
@@ -439,7 +445,7 @@ void PlaySceneryMessage(Universe& u, int32_t index) {
 }
 
 void ShowCentreMessage(Universe& u, int32_t stringBase, int32_t hideAfter, int32_t actionAfter) {
-    u.bigMessage = gServiceSeams.localText(stringBase);
+    u.bigMessage = foundation::LanguageText(stringBase);
     u.bigMessageShown = 1;
     u.bigMessageHideTimer = hideAfter;
     u.bigMessageActionTimer = actionAfter;

@@ -330,6 +330,10 @@ std::vector<uint8_t> RecordedFilm(const Universe& u) {
 }
 
 void SaveFilm(Universe& u) {
+    if (!u.recorder.savesCameraFilm) {
+        u.recorder.stream.reset();
+        return;
+    }
     RecordStream* r = Recorder(u);
     if (r && !foundation::FilmsFolder().empty())
         assets::saveMemoryTo(*r, foundation::FilmsFolder() + "camera.fli");
@@ -514,8 +518,6 @@ void ApplyFilmOptions(Universe& u, const FilmOptions& o) {
 
 // --- Subtitles -----------------------------------------------------------------------------
 
-void ReleaseSubtitles() {}
-
 std::string SubtitleText(const std::vector<Subtitle>& table, int32_t t) {
     if (table.empty()) return {};
     size_t current = 0;
@@ -553,7 +555,8 @@ bool Compared(int32_t tag) {
 
 }  // namespace
 
-bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t maxTicks) {
+bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t maxTicks,
+                const SimHost& host) {
     *result = ReplayResult{};
 
     // A plain window stands in for the simulation window: it hears the mission's end.
@@ -561,6 +564,7 @@ bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t 
     platform::WindowHandle window =
         platform::CreateWindow("FILMREPLAY", platform::kNoWindow, {0, 0, 240, 320}, ReplayWindowProc, &sw);
     sw.window = window;
+    sw.host = host;
     sw.tick = FilmTick;
     sw.universe = std::make_unique<Universe>();
     Universe& u = *sw.universe;
@@ -576,7 +580,7 @@ bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t 
         if (maxTicks > 0 && result->ticks >= maxTicks) break;
         int32_t played = FilmTick(u, sw);
         // A replayed frame is painted as a live one was, so its frame work happens alike.
-        if (played != 0) gServiceSeams.repaintViews(sw);
+        if (played != 0) sw.host.repaintViews(sw);
         platform::DeliverMessages();
         if (played == 0) break;  // the end of the film, or a damaged record
         ++result->ticks;

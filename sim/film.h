@@ -21,10 +21,22 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/seams.h"
+#include "sim/master.h"
 #include "sim/universe.h"
 
 namespace sim {
+
+// What the film reader found.
+enum class FilmRead {
+    Frame,   // a frame record: frameTime and the control bytes are filled in
+    Other,   // any other record; the reader applied it, reading goes on
+    End,     // end of the film, or a read error
+};
+
+struct FilmFrame {
+    int32_t frameTime = 0;
+    std::vector<uint8_t> controls;  // the film control record (EncodeFilmControls)
+};
 
 // Record tags of a film.
 enum : int32_t {
@@ -83,7 +95,8 @@ void RecordFrame(Universe& universe, int32_t dt, const std::vector<uint8_t>& con
 // The film recorded so far, with the end tag: what SaveFilm writes.
 std::vector<uint8_t> RecordedFilm(const Universe& universe);
 // Writes the recording as "camera.fli" in the films folder and closes the recorder. Nothing
-// is written while the folders are not set up (tools and tests that never asked for them).
+// is written while the folders are not set up (tools and tests that never asked for them),
+// nor for a recorder that does not save (recorder.savesCameraFilm, headless runs).
 void SaveFilm(Universe& universe);
 
 // --- Player ----------------------------------------------------------------------------------
@@ -118,9 +131,7 @@ void ApplyFilmOptions(Universe& universe, const FilmOptions& options);
 // --- Subtitles ---------------------------------------------------------------------------------
 
 // A film's tag-9 record replaces its universe's table (Universe::subtitles); a new universe
-// has none. This one releases nothing: the window's creation still calls it through its
-// seam (sim/seams.cpp) until that call goes.
-void ReleaseSubtitles();
+// has none.
 // The subtitle of `table` shown at mission time `t` ms: the last entry that has started (the
 // first one before any has), typed at ten characters per second, at most its whole text.
 std::string SubtitleText(const std::vector<Subtitle>& table, int32_t missionTime);
@@ -140,10 +151,11 @@ struct ReplayResult {
     std::vector<Subtitle> subtitles;           // the subtitle table the film left in force
 };
 
-// Replays `film` without a window and without pacing, as fast as the simulation runs, with
-// the seam tables in use. `maxTicks` (0 none) stops early. False when the film started no
-// universe (no scenery record, or a damaged one).
-bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t maxTicks = 0);
+// Replays `film` without a window and without pacing, as fast as the simulation runs; each
+// played frame is painted by `host`. `maxTicks` (0 none) stops early. False when the film
+// started no universe (no scenery record, or a damaged one).
+bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t maxTicks = 0,
+                const SimHost& host = {});
 
 // The records of `a` and `b` that a replay reproduces (scenery, options, target changes,
 // orders, frames), compared payload by payload; the view and pose records are left out, since

@@ -11,7 +11,6 @@
 #include "sim/input.h"
 #include "sim/input_script.h"
 #include "sim/master.h"
-#include "sim/seams.h"
 #include "sim/universe.h"
 
 namespace sim {
@@ -26,7 +25,6 @@ constexpr const char* kHostClass = "ORVEXRUN";
 struct RunState {
     bool over = false;
     bool abandoned = false;
-    std::vector<GroupTally>* tally = nullptr;
 };
 
 intptr_t HostProc(platform::WindowHandle window, uint32_t message, intptr_t, intptr_t) {
@@ -38,43 +36,24 @@ intptr_t HostProc(platform::WindowHandle window, uint32_t message, intptr_t, int
     return 0;
 }
 
-RunState* RunOf(const Universe& u) {
-    platform::WindowHandle host = platform::WindowParent(u.window);
-    if (!platform::IsWindow(host) || platform::WindowClass(host) != kHostClass) return nullptr;
-    return static_cast<RunState*>(platform::WindowData(host));
-}
-
-void CountOutcome(Universe& u, uint32_t ref, int32_t outcome, int32_t killer) {
-    RecordOutcome(u, ref, outcome, killer);
-    size_t g = ref & 0xFFFF;
-    RunState* run = RunOf(u);
-    if (!run || !run->tally || g >= run->tally->size()) return;
-    if (outcome == kShipDestroyed) ++(*run->tally)[g].destroyed;
-    if (outcome == kShipLeft) ++(*run->tally)[g].gone;
-}
-
 }  // namespace
 
 bool RunMissionHeadless(Scenery* scenery, const HeadlessRunOptions& options, HeadlessRunResult* result) {
     if (!scenery) return false;
-    const ServiceSeams savedServices = gServiceSeams;
     std::vector<GroupTally> tally(static_cast<size_t>(std::clamp(scenery->groupCount, 0, kMaxGroups)));
     RunState run;
-    run.tally = &tally;
-    gServiceSeams.recordOutcome = CountOutcome;
-    // The player's last film ("camera.fli") is not replaced by a run of the tools.
-    gServiceSeams.saveAndCloseRecorder = [](Universe& u) { u.recorder.stream.reset(); };
 
     platform::WindowHandle host = platform::CreateWindow(
         kHostClass, platform::kNoWindow, {0, 0, platform::kScreenWidth, platform::kScreenHeight}, HostProc, &run);
-    platform::WindowHandle window = OpenMissionWindow(host, scenery);
+    platform::WindowHandle window = OpenMissionWindow(host, scenery, options.host);
     SimWindow* sw = SimWindowOf(window);
     if (!sw || !sw->universe) {
         if (host != platform::kNoWindow) platform::DestroyWindow(host);
-        gServiceSeams = savedServices;
         return false;
     }
     Universe& u = *sw->universe;
+    // The player's last film ("camera.fli") is not replaced by a run of the tools.
+    u.recorder.savesCameraFilm = false;
     if (options.pilotForPlayer && u.player) u.player->controller = kControlPilot;
     int32_t period = options.tickPeriod > 0 ? options.tickPeriod : kTick;
     StartSimTimer(sw, period);
@@ -106,9 +85,12 @@ bool RunMissionHeadless(Scenery* scenery, const HeadlessRunOptions& options, Hea
     out.groupKills = u.mission.groupKills;
     out.enemyLosses = u.mission.enemyLosses;
     out.friendlyLosses = u.mission.friendlyLosses;
-    for (size_t g = 0; g < tally.size(); ++g)
+    for (size_t g = 0; g < tally.size(); ++g) {
+        tally[g].destroyed = u.groupDestroyed[g];
+        tally[g].gone = u.groupGone[g];
         for (const SimObject* ship : scenery->groups[g].ships)
             if (ship && ship->state == kSlotLive) ++tally[g].alive;
+    }
     out.groups = tally;
     if (options.keepFilm) out.film = RecordedFilm(u);
 
@@ -119,7 +101,6 @@ bool RunMissionHeadless(Scenery* scenery, const HeadlessRunOptions& options, Hea
         if (platform::KeyStates()[k]) platform::DeliverKey(k, false);
     platform::ConfineCursor({});
     platform::DeliverMessages();
-    gServiceSeams = savedServices;
     *result = out;
     return true;
 }

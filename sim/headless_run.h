@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/master.h"
 #include "sim/mission_record.h"
 
 namespace sim {
@@ -19,6 +20,7 @@ struct HeadlessRunOptions {
     const InputScript* script = nullptr;  // the player's keys and stylus, pressed before their ticks
     int32_t maxTicks = 0;              // timer ticks after which it stops; 0: no such limit
     int32_t tickPeriod = 70;           // ms of the simulation timer
+    SimHost host = {};                 // paints the frames; the default only does their upkeep
 };
 
 // What became of one group's ships over the whole run (every wave counted).

@@ -8,7 +8,7 @@
 #include "sim/groups.h"
 #include "sim/master.h"
 #include "sim/pilots.h"
-#include "sim/seams.h"
+#include "sim/sound.h"
 #include "sim/weapons.h"
 
 namespace sim {
@@ -31,7 +31,7 @@ int32_t EffectiveController(const Universe& u, const SimObject& o) {
     return o.controller == kControlPlayer ? u.inputMode : o.controller;
 }
 
-void Click(Universe& u) { gServiceSeams.playSound(u, kSelectSound, 0, 0); }
+void Click(Universe& u) { PlayEffectSound(u, kSelectSound, 0, 0); }
 
 // The side of an object's group, or none for an object outside the scenery's groups.
 bool SideOf(const Universe& u, const SimObject& o, int32_t* side) {
@@ -109,7 +109,7 @@ void SetInputsByFlightModel(SimObject& ship, int32_t x, int32_t y) {
 }
 
 void PanelOverrides(Universe& u, SimObject& ship) {
-    PanelState* panel = gControlSeams.panel(u);
+    PanelState* panel = u.panel;
     if (!panel) return;
     if (panel->yokeActive) {
         ship.rollInput = ship.yawInput = panel->rollInput;
@@ -150,7 +150,7 @@ void CameraKey(Universe& u) {
     RecordCameraByUser(u);
 }
 
-SimObject* QueueTarget(Universe& u, SimObject& ship) { return gServiceSeams.nearestEnemyFighter(u, ship); }
+SimObject* QueueTarget(Universe& u, SimObject& ship) { return NearestEnemyFighter(u, ship); }
 
 }  // namespace
 
@@ -181,11 +181,11 @@ void RunControllers(Universe& u) {
             case kClassFighter: FighterController(u, o); break;
             case kClassCapital:
                 o.command = 0;
-                gControlSeams.capitalPilot(u, o);
+                CapitalPilot(u, o);
                 continue;  // its input words carry the destination the pilot set: not clamped
             case kClassMissile:
                 o.command = 0;
-                gControlSeams.missileGuidance(u, o);
+                GuideMissile(&u, &o);
                 break;
             case kClassOther:
                 switch (EffectiveController(u, o)) {
@@ -222,7 +222,7 @@ void FighterController(Universe& u, SimObject& ship) {
             break;
         case kControlPilot:
             ship.command = 0;
-            gControlSeams.computerPilot(u, ship);
+            FighterPilot(u, ship);
             break;
         default: break;  // 5: the film has set the inputs; 6: off
     }
@@ -307,11 +307,11 @@ void ShipKeys(Universe& u, SimObject& ship) {
     struct Radio { char key; int32_t code; int32_t toAll; };
     static constexpr Radio kRadioKeys[] = {{'H', 3, 1}, {'E', 7, 1}, {'A', 1, 0}, {'G', 6, 0}, {'J', 2, 1}};
     for (const Radio& r : kRadioKeys)
-        if (shift && KeyPressed(u, KeyLetter(r.key))) gControlSeams.queueRadio(u, ship, r.code, r.toAll);
+        if (shift && KeyPressed(u, KeyLetter(r.key))) QueueRadio(u, ship, r.code, r.toAll != 0);
     if (KeyHeld(u, KeyLetter('N')))
         u.radarRange = shift ? Wrap32(int64_t{u.radarRange} + 256) : std::max(256, u.radarRange - 256);
-    if (shift && KeyPressed(u, KeyLetter('C'))) gControlSeams.queueRadio(u, ship, 4, 1);
-    if (shift && KeyPressed(u, KeyLetter('W'))) gControlSeams.queueRadio(u, ship, 5, 1);
+    if (shift && KeyPressed(u, KeyLetter('C'))) QueueRadio(u, ship, 4, true);
+    if (shift && KeyPressed(u, KeyLetter('W'))) QueueRadio(u, ship, 5, true);
     if (KeyPressed(u, KeyLetter('O'))) ship.command = ship.type && ship.type->attackPose ? 12 : 11;
     if (KeyPressed(u, KeyLetter('R'))) {
         SimObject* nearest = QueueTarget(u, ship);
@@ -520,39 +520,5 @@ void TakeControl(Universe& u, SimObject* object) {
     u.player = object;
     object->controller = kControlPlayer;
 }
-
-// --- Default seams -------------------------------------------------------------------------
-
-SimObject* NearestEnemyFighterRule(Universe& u, SimObject& ship) {
-    SimObject* best = nullptr;
-    int32_t bestDistance = 0;
-    for (SimObject& o : u.objects) {
-        if (!IsEnemyFighter(u, ship, o) || o.deathPhase != 0) continue;
-        int32_t d = foundation::DistSq15(o.pos, ship.pos);
-        if (!best || d < bestDistance) {
-            best = &o;
-            bestDistance = d;
-        }
-    }
-    return best;
-}
-
-namespace {
-
-PanelState* NoPanel(Universe&) { return nullptr; }
-
-}  // namespace
-
-ControlSeams DefaultControlSeams() {
-    ControlSeams s;
-    s.computerPilot = FighterPilot;
-    s.capitalPilot = CapitalPilot;
-    s.missileGuidance = [](Universe& u, SimObject& missile) { GuideMissile(&u, &missile); };
-    s.queueRadio = [](Universe& u, SimObject& ship, int32_t code, int32_t toAll) { QueueRadio(u, ship, code, toAll != 0); };
-    s.panel = NoPanel;
-    return s;
-}
-
-ControlSeams gControlSeams = DefaultControlSeams();
 
 }  // namespace sim

@@ -97,10 +97,6 @@ SimObject* NextShip(Universe& universe, SimObject* object);
 SimObject* PreviousShip(Universe& universe, SimObject* object);
 // The player takes over a fighter; the old player ship gets the computer pilot.
 void TakeControl(Universe& universe, SimObject* object);
-// The nearest live enemy fighter of a ship (smallest DistSq15 among live fighters of
-// another side whose deathPhase is 0, the first in slot order on a tie), or none: the
-// pilots' rule, for tests and tools until the computer pilots connect theirs to the seam.
-SimObject* NearestEnemyFighterRule(Universe& universe, SimObject& ship);
 // The time F1 went down (0 while up), for the key reference.
 uint32_t KeyReferenceTimer(const Universe& universe);
 

@@ -152,6 +152,7 @@ bool RunScriptedMission(Scenery* scenery, const InputScript& script, const Scrip
     run.pilotForPlayer = false;
     run.keepFilm = true;
     run.script = &script;
+    run.host = options.host;
     HeadlessRunResult flown;
     if (!RunMissionHeadless(scenery, run, &flown)) return false;
     *result = ScriptRunResult{};

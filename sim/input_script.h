@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/master.h"
 #include "sim/mission_record.h"
 
 namespace sim {
@@ -50,6 +51,7 @@ void ApplyScriptEvent(const ScriptEvent& event);
 struct ScriptRunOptions {
     int32_t maxTicks = 0;     // 0: until the mission ends or the script stops (then 100,000)
     int32_t tickPeriod = 70;  // ms of the simulation timer
+    SimHost host = {};        // paints the frames; the default only does their upkeep
 };
 
 enum class ScriptRunEnd { MissionOver, Abandoned, Stopped, TickLimit };

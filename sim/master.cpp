@@ -2,11 +2,20 @@
 
 #include <algorithm>
 
+#include "foundation/errors.h"
 #include "foundation/settings.h"
+#include "foundation/strings.h"
 #include "platform/display.h"
+#include "sim/cameras.h"
 #include "sim/damage.h"
+#include "sim/effects.h"
 #include "sim/events.h"
-#include "sim/seams.h"
+#include "sim/film.h"
+#include "sim/groups.h"
+#include "sim/input.h"
+#include "sim/motion.h"
+#include "sim/sound.h"
+#include "sim/weapons.h"
 
 namespace sim {
 
@@ -18,9 +27,11 @@ namespace {
 int gOpenWindows = 0;
 FrameWorkFn gFrameWork = nullptr;
 
-// What the create message needs: the window's title. A title "#path" asks for a film.
+// What the create message needs: the window's title (a title "#path" asks for a film) and
+// the opener's host.
 struct CreateInfo {
     std::string title;
+    SimHost host;
 };
 
 constexpr int kMaxRecordsPerFilmTick = 1 << 16;  // a reader that never yields a frame ends
@@ -46,12 +57,12 @@ void OnCreate(platform::WindowHandle window) {
     std::string title = info ? info->title : std::string();
 
     ++gOpenWindows;
-    gServiceSeams.releaseSubtitles();
     auto* sw = new SimWindow;
     sw->window = window;
+    if (info) sw->host = info->host;
     platform::SetWindowData(window, sw);
-    sw->panelWindow = gServiceSeams.createPanel(*sw);
-    gServiceSeams.applyPlayerOptions();
+    sw->panelWindow = sw->host.createPanel(*sw);
+    sw->host.applyPlayerOptions();
     sw->tick = LiveTick;
     sw->busy = 0;
     sw->filmReader = nullptr;
@@ -65,13 +76,13 @@ void OnCreate(platform::WindowHandle window) {
     InitUniverse(&u);
     u.motionScale = foundation::ReadSettingInt("SKILL", "SPEED", 256);
 
-    sw->viewWindows[0] = gServiceSeams.createViewWindow(*sw);
+    sw->viewWindows[0] = sw->host.createViewWindow(*sw);
     sw->createdTime = Wrap32(int64_t{u.timeScale} * platform::TickCount()) >> 4;
     u.playingFilm = 0;
     platform::SetFocus(window);
 
     if (!title.empty() && title[0] == '#') {
-        if (gServiceSeams.openFilm(*sw, std::string_view(title).substr(1))) {
+        if (OpenFilm(*sw, std::string_view(title).substr(1))) {
             u.playingFilm = 1;
             sw->tick = FilmTick;
             sw->filmScenery = std::make_unique<Scenery>();
@@ -94,7 +105,7 @@ void OnDestroy(platform::WindowHandle window) {
     sw->universe.reset();
     sw->window = platform::kNoWindow;
     platform::SetWindowData(window, nullptr);
-    if (sw->filmReader) gServiceSeams.closeFilm(*sw);
+    if (sw->filmReader) CloseFilm(*sw);
     sw->filmReader = nullptr;
     --gOpenWindows;
     delete sw;
@@ -130,7 +141,6 @@ void UpdateSweepPoints(SimObject& o, Vec3 before) {
 }
 
 void RecordFilm(Universe& u, int32_t dt) {
-    const StepSeams& s = gStepSeams;
     if (Scenery* scenery = u.scenery) {
         for (int p = 0; p < std::min(scenery->playerSlotCount, kMaxPlayerSlots); ++p) {
             int g = scenery->playerSlotGroup[p], i = scenery->playerSlotShip[p];
@@ -138,7 +148,7 @@ void RecordFilm(Universe& u, int32_t dt) {
                 continue;
             SimObject* ship = scenery->groups[g].ships[i];
             if (ship && ship->targetChanged) {
-                s.recordTargetChange(u, *ship);
+                RecordTargetChange(u, *ship);
                 ship->targetChanged = 0;
             }
         }
@@ -146,14 +156,14 @@ void RecordFilm(Universe& u, int32_t dt) {
             for (SimObject* ship : scenery->groups[g].ships) {
                 if (!ship) continue;
                 for (int k = 0; k < std::min(ship->radioCount, 4); ++k)
-                    s.recordOrder(u, *ship, ship->radioQueue[k]);
+                    RecordOrder(u, *ship, ship->radioQueue[k]);
             }
     }
     SimObject* first = PlayerSlotZeroShip(u);
     int32_t saved = first ? MarkFilmDriven(first) : 0;
     std::vector<uint8_t> controls;
     EncodeFilmControls(u, &controls);
-    s.recordFrame(u, dt, controls);
+    RecordFrame(u, dt, controls);
     if (first) first->controller = saved;
 }
 
@@ -204,20 +214,21 @@ intptr_t SimWindowProc(platform::WindowHandle window, uint32_t message, intptr_t
             if (SimWindow* sw = SimWindowOf(window)) StartSimTimer(sw, kDefaultTimerPeriod);
             return 0;
         case kMsgKeyReference:
-            if (SimWindow* sw = SimWindowOf(window)) gServiceSeams.showKeyReference(*sw);
+            if (SimWindow* sw = SimWindowOf(window)) sw->host.showKeyReference(*sw);
             return 0;
         default: return 0;
     }
 }
 
-platform::WindowHandle OpenMissionWindow(platform::WindowHandle parent, Scenery* scenery) {
-    CreateInfo info{gServiceSeams.localText(1105)};
+platform::WindowHandle OpenMissionWindow(platform::WindowHandle parent, Scenery* scenery,
+                                         const SimHost& host) {
+    CreateInfo info{foundation::LanguageText(1105), host};
     platform::WindowHandle window =
         platform::CreateWindow("MASTER", parent, ClientRect(parent), SimWindowProc, &info);
     SimWindow* sw = SimWindowOf(window);
     if (!sw) {
         if (window != platform::kNoWindow) platform::DestroyWindow(window);
-        gServiceSeams.showError(gServiceSeams.localText(1100));
+        foundation::ShowError(foundation::LanguageText(1100));
         return platform::kNoWindow;
     }
     sw->isMission = 1;
@@ -226,14 +237,15 @@ platform::WindowHandle OpenMissionWindow(platform::WindowHandle parent, Scenery*
     return window;
 }
 
-platform::WindowHandle OpenFilmWindow(platform::WindowHandle parent, std::string_view path) {
-    CreateInfo info{gServiceSeams.localText(1110)};
+platform::WindowHandle OpenFilmWindow(platform::WindowHandle parent, std::string_view path,
+                                      const SimHost& host) {
+    CreateInfo info{foundation::LanguageText(1110), host};
     platform::WindowHandle window =
         platform::CreateWindow("MASTER", parent, ClientRect(parent), SimWindowProc, &info);
     SimWindow* sw = SimWindowOf(window);
     if (!sw) {
         if (window != platform::kNoWindow) platform::DestroyWindow(window);
-        FatalError("Master", __LINE__);
+        foundation::FatalError(foundation::kStringInternalError, "Master", __LINE__);
         return platform::kNoWindow;
     }
     sw->isMission = 0;
@@ -244,7 +256,7 @@ platform::WindowHandle OpenFilmWindow(platform::WindowHandle parent, std::string
     u.playingFilm = 1;
     // The film's scenery record starts the universe when the first tick reads it; a film
     // that cannot be opened ends at once.
-    if (!gServiceSeams.openFilm(*sw, path)) EndMission(&u);
+    if (!OpenFilm(*sw, path)) EndMission(&u);
     return window;
 }
 
@@ -253,14 +265,14 @@ void StartSimTimer(SimWindow* sw, int32_t period) {
     sw->universe->lastTickCount = 0;
     sw->timerPeriod = period == 0 ? kDefaultTimerPeriod : period;
     platform::SetTimer(sw->window, kSimTimerId, static_cast<uint32_t>(sw->timerPeriod));
-    gServiceSeams.soundOn(*sw->universe);
+    SoundOn(*sw->universe);
 }
 
 void StopSimTimer(SimWindow* sw) {
     if (!sw) return;
     if (sw->window != platform::kNoWindow) platform::KillTimer(sw->window, kSimTimerId);
     sw->timerPeriod = 0;
-    if (sw->universe) gServiceSeams.soundOff(*sw->universe);
+    if (sw->universe) SoundOff(*sw->universe);
 }
 
 void SimTimerCallback(SimWindow* sw) {
@@ -268,21 +280,32 @@ void SimTimerCallback(SimWindow* sw) {
     sw->busy = 1;
     Universe& u = *sw->universe;
     if (sw->tick(u, *sw)) {
-        gServiceSeams.repaintViews(*sw);
+        sw->host.repaintViews(*sw);
         if (u.engineVoice) {
             const View& v0 = u.views[0];
             const SimObject* followed = v0.followed;
             if ((v0.cameraMode == 5 || v0.cameraMode == 6) && followed && followed->typeId >= 0 &&
                 followed->typeId < kObjectTypeCount)
-                gServiceSeams.engineVoice(u, ObjectTypeTable[followed->typeId].engineSound, true);
+                EngineVoice(u, ObjectTypeTable[followed->typeId].engineSound, true);
             else
-                gServiceSeams.engineVoice(u, 0, false);
+                EngineVoice(u, 0, false);
         }
-        gServiceSeams.advanceMixer(u, static_cast<int32_t>(std::min<int64_t>(int64_t{100} * u.frameTime, 65000)));
+        AdvanceMixer(u, static_cast<int32_t>(std::min<int64_t>(int64_t{100} * u.frameTime, 65000)));
     }
     sw->busy = 0;
     sw->lastCallbackTime = platform::TickCount();
 }
+
+platform::WindowHandle NoHostWindow(SimWindow&) { return platform::kNoWindow; }
+
+// Without view windows a painted frame still does its simulation work.
+void UpkeepOnly(SimWindow& window) {
+    if (window.universe) FrameUpkeep(*window.universe);
+}
+
+void NoKeyReference(SimWindow&) {}
+
+void NoPlayerOptions() {}
 
 void SetFrameWork(FrameWorkFn work) { gFrameWork = work; }
 
@@ -308,18 +331,18 @@ void TogglePause(SimWindow* sw) {
     sw->pauseToggled = 1;
     sw->paused = !sw->paused;
     if (sw->paused)
-        gServiceSeams.soundOff(u);
+        SoundOff(u);
     else
-        gServiceSeams.soundOn(u);
+        SoundOn(u);
     if (sw->paused && !u.bigMessageShown) {
-        u.bigMessage = gServiceSeams.localText(755);
+        u.bigMessage = foundation::LanguageText(755);
         u.bigMessageShown = 1;
         return;
     }
     // Resuming, or pausing over a message already shown: the notice goes, and the film is
     // re-synchronised with the player's state.
     u.bigMessageShown = 0;
-    if (u.player) gServiceSeams.recordObjectState(u, *u.player);
+    if (u.player) RecordPose(u, *u.player);
 }
 
 // --- Ticks -------------------------------------------------------------------------------
@@ -350,43 +373,41 @@ void SwapKeySnapshots(Universe* u) {
 }
 
 int32_t LiveTick(Universe& u, SimWindow& sw) {
-    const StepSeams& s = gStepSeams;
     uint32_t start = platform::TickCount();
     uint32_t t = FrameClockBegin(&u, start);                 // 1
     SwapKeySnapshots(&u);                                    // 2
-    s.viewKeys(u);                                           // 3
+    ViewKeys(u, 1);                                          // 3
     u.playingFilm = 0;                                       // 4
     ++u.frameNumber;
     uint32_t controlStart = platform::TickCount();
-    s.runControllers(u);                                     // 5
+    RunControllers(u);                                       // 5
     u.controlTime += static_cast<int32_t>(platform::TickCount() - controlStart);
     sw.lastTickCost = static_cast<int32_t>(platform::TickCount() - start);  // 6
     if (!sw.paused)                                          // 7
         WorldStep(u, u.frameTime);
     else if (u.player && u.player->state == kSlotLive && IsObserver(*u.player))
-        s.moveObserver(u, *u.player);
+        ObserverStep(&u, u.player);
     FrameClockEnd(&u, t);                                    // 8
-    s.updateCameras(u);                                      // 9
-    s.clearHardwareButtons(u);                               // 10
+    UpdateCameras(u);                                        // 9
+    ClearHardwareButtons(u);                                 // 10
     return 1;
 }
 
 int32_t FilmTick(Universe& u, SimWindow& sw) {
-    const StepSeams& s = gStepSeams;
     u.playingFilm = 1;
     SwapKeySnapshots(&u);
-    s.viewKeys(u);
+    ViewKeys(u, 1);
     int32_t played = 0;
     bool ended = false;
     if (!sw.paused) {
         for (int records = 0;; ++records) {
             if (SimObject* first = PlayerSlotZeroShip(u)) MarkFilmDriven(first);
             FilmFrame frame;
-            FilmRead read = records < kMaxRecordsPerFilmTick ? s.readFilmRecord(u, sw, &frame) : FilmRead::End;
+            FilmRead read = records < kMaxRecordsPerFilmTick ? PlayNextRecords(u, sw, &frame) : FilmRead::End;
             if (read == FilmRead::Other) continue;
             if (read == FilmRead::Frame && DecodeFilmControls(u, frame.controls)) {
                 u.frameTime = frame.frameTime;
-                s.runControllers(u);
+                RunControllers(u);
                 WorldStep(u, frame.frameTime);
                 int32_t ahead = Wrap32(int64_t{u.startTick} + u.missionTime - platform::TickCount());
                 if (ahead > 0) platform::Sleep(static_cast<uint32_t>(ahead));
@@ -399,21 +420,20 @@ int32_t FilmTick(Universe& u, SimWindow& sw) {
             break;
         }
     }
-    s.updateCameras(u);
-    s.clearHardwareButtons(u);
+    UpdateCameras(u);
+    ClearHardwareButtons(u);
     return ended ? 0 : played;
 }
 
 void WorldStep(Universe& u, int32_t dt) {
-    const StepSeams& s = gStepSeams;
-    s.advanceAmbientEffect(u, dt);                           // 1
+    AdvanceAmbientEffect(u, dt);                             // 1
     u.frameTime = dt;                                        // 2
     u.missionTime = Wrap32(int64_t{u.missionTime} + dt);
     RecordFilm(u, dt);                                       // 3
     uint32_t collisionStart = platform::TickCount();
-    s.collisions(u);                                         // 4
+    CollisionPass(&u);                                       // 4
     u.collisionTime += static_cast<int32_t>(platform::TickCount() - collisionStart);
-    s.radioOrders(u);                                        // 5
+    DispatchRadio(u);                                        // 5
 
     // Positions before this step's motion: the start of each object's sweep.
     Vec3 before[kMaxObjects];
@@ -429,16 +449,19 @@ void WorldStep(Universe& u, int32_t dt) {
             for (SimObject* ship : scenery->groups[g].ships) {
                 if (!ship || ship->state != kSlotLive) continue;
                 if (ship->jumpState != 0) {
-                    s.advanceJump(u, *ship);
+                    AdvanceJump(&u, ship);
                     continue;
                 }
                 switch (ObjectClass(*ship)) {
                     case kClassFighter:
-                        s.fighterStep(u, *ship);
-                        s.regenerateShields(u, *ship);
+                        FighterStep(&u, ship);
+                        RegenerateShields(&u, ship);
                         break;
-                    case kClassCapital: s.capitalStep(u, *ship); break;
-                    case kClassPlanet: s.planetStep(u, *ship); break;
+                    case kClassCapital:
+                        CapitalStep(&u, ship);
+                        if (ship->state == kSlotLive) CheckRoutePoint(u, *ship);
+                        break;
+                    case kClassPlanet: PlanetStep(&u, ship); break;
                     default: break;
                 }
             }
@@ -448,19 +471,19 @@ void WorldStep(Universe& u, int32_t dt) {
         SimObject& o = u.objects[i];
         Vec3 start = wasPresent[i] ? before[i] : o.pos;
         if (o.state == kSlotLive) {
-            s.reorthonormalise(u, o);
-            s.debrisEffect(u, o);
+            ReorthonormaliseStep(&u, &o);
+            DebrisEffect(&u, &o);
             int32_t objectClass = ObjectClass(o);
             if (objectClass == kClassMissile)
-                s.missileStep(u, o);
+                MissileMotion(&u, &o);
             else if (objectClass == kClassOther)
-                s.otherObjectStep(u, o);
-            if (o.state == kSlotLive && s.advanceDestruction(u, o)) {
+                OtherObjectStep(&u, &o);
+            if (o.state == kSlotLive && AdvanceDestruction(&u, &o)) {
                 RemoveObject(&u, &o);
                 continue;
             }
         } else if (o.state == kSlotBolt) {
-            s.boltStep(u, o);
+            BoltStep(&u, &o);
         }
         if (o.state == kSlotLive || o.state == kSlotBolt) UpdateSweepPoints(o, start);
     }
@@ -471,7 +494,7 @@ void WorldStep(Universe& u, int32_t dt) {
             DrawListSort(&u.views[v], std::min(u.objectCount, u.views[v].drawCount));
 
     uint32_t eventStart = platform::TickCount();
-    s.missionEvents(u);                                      // 9
+    PollEvents(u);                                           // 9
     u.collisionTime += static_cast<int32_t>(platform::TickCount() - eventStart);
 }
 

@@ -6,7 +6,7 @@
 //   LiveTick   - the ten steps of a tick of live play, in order
 //   FilmTick   - a tick of film playback: records are read until one frame has been stepped
 //   WorldStep  - the nine steps of the world, shared by both ticks
-//   sim/seams.h - what each step hands to motion, weapons, damage, orders, events, films
+//   SimHost    - what the window side does for a simulation window (views, panel, repaint)
 #pragma once
 
 #include <cstdint>
@@ -45,6 +45,25 @@ constexpr int kMaxViewWindows = 4;
 // A tick: steps the universe once; non-zero when the views should be repainted.
 using TickFunction = int32_t (*)(Universe& universe, SimWindow& window);
 
+// The window side's share of a simulation window, handed over when the window is opened.
+// The defaults are the headless minimum: no child windows, nothing shown, and a repaint
+// that only does the frame's upkeep.
+platform::WindowHandle NoHostWindow(SimWindow& window);
+void UpkeepOnly(SimWindow& window);
+void NoKeyReference(SimWindow& window);
+void NoPlayerOptions();
+struct SimHost {
+    // The "PAINTPLANE" view window showing view 0, and the "PANEL" child (control id 100).
+    platform::WindowHandle (*createViewWindow)(SimWindow& window) = NoHostWindow;
+    platform::WindowHandle (*createPanel)(SimWindow& window) = NoHostWindow;
+    // Repaints the views after a tick; whatever draws must do FrameUpkeep's work once.
+    void (*repaintViews)(SimWindow& window) = UpkeepOnly;
+    // The key reference dialog (message 3358).
+    void (*showKeyReference)(SimWindow& window) = NoKeyReference;
+    // The player's options applied to the global settings (front end, panel, renderer).
+    void (*applyPlayerOptions)() = NoPlayerOptions;
+};
+
 // One per simulation window, kept as its window data.
 struct SimWindow {
     platform::WindowHandle window = platform::kNoWindow;  // 0 once destruction has begun
@@ -60,10 +79,11 @@ struct SimWindow {
     int32_t isMission = 0;                    // 1 mission (debriefing follows), 0 film player
     int32_t busy = 0;                         // 1 while a tick runs
     int32_t pauseToggled = 0;
-    assets::RecordStream* filmReader = nullptr;  // owned through the film seams
+    assets::RecordStream* filmReader = nullptr;  // owned: OpenFilm and CloseFilm (sim/film.h)
     std::unique_ptr<Scenery> filmScenery;     // the scenery a film's first record fills
     uint32_t lastCallbackTime = 0;            // system time of the last timer callback
     int32_t missionOver = 0;                  // the mission-over message has come
+    SimHost host;                             // the opener's views, panel and repaint
 };
 
 // Registers "MASTER"; once at start-up. The platform layer takes the procedure with each
@@ -73,11 +93,13 @@ void RegisterSimWindowClass();
 intptr_t SimWindowProc(platform::WindowHandle window, uint32_t message, intptr_t wParam,
                        intptr_t lParam);
 // A mission window over the parent's client area, its universe started from `scenery`
-// (not owned). Shows string 1100 and returns kNoWindow when the window cannot be made.
-// The caller then starts the timer with 70 ms.
-platform::WindowHandle OpenMissionWindow(platform::WindowHandle parent, Scenery* scenery);
+// (not owned), its views and panel made by `host`. Shows string 1100 and returns kNoWindow
+// when the window cannot be made. The caller then starts the timer with 70 ms.
+platform::WindowHandle OpenMissionWindow(platform::WindowHandle parent, Scenery* scenery,
+                                         const SimHost& host);
 // A film player window over the parent's client area playing the film at `path`.
-platform::WindowHandle OpenFilmWindow(platform::WindowHandle parent, std::string_view path);
+platform::WindowHandle OpenFilmWindow(platform::WindowHandle parent, std::string_view path,
+                                      const SimHost& host);
 // The record of a "MASTER" window, or none.
 SimWindow* SimWindowOf(platform::WindowHandle window);
 // Number of simulation windows open.

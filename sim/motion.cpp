@@ -5,7 +5,7 @@
 
 #include "platform/random.h"
 #include "sim/damage.h"
-#include "sim/seams.h"
+#include "sim/events.h"
 #include "sim/universe.h"
 #include "sim/weapons.h"
 
@@ -300,8 +300,8 @@ void AdvanceJump(Universe* u, SimObject* o) {
             o->jumpState = 0;
             TargetDestroyed(u, o);
             RemoveObject(u, o);
-            gServiceSeams.recordOutcome(*u, ref, kShipLeft, -1);
-            gServiceSeams.raiseEvent(*u, 2, AnyShipOf(ref));
+            RecordOutcome(*u, ref, kShipLeft, -1);
+            RaiseEvent(*u, 2, AnyShipOf(ref));
         }
     } else if (o->jumpState > 0) {
         o->jumpProgress -= advance;
@@ -309,7 +309,7 @@ void AdvanceJump(Universe* u, SimObject* o) {
             o->jumpProgress = 0.0f;
             o->pos = o->jumpFrom;
             o->jumpState = 0;
-            gServiceSeams.raiseEvent(*u, 9, AnyShipOf(o->groupRef));
+            RaiseEvent(*u, 9, AnyShipOf(o->groupRef));
         }
     }
 }

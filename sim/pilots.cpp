@@ -5,9 +5,10 @@
 
 #include "foundation/engine.h"
 #include "platform/random.h"
+#include "sim/film.h"
 #include "sim/groups.h"
 #include "sim/motion.h"
-#include "sim/seams.h"
+#include "sim/sound.h"
 #include "sim/universe.h"
 
 namespace sim {
@@ -621,9 +622,9 @@ void TargetAhead(Universe& u, SimObject& ship) {
     View& view = u.views[std::clamp(u.activeView, 0, kMaxViews - 1)];
     if (view.followed == &ship) {
         view.lookTarget = best;
-        if (u.activeView == 0) gServiceSeams.recordPlayerAndCamera(u);
+        if (u.activeView == 0) RecordView(u);
     }
-    gServiceSeams.playSound(u, kSoundSelect, 0, 0);
+    PlayEffectSound(u, kSoundSelect, 0, 0);
 }
 
 bool AttackRandomShip(Universe& u, SimObject& ship, int32_t groupRef) {

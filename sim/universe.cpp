@@ -5,9 +5,15 @@
 #include <functional>
 
 #include "foundation/engine.h"
-#include "platform/random.h"
-#include "sim/seams.h"
+#include "foundation/errors.h"
 #include "foundation/settings.h"
+#include "foundation/strings.h"
+#include "platform/random.h"
+#include "sim/effects.h"
+#include "sim/events.h"
+#include "sim/film.h"
+#include "sim/groups.h"
+#include "sim/sound.h"
 
 namespace sim {
 
@@ -40,7 +46,7 @@ void SetUpMissionObjects(Universe* u) {
         scenery.groups[g].activeAtStart = 1;
     }
     u->mission = MissionRun{};
-    gServiceSeams.resetMissionState(*u);
+    ResetMissionState(*u);
 
     for (int g = 0; g < groupCount; ++g) {
         Group& group = scenery.groups[g];
@@ -54,7 +60,7 @@ void SetUpMissionObjects(Universe* u) {
         }
     }
     for (int g = 0; g < groupCount; ++g)
-        if (scenery.groups[g].activeAtStart) gServiceSeams.activateGroup(*u, scenery.groups[g]);
+        if (scenery.groups[g].activeAtStart) ActivateGroup(scenery.groups[g], *u);
 
     u->player = nullptr;
     View& view0 = u->views[0];
@@ -124,8 +130,8 @@ void InitUniverse(Universe* u) {
     u->window = window;
     foundation::BuildMathTables();
     u->objects.assign(kMaxObjects, SimObject{});
-    gServiceSeams.createSky(*u);
-    gServiceSeams.createRecorder(*u);
+    CreateSky(*u);
+    CreateRecorder(*u);
     ViewInit(&u->views[0]);
     u->timeScale = 16;
     u->motionScale = 256;
@@ -144,13 +150,13 @@ void InitUniverse(Universe* u) {
 void StartUniverse(Universe* u, Scenery* scenery) {
     platform::Srand(kRandomSeed);
     if (!scenery) {
-        FatalError("Universe", __LINE__);
+        foundation::FatalError(foundation::kStringInternalError, "Universe", __LINE__);
         return;
     }
     u->scenery = scenery;
     ClearUniverse(u);
     ReleaseMissionTypes(u);
-    gServiceSeams.recordStart(*u);
+    RecordStart(*u);
     SetUpMissionObjects(u);
     for (HudMessage& m : u->messageQueue) m = HudMessage{};
     u->messageRead = u->messageWrite = 0;
@@ -172,7 +178,7 @@ void StartUniverse(Universe* u, Scenery* scenery) {
         o.throttle = 180;
     }
     SetLight(u);
-    gServiceSeams.recordPlayerAndCamera(*u);
+    RecordView(*u);
     u->startTick = platform::TickCount();
 }
 
@@ -188,14 +194,14 @@ GroupRun& GroupRunOf(Universe& u, const Group& group) {
 void ClearUniverse(Universe* u) {
     for (SimObject& o : u->objects) {
         if (o.state != kSlotFree) {
-            gServiceSeams.releaseEffects(o, true);
+            ReleaseEffects(o, true);
             if (o.type) ReleaseObjectType(o.typeId);
         }
         o = SimObject{};
     }
     u->slotCursor = 0;
     u->objectCount = 0;
-    gServiceSeams.rewindRecorder(*u);
+    RewindRecorder(*u);
     for (View& v : u->views) v.drawCount = 0;
 }
 
@@ -205,8 +211,8 @@ void DestroyUniverse(Universe* u) {
     if (u->scenery) u->scenery->groupCount = 0;
     ClearUniverse(u);
     ReleaseMissionTypes(u);
-    gServiceSeams.saveAndCloseRecorder(*u);
-    gServiceSeams.releaseSky(*u);
+    SaveFilm(*u);
+    ReleaseSky(*u);
     u->objects.clear();
     u->objects.shrink_to_fit();
     u->player = nullptr;
@@ -256,7 +262,7 @@ void SetObjectType(SimObject* o, int32_t typeId) {
     o->type = LoadObjectType(typeId);
     if (!o->type) return;
     if (!o->type->hasModel) {
-        FatalError("Universe", __LINE__);
+        foundation::FatalError(foundation::kStringInternalError, "Universe", __LINE__);
         return;
     }
     o->model = o->type->model;
@@ -294,10 +300,10 @@ void RemoveObject(Universe* u, SimObject* o) {
         listed = DrawListRemove(&u->views[v], slot) && listed;
     o->state = kSlotFree;
     o->model = nullptr;
-    gServiceSeams.releaseEffects(*o, true);
+    ReleaseEffects(*o, true);
     // A slot missing from the draw lists was never counted (or is removed twice).
     if (!listed) {
-        FatalError("Universe", __LINE__);
+        foundation::FatalError(foundation::kStringInternalError, "Universe", __LINE__);
         return;
     }
     if (u->objectCount > 0) --u->objectCount;
@@ -333,7 +339,7 @@ void ResetObjectState(SimObject* o) {
     for (int32_t& t : o->turretTimer) t = 0;
     for (uint32_t& t : o->turretTarget) t = 0xFFFFFFFFu;
     o->lastAttacker = -1;
-    if (o->effect) gServiceSeams.releaseEffects(*o, false);
+    if (o->effect) ReleaseEffects(*o, false);
     o->savedPos = o->prevPos = o->midPos = o->quarterPos = o->threeQuarterPos = o->pos;
 }
 
@@ -379,7 +385,7 @@ void PlayGroupSound(Universe* u, int32_t soundIndex, int32_t filter) {
     bool followsNothing = false;
     bool passes = FollowerPasses(*u, filter, &followsNothing);
     if (followsNothing || !passes) return;
-    gServiceSeams.queueVoiceMessage(*u, soundIndex);
+    QueueVoice(*u, soundIndex);
 }
 
 }  // namespace sim

@@ -20,7 +20,7 @@
 #include "sim/view.h"
 
 namespace render {
-struct ParticleEffect;  // explosion debris and bolt sparks, owned through the effect seams
+struct ParticleEffect;  // explosion debris and bolt sparks, made and freed by sim/effects
 }
 
 namespace audio {
@@ -28,6 +28,8 @@ struct Voice;
 }
 
 namespace sim {
+
+struct PanelState;
 
 constexpr int kMaxLiveObjects = 190;   // creation fails when the count would reach this
 constexpr int kMaxViews = 4;
@@ -151,13 +153,18 @@ struct FilmRecorder {
     FilmRecorder() = default;
     FilmRecorder(const FilmRecorder& other) { *this = other; }
     FilmRecorder& operator=(const FilmRecorder& other) {
-        if (this != &other)
+        if (this != &other) {
             stream = other.stream ? std::make_unique<assets::RecordStream>(*other.stream) : nullptr;
+            savesCameraFilm = other.savesCameraFilm;
+        }
         return *this;
     }
     FilmRecorder(FilmRecorder&&) = default;
     FilmRecorder& operator=(FilmRecorder&&) = default;
     assets::RecordStream* get() const { return stream.get(); }
+    // False: the film is dropped when the universe closes, so a headless run never replaces
+    // the player's last film ("camera.fli").
+    bool savesCameraFilm = true;
 };
 
 // One entry of a film's subtitle table.
@@ -211,7 +218,7 @@ struct Universe {
     std::vector<Subtitle> subtitles;            // the table a film's tag-9 record set
     int32_t zoomSetting = 256;                  // the films' option, which nothing else uses
     int32_t frameNumber = 0;
-    // Star field, dust and trails: made by the sky seam and freed with the last universe
+    // Star field, dust and trails: made by CreateSky and freed with the last universe
     // record holding it, so a universe dropped or started again never leaves it behind.
     std::shared_ptr<void> sky;
     int32_t viewCount = 1;
@@ -254,6 +261,7 @@ struct Universe {
     int32_t inputMode = 1;
     int32_t autoTargetPhase = 0;                // auto target presses R every other tick
     uint32_t f1DownTime = 0;                    // system time F1 went down, 0 while up
+    PanelState* panel = nullptr;                // the instrument panel's controls; none without one
     // Weapons.
     int32_t missileSerial = 1;                  // groupRef of the next missile, 1 ... 255
     int32_t lastMissileWarning = -1000000;      // missionTime of the last "missile" warning
@@ -261,6 +269,9 @@ struct Universe {
     int32_t missionVars[16] = {};
     int32_t eventDepth = 0;                     // events raised inside one another
     int32_t avoiding = 0;                       // a pilot's obstacle avoidance is never nested
+    // Ships destroyed and gone (landed or jumped out) per group, every wave counted.
+    int32_t groupDestroyed[kMaxGroups] = {};
+    int32_t groupGone[kMaxGroups] = {};
     // The group types the mission set-up loaded; released by the next start and on destroy.
     std::vector<int32_t> missionTypes;
 };

@@ -6,8 +6,10 @@
 #include "foundation/language.h"
 #include "platform/random.h"
 #include "sim/damage.h"
+#include "sim/groups.h"
 #include "sim/motion.h"
-#include "sim/seams.h"
+#include "sim/pilots.h"
+#include "sim/sound.h"
 #include "sim/universe.h"
 
 namespace sim {
@@ -145,7 +147,7 @@ void FighterStep(Universe* u, SimObject* o) {
     if (o->fireLaser && o->type && !o->type->attackPose && o->command < kCommandDestroyed) o->command = 11;
     if (!FighterMotion(u, o)) return;
     if (o->fireLaser) FireLasers(u, o);
-    if (o->selectAhead) gServiceSeams.selectTargetAhead(*u, *o);
+    if (o->selectAhead) TargetAhead(*u, *o);
     o->params[26] = Decrease(o->params[26], dt);
     o->params[27] = Decrease(o->params[27], dt);
     FighterSpeed(u, o);
@@ -153,7 +155,7 @@ void FighterStep(Universe* u, SimObject* o) {
     if (o->state != kSlotLive) return;  // it left the mission
     if (o->missileAlarmDelay > 0) o->missileAlarmDelay = Wrap32(int64_t{o->missileAlarmDelay} - dt);
     if (o->params[32] != 0) TurretStep(u, o);
-    gServiceSeams.checkRoutePoint(*u, *o);
+    CheckRoutePoint(*u, *o);
 }
 
 void FireLasers(Universe* u, SimObject* o) {
@@ -185,7 +187,7 @@ void FireLasers(Universe* u, SimObject* o) {
         }
     }
     if (fired > 0 && FollowedObject(u) == o && o->typeId >= 0 && o->typeId < kObjectTypeCount)
-        gServiceSeams.playSound(*u, ObjectTypeTable[o->typeId].laserSound, 0, kLaserPriority);
+        PlayEffectSound(*u, ObjectTypeTable[o->typeId].laserSound, 0, kLaserPriority);
 }
 
 void UpdateLock(Universe* u, SimObject* o) {
@@ -215,7 +217,7 @@ void SelectBay(SimObject* o, int32_t bay) {
 void FireMissile(Universe* u, SimObject* o, int32_t bay) {
     if (bay < 0 || bay > 2) return;
     if (o->params[21 + bay] < 1 || o->params[27] != 0 || o->lockProgress < 1 || !o->target) return;
-    if (FollowedObject(u) == o) gServiceSeams.playSound(*u, kSoundMissile, 0, kWeaponPriority);
+    if (FollowedObject(u) == o) PlayEffectSound(*u, kSoundMissile, 0, kWeaponPriority);
     Vec3 launcher;
     if (!NthMount(*o, 5, 0, &launcher)) return;
     int32_t kind = o->params[29 + bay];
@@ -368,7 +370,7 @@ void AssignTurretTarget(Universe* u, SimObject* o, SimObject* other) {
 void MissileAlarm(Universe* u, SimObject* target) {
     if (target != FollowedObject(u) || target->missileAlarmDelay > 0) return;
     target->missileAlarmDelay = 3000;
-    gServiceSeams.playSound(*u, kSoundMissileAlarm, 0, kWeaponPriority);
+    PlayEffectSound(*u, kSoundMissileAlarm, 0, kWeaponPriority);
 }
 
 void CapitalStep(Universe* u, SimObject* o) {

@@ -145,24 +145,25 @@ int Render(tool::Args args) {
     if (!Load(args[0], &film)) return tool::UsageError(kName, "cannot read " + args[0]);
     if (!platform::CreateFolders(folder)) return tool::Failure(kName, "cannot make the folder " + folder);
     hud::LoadViewData();
-    tool::StartFramePictures(folder, static_cast<int>(every));
+    const sim::SimHost host = tool::FramePicturesHost(folder, static_cast<int>(every));
     sim::ReplayResult r;
-    if (!sim::ReplayFilm(film, &r)) return tool::UsageError(kName, args[0] + " is not a film (no scenery record)");
+    if (!sim::ReplayFilm(film, &r, 0, host)) return tool::UsageError(kName, args[0] + " is not a film (no scenery record)");
     std::printf("%s: %d ticks replayed, frames in %s\n", args[0].c_str(), r.ticks, folder.c_str());
     return 0;
 }
 
 int Timedemo(tool::Args args) {
+    sim::SimHost host;
     if (!tool::TakeFlag(args, "--nodraw")) {
         hud::LoadViewData();
-        tool::StartFrameDrawing();
+        host = tool::FrameDrawingHost();
     }
     if (args.size() != 1) return tool::UsageError(kName, "timedemo takes one film");
     std::vector<uint8_t> film;
     if (!Load(args[0], &film)) return tool::UsageError(kName, "cannot read " + args[0]);
     sim::ReplayResult r;
     auto start = std::chrono::steady_clock::now();
-    bool ok = sim::ReplayFilm(film, &r);
+    bool ok = sim::ReplayFilm(film, &r, 0, host);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!ok) return tool::UsageError(kName, args[0] + " is not a film (no scenery record)");
     double speed = seconds > 0 ? (r.missionTime / 1000.0) / seconds : 0;

@@ -8,7 +8,6 @@
 #include "render/framebuffer.h"
 #include "sim/events.h"
 #include "sim/master.h"
-#include "sim/seams.h"
 #include "tools/tool.h"
 
 namespace {
@@ -63,14 +62,18 @@ void PaintAndKeep(sim::SimWindow& window) {
 
 namespace tool {
 
-void StartFramePictures(const std::string& folder, int every) {
+sim::SimHost FramePicturesHost(const std::string& folder, int every) {
     gPictures = Pictures{folder, every < 1 ? 1 : every, 0};
-    sim::gServiceSeams.repaintViews = PaintAndKeep;
+    sim::SimHost host;
+    host.repaintViews = PaintAndKeep;
+    return host;
 }
 
-void StartFrameDrawing() {
+sim::SimHost FrameDrawingHost() {
     gPictures = Pictures{};
-    sim::gServiceSeams.repaintViews = PaintAndKeep;
+    sim::SimHost host;
+    host.repaintViews = PaintAndKeep;
+    return host;
 }
 
 }  // namespace tool

@@ -203,7 +203,7 @@ int Run(const tool::Args& given) {
     if (!framesDir.empty()) {
         if (!platform::CreateFolders(framesDir)) return tool::Failure(kName, "cannot make the folder " + framesDir);
         hud::LoadViewData();
-        tool::StartFramePictures(framesDir, static_cast<int>(every));
+        options.host = tool::FramePicturesHost(framesDir, static_cast<int>(every));
     }
     sim::HeadlessRunResult result;
     if (!sim::RunMissionHeadless(scenery.get(), options, &result))

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/master.h"
+
 namespace tool {
 
 using Args = std::vector<std::string>;  // the arguments after the subcommand's name
@@ -45,12 +47,12 @@ int RenderObjectToPng(const char* command, const Args& args);
 int RenderImageToPng(const char* command, const Args& args);
 void PrintRenderUsage();
 
-// From now on every painted frame of a simulation window whose number is a multiple of
-// `every` is drawn and written as DIR/frame-NNNNN.png (cmd_frames.cpp); the others only do
-// their frame work. For orvex-tool sim --frames and film render.
-void StartFramePictures(const std::string& folder, int every);
-// From now on every painted frame is drawn into a view-sized buffer and not kept (timedemo).
-void StartFrameDrawing();
+// A host for simulation windows whose every painted frame with a number that is a multiple
+// of `every` is drawn and written as DIR/frame-NNNNN.png (cmd_frames.cpp); the others only
+// do their frame work. For orvex-tool sim --frames and film render; it restarts the count.
+sim::SimHost FramePicturesHost(const std::string& folder, int every);
+// A host whose every painted frame is drawn into a view-sized buffer and not kept (timedemo).
+sim::SimHost FrameDrawingHost();
 
 }  // namespace tool
 

@@ -17,6 +17,7 @@
 #include "sim/master.h"
 #include "foundation/data_files.h"
 #include "foundation/engine.h"
+#include "foundation/errors.h"
 #include "foundation/settings.h"
 #include "assets/campaign.h"
 #include "assets/scenery.h"
@@ -30,7 +31,6 @@
 #include "sim/headless_run.h"
 #include "sim/object_files.h"
 #include "sim/object_types.h"
-#include "sim/seams.h"
 
 namespace {
 
@@ -92,14 +92,14 @@ protected:
             << "build the content target first";
         sim::ReleaseAllObjectTypes();
         sim::SetObjectFileLoader(sim::LoadTypeFromObjectFile, sim::ReleaseTypeModel);
-        sim::gServiceSeams.fatalError = [](const char*, int) { ++gFatalErrors; };
+        foundation::SetEndProgramHook([](int) { ++gFatalErrors; });
         gFatalErrors = 0;
         hud::InstallViewFrame();  // undrawn frames move on as the game's drawn ones do
     }
     void TearDown() override {
         sim::SetFrameWork(nullptr);
         sim::ReleaseAllObjectTypes();
-        sim::gServiceSeams = sim::DefaultServiceSeams();
+        foundation::SetEndProgramHook(nullptr);
         foundation::ResetDataFiles();
         platform::headless::Reset();
         platform::SetConfigFolder(config_ + "/gone");

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/engine.h"
+#include "foundation/errors.h"
 #include "hud/draw_view.h"
 #include "assets/images.h"
 #include "platform/headless.h"
@@ -21,7 +22,7 @@
 #include "sim/master.h"
 #include "sim/motion.h"
 #include "sim/object_types.h"
-#include "sim/seams.h"
+#include "sim/effects.h"
 #include "sim/universe.h"
 #include "tests/render/render_support.h"
 #include "tests/render/test_models.h"
@@ -93,9 +94,7 @@ protected:
         foundation::gEngine.detailDistance1 = 1000000;  // the settings' defaults
         foundation::gEngine.detailDistance2 = 2000000;
         foundation::gEngine.detailDistance3 = 50000000;
-        sim::gStepSeams = sim::DefaultStepSeams();
-        sim::gServiceSeams = sim::DefaultServiceSeams();
-        sim::gServiceSeams.fatalError = [](const char*, int) {};
+        foundation::SetEndProgramHook([](int) {});
         hud::gViewOverlays = BareOverlays();
         sim::ReleaseAllObjectTypes();
         sim::SetObjectFileLoader(Loader, nullptr);
@@ -107,8 +106,7 @@ protected:
         if (universe && !universe->objects.empty()) sim::DestroyUniverse(universe.get());
         sim::ReleaseAllObjectTypes();
         sim::SetObjectFileLoader(nullptr, nullptr);
-        sim::gStepSeams = sim::DefaultStepSeams();
-        sim::gServiceSeams = sim::DefaultServiceSeams();
+        foundation::SetEndProgramHook(nullptr);
         hud::gViewOverlays = BareOverlays();
         assets::ReleaseImageTable();
         foundation::gEngine = saved;
@@ -333,7 +331,7 @@ TEST_F(GoldenViewTest, BusyScene) {
     c->deathPhase = 2;
     c->lifeLeft = 600;
     c->flashSize = 200;
-    sim::gServiceSeams.releaseEffects(*c, false);
+    sim::ReleaseEffects(*c, false);
     sim::EffectRequest r;
     r.kind = sim::EffectKind::Debris;
     r.source = c;

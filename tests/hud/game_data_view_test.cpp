@@ -20,7 +20,6 @@
 #include "render/palette.h"
 #include "sim/object_files.h"
 #include "sim/object_types.h"
-#include "sim/seams.h"
 #include "sim/universe.h"
 #include "tests/render/render_support.h"
 
@@ -44,8 +43,6 @@ protected:
         foundation::gEngine.detailDistance1 = 1000000;
         foundation::gEngine.detailDistance2 = 2000000;
         foundation::gEngine.detailDistance3 = 50000000;
-        sim::gStepSeams = sim::DefaultStepSeams();
-        sim::gServiceSeams = sim::DefaultServiceSeams();
         fb_ = render_test::MakeBuffer(240, 294, 0);
         render::BuildPalette(1.0, 15);
         universe_ = std::make_unique<sim::Universe>();

@@ -16,6 +16,23 @@ inline std::vector<uint32_t> gWindowMessages;
 
 class DamageTest : public CombatTest {
 protected:
+    // A model of 250 facets: more than an explosion's debris takes.
+    static assets::Model3D* ManyFacets() {
+        static assets::Model3D model;
+        if (model.facetCount == 0) {
+            for (int i = 0; i < 250; ++i) {
+                assets::Facet f;
+                f.vertexCount = 3;
+                f.vertices[0] = {i, 0, 0};
+                f.vertices[1] = {i, 10, 0};
+                f.vertices[2] = {i, 0, 10};
+                f.normal = {127, 0, 0};
+                model.facets.push_back(f);
+            }
+            model.facetCount = 250;
+        }
+        return &model;
+    }
     SimObject* MakeBolt(Vec3 pos, SimObject* shooter = nullptr) {
         SimObject* b = CreateObject(u, pos.x, pos.y, pos.z, -1);
         b->state = kSlotBolt;
@@ -79,7 +96,7 @@ TEST_F(DamageTest, BoltDamageComesFromTheShooter) {
     EXPECT_EQ(b->sparkSize, 1024);
     EXPECT_EQ(a->params[15], 100 - 14);
     EXPECT_EQ(a->lastAttacker, static_cast<int32_t>(shooter->groupRef));
-    EXPECT_EQ(gPlacedSounds, (std::vector<int32_t>{kSoundHitHull}));
+    EXPECT_EQ(Playing(), (std::vector<int32_t>{kSoundHitHull}));
 }
 
 struct DamageCase {
@@ -129,16 +146,21 @@ TEST_F(DamageTest, OtherClassesTakeDamage) {
 
 TEST_F(DamageTest, FirstImpactOnceShieldsDownEachHullHit) {
     Scenery* scenery = MakeScenery({{kFighterRow, 1}, {kFighterRow, 1}});
+    CountRaises(*scenery, 7, 0xFFFF0001u, 0);
+    CountRaises(*scenery, 8, 0xFFFF0001u, 1);
+    CountRaises(*scenery, 7, 0xFFFF0000u, 2);
+    CountRaises(*scenery, 8, 0xFFFF0000u, 2);
     StartUniverse(u, scenery);
     SimObject* v = scenery->groups[1].ships[0];
     v->params[19] = 5;
     v->params[20] = 100;
-    for (int i = 0; i < 3; ++i) Damage(u, v, 4, 256);
-    ASSERT_EQ(gEvents.size(), 3u);
-    EXPECT_EQ(gEvents[0].kind, 7);
-    EXPECT_EQ(gEvents[0].ref, 0xFFFF0001u);
-    EXPECT_EQ(gEvents[1].kind, 8);  // the second hit reached the hull
-    EXPECT_EQ(gEvents[2].kind, 8);
+    const int32_t after[3][2] = {{1, 0}, {1, 1}, {1, 2}};  // the second hit reached the hull
+    for (int i = 0; i < 3; ++i) {
+        Damage(u, v, 4, 256);
+        EXPECT_EQ(u->missionVars[0], after[i][0]) << i;
+        EXPECT_EQ(u->missionVars[1], after[i][1]) << i;
+    }
+    EXPECT_EQ(u->missionVars[2], 0);  // the other group heard nothing
 }
 
 TEST_F(DamageTest, HullFirstRegeneration) {
@@ -172,19 +194,25 @@ TEST_F(DamageTest, SmokeEmittersFollowTheDamage) {
         int32_t shields, hull, emitters;
     } cases[] = {{100, 100, 0}, {0, 100, 3}, {0, 0, 5}, {50, 50, 4}, {-30, -30, 5}};
     for (const Case& c : cases) {
-        gEffects.clear();
         SimObject* s = Make(kCapitalRow);
         s->params[7] = s->params[1] = 100;
         s->params[14] = c.shields;
         s->params[15] = c.hull;
+        auto emitters = [&] {
+            std::vector<const render::ParticleEffect*> made;
+            for (const render::ParticleEffect* e : s->smoke)
+                if (e) made.push_back(e);
+            return made;
+        };
         CapitalSmoke(u, s);
-        EXPECT_EQ(static_cast<int32_t>(gEffects.size()), c.emitters) << c.shields << "/" << c.hull;
-        for (const EffectRequest& r : gEffects) {
-            EXPECT_EQ(r.kind, EffectKind::Smoke);
-            EXPECT_TRUE(r.repeating);
+        const std::vector<const render::ParticleEffect*> first = emitters();
+        EXPECT_EQ(static_cast<int32_t>(first.size()), c.emitters) << c.shields << "/" << c.hull;
+        for (const render::ParticleEffect* e : first) {
+            EXPECT_EQ(e->kind, render::kEffectSmoke);
+            EXPECT_TRUE(e->emitter.repeat);
         }
         CapitalSmoke(u, s);  // running emitters advance, none is made twice
-        EXPECT_EQ(static_cast<int32_t>(gEffects.size()), c.emitters);
+        EXPECT_EQ(emitters(), first);
         RemoveObject(u, s);
     }
 }
@@ -250,15 +278,17 @@ TEST_F(DamageTest, BoltSparkThenRemoval) {
     b->deathPhase = 3;
     b->deathTimer = 500;
     BoltStep(u, b);
-    ASSERT_EQ(gEffects.size(), 1u);
-    EXPECT_EQ(gEffects[0].kind, EffectKind::Spark);
-    EXPECT_EQ(gEffects[0].particles, 20);
-    EXPECT_EQ(gEffects[0].speed, 0);
-    EXPECT_EQ(gEffects[0].colour, 1);
+    ASSERT_NE(b->effect, nullptr);
+    EXPECT_EQ(b->effect->kind, render::kEffectSpark);
+    EXPECT_EQ(b->effect->emitter.count, 20);
+    EXPECT_FALSE(b->effect->emitter.streak);  // no speed: a glow, not streaks
+    EXPECT_EQ(b->effect->emitter.colour, 1);
+    render::ParticleEffect* spark = b->effect;
     BoltStep(u, b);
     EXPECT_EQ(b->state, kSlotBolt);
+    EXPECT_EQ(b->effect, spark);
     EXPECT_EQ(b->pos, (Vec3{100, 0, 0}));  // a sparking bolt does not fly on
-    gEffectsRun = false;
+    RunOut(b->effect);
     BoltStep(u, b);
     EXPECT_EQ(b->state, kSlotFree);
 }
@@ -271,26 +301,31 @@ intptr_t RecordingProc(platform::WindowHandle, uint32_t message, intptr_t, intpt
 TEST_F(DamageTest, LastObjectDestroyedEndsTheMission) {
     gWindowMessages.clear();
     u->window = platform::CreateWindow("TEST", platform::kNoWindow, {0, 0, 10, 10}, RecordingProc, nullptr);
+    LoadObjectType(kCapitalRow)->model = ManyFacets();
     Scenery* scenery = MakeScenery({{kCapitalRow, 1}});
+    CountRaises(*scenery, 0, 0x00000000u, 0);  // this ship is gone
+    CountRaises(*scenery, 2, 0xFFFF0000u, 1);  // and with it its whole group
     StartUniverse(u, scenery);
     u->frameTime = 70;
     SimObject* s = scenery->groups[0].ships[0];
     s->lastAttacker = 0x30004;
+    u->views[0].cameraSpacePos[ObjectIndex(*u, s)] = {0, 0, 100};  // in front of the camera: heard
     Destroy(u, s);
     AdvanceDestruction(u, s);
     EXPECT_EQ(s->deathPhase, 1);
     EXPECT_EQ(s->command, kCommandDestructionHandled);
-    EXPECT_EQ(gPlacedSounds, (std::vector<int32_t>{kSoundExplosion}));
+    EXPECT_EQ(Playing(), (std::vector<int32_t>{kSoundExplosion}));
     for (int frame = 0; frame < 4; ++frame) AdvanceExplosion(u, s, 70);
     EXPECT_EQ(s->deathPhase, 1);
     AdvanceExplosion(u, s, 70);  // past 300 ms of flash
     EXPECT_EQ(s->deathPhase, 2);
     DebrisEffect(u, s);
-    ASSERT_EQ(gEffects.size(), 1u);
-    EXPECT_EQ(gEffects[0].particles, 200);
+    ASSERT_NE(s->effect, nullptr);
+    EXPECT_EQ(s->effect->kind, render::kEffectDebris);
+    EXPECT_EQ(s->effect->facetCount, 200);  // of the model's 250
     for (int frame = 0; frame < 20; ++frame) AdvanceExplosion(u, s, 70);
     EXPECT_EQ(s->deathPhase, 5);  // flash fading while the debris flies
-    gEffectsRun = false;
+    RunOut(s->effect);
     AdvanceExplosion(u, s, 70);
     EXPECT_EQ(s->deathPhase, 6);
     platform::DeliverMessages();
@@ -298,12 +333,11 @@ TEST_F(DamageTest, LastObjectDestroyedEndsTheMission) {
     AdvanceDestruction(u, s);
     EXPECT_EQ(s->state, kSlotFree);
     EXPECT_EQ(u->objectCount, 0);
-    ASSERT_EQ(gOutcomes.size(), 1u);
-    EXPECT_EQ(gOutcomes[0].outcome, kShipDestroyed);
-    EXPECT_EQ(gOutcomes[0].killer, 0x30004);
-    ASSERT_EQ(gEvents.size(), 2u);
-    EXPECT_EQ(gEvents[0].kind, 0);
-    EXPECT_EQ(gEvents[1].kind, 2);
+    EXPECT_EQ(u->mission.groups[0].shipOutcome[0], kShipDestroyed);
+    EXPECT_EQ(u->mission.groups[0].shipKiller[0], 0x30004);
+    EXPECT_EQ(u->groupDestroyed[0], 1);
+    EXPECT_EQ(u->missionVars[0], 1);
+    EXPECT_EQ(u->missionVars[1], 1);
     platform::DeliverMessages();
     ASSERT_FALSE(gWindowMessages.empty());
     EXPECT_EQ(gWindowMessages.back(), kMsgMissionOver);
@@ -311,27 +345,25 @@ TEST_F(DamageTest, LastObjectDestroyedEndsTheMission) {
 
 TEST_F(DamageTest, BroughtBackShipIsNotRemoved) {
     Scenery* scenery = MakeScenery({{kCapitalRow, 1}});
+    scenery->groups[0].hasPlayer = 1;  // the player's group sends its ships again
     StartUniverse(u, scenery);
-    gServiceSeams.raiseEvent = [](Universe&, int32_t kind, uint32_t) { return kind != 0; };
     SimObject* s = scenery->groups[0].ships[0];
+    s->wave = 1;
     s->deathPhase = 6;
     AdvanceDestruction(u, s);
     EXPECT_EQ(s->state, kSlotLive);
-    EXPECT_TRUE(gOutcomes.empty());
+    EXPECT_EQ(u->mission.groups[0].shipOutcome[0], kShipAlive);
+    EXPECT_EQ(u->groupDestroyed[0], 0);
 }
 
 TEST_F(DamageTest, DestroyedFighterEjectsAPodAndIsAnnounced) {
-    int voices = 0;
-    static int* counter = nullptr;
-    counter = &voices;
-    gServiceSeams.queueVoiceMessage = [](Universe&, int32_t) { ++*counter; };
     Scenery* scenery = MakeScenery({{kFighterRow, 2}, {kFighterRow, 1}});
     StartUniverse(u, scenery);
     SimObject* ship = scenery->groups[0].ships[1];
     SimObject* enemy = scenery->groups[1].ships[0];
     enemy->target = ship;
     enemy->controller = kControlPilot;
-    gServiceSeams.nearestEnemyFighter = [](Universe&, SimObject&) -> SimObject* { return nullptr; };
+    scenery->groups[0].ships[0]->deathPhase = 1;  // exploding: no enemy fighter is left to pick
     SimObject* missile = Make(1);
     missile->target = ship;
     ship->params[14] = 400;
@@ -340,7 +372,7 @@ TEST_F(DamageTest, DestroyedFighterEjectsAPodAndIsAnnounced) {
     Destroy(u, ship);
     AdvanceDestruction(u, ship);
     EXPECT_EQ(ship->deathPhase, 1);
-    EXPECT_EQ(voices, 2);  // "2 has been destroyed", then the closing sound
+    EXPECT_EQ(Voices().size(), 2u);  // "2 has been destroyed", then the closing sound
     ASSERT_EQ(u->messageWrite, 1);
     EXPECT_EQ(u->messageQueue[0].text.find("%d"), std::string::npos);
     EXPECT_EQ(u->messageQueue[0].filter, static_cast<int32_t>(ship->groupRef));

@@ -290,7 +290,7 @@ TEST_F(EventsTest, MessageSoundsPlayLowestFirst) {
     EXPECT_EQ(Voices(), (std::vector<int>{15, 3}));
     EXPECT_EQ(u.messageQueue[u.messageRead].text, "Hello|Hola");
     EXPECT_EQ(u.messageQueue[u.messageRead].filter, -1);
-    Voices().clear();
+    ClearVoices();
     ExecuteAction(u, Event(0, 0, 0, 13, 0, 1));
     ExecuteAction(u, Event(0, 0, 0, 13, 0, 40));  // beyond the messages: ignored
     EXPECT_TRUE(Voices().empty());

@@ -103,7 +103,6 @@ protected:
     void SetUp() override {
         SimTest::SetUp();
         universe.reset();  // films make their own universes
-        gServiceSeams.nearestEnemyFighter = NearestEnemyFighterRule;
     }
 
     // Player fighters (row 10) against an enemy pair, with a capital ship (row 15) on the
@@ -120,12 +119,14 @@ protected:
         return s;
     }
 
-    std::vector<uint8_t> Fly(Scenery* scenery, const std::string& script, int32_t maxTicks = 0) {
+    std::vector<uint8_t> Fly(Scenery* scenery, const std::string& script, int32_t maxTicks = 0,
+                             const SimHost& host = {}) {
         InputScript parsed;
         std::string error;
         EXPECT_TRUE(ParseInputScript(script, &parsed, &error)) << error;
         ScriptRunOptions options;
         options.maxTicks = maxTicks;
+        options.host = host;
         ScriptRunResult run;
         EXPECT_TRUE(RunScriptedMission(scenery, parsed, options, &run));
         lastRun = run;

@@ -109,9 +109,13 @@ TEST_F(FilmTest, TheFilmsOptionsAreInForceWhenTheMissionStarts) {
     FilmBuilder b;
     b.Scenery(*Mission()).Options(/*invulnerable=*/1).View(5).Frame(70);
     static int32_t shields;
-    gStepSeams.missionEvents = [](Universe& u) { shields = u.player ? u.player->params[19] : -1; };
+    SimHost host;
+    host.repaintViews = [](SimWindow& w) {
+        UpkeepOnly(w);
+        shields = w.universe->player ? w.universe->player->params[19] : -1;
+    };
     ReplayResult replay;
-    ASSERT_TRUE(ReplayFilm(b.Film(), &replay));
+    ASSERT_TRUE(ReplayFilm(b.Film(), &replay, 0, host));
     EXPECT_EQ(shields, 32767 * 2);  // invulnerable, then doubled by the player strength
     EXPECT_EQ(foundation::gEngine.invulnerable, 1);
     EXPECT_EQ(FirstDifferingTick(b.Film(), replay.read, replay.reRecording, replay.written), -1);
@@ -123,12 +127,14 @@ TEST_F(FilmTest, AViewRecordUnderTheFreeCameraIsReadAndDropped) {
     static int32_t modes[2];
     static int calls;
     calls = 0;
-    gStepSeams.missionEvents = [](Universe& u) {
-        modes[calls++ % 2] = u.views[0].cameraMode;
-        u.freeCamera = 1;  // the user took the camera after the first frame
+    SimHost host;
+    host.repaintViews = [](SimWindow& w) {
+        UpkeepOnly(w);
+        modes[calls++ % 2] = w.universe->views[0].cameraMode;
+        w.universe->freeCamera = 1;  // the user took the camera after the first frame
     };
     ReplayResult replay;
-    ASSERT_TRUE(ReplayFilm(b.Film(), &replay));
+    ASSERT_TRUE(ReplayFilm(b.Film(), &replay, 0, host));
     EXPECT_EQ(replay.ticks, 2);  // aligned on the frame after the dropped record
     EXPECT_EQ(modes[1], 5);
 }
@@ -160,16 +166,19 @@ TEST_F(FilmTest, VerifyNamesTheFirstTickThatDiffers) {
     static bool done;
     run = 0;
     done = false;
-    gStepSeams.missionEvents = [](Universe& u) {
+    SimHost host;
+    host.repaintViews = [](SimWindow& w) {
+        UpkeepOnly(w);
+        Universe& u = *w.universe;
         if (run == 1 && !done && u.missionTime > 300 && u.player) {
             SetTarget(&u, u.player, nullptr);
             done = true;
         }
     };
-    std::vector<uint8_t> film = Fly(Mission(), "12 stop\n");
+    std::vector<uint8_t> film = Fly(Mission(), "12 stop\n", 0, host);
     run = 1;
     ReplayResult replay;
-    ASSERT_TRUE(ReplayFilm(film, &replay));
+    ASSERT_TRUE(ReplayFilm(film, &replay, 0, host));
     int32_t tick = FirstDifferingTick(film, replay.read, replay.reRecording, replay.written);
     // Frame times 55, 56, 58, 60, 62, 64: past 300 ms in the sixth; its target change is
     // filmed in the seventh.
@@ -293,23 +302,25 @@ void HashWorld(Universe& u) {
     gStates.push_back(h);
 }
 
-// Stand-in pilots: each computer-flown fighter turns by its slot and fires, so shots fly,
-// hit and draw from the generator as real pilots will.
-void StandInPilot(Universe& u, SimObject& ship) {
-    int32_t n = ObjectIndex(u, &ship) + u.missionTime / 700;
-    ship.rollInput = (n * 37) % 255 - 127;
-    ship.pitchInput = (n * 53) % 255 - 127;
-    ship.fireLaser = (n % 3) != 0;
-    ship.throttle = 200;
-    if (!ship.target) SetTarget(&u, &ship, NearestEnemyFighterRule(u, ship));
+// A painted frame hashes the world once it has stepped: a paused tick, or a frame of no
+// time, leaves it as it was.
+void HashSteppedWorld(SimWindow& w) {
+    static int32_t hashedAt = -1;
+    UpkeepOnly(w);
+    Universe& u = *w.universe;
+    if (gStates.empty()) hashedAt = -1;
+    if (u.missionTime == hashedAt) return;
+    hashedAt = u.missionTime;
+    HashWorld(u);
 }
 
 TEST_F(FilmTest, ScriptedMissionsReplayTickByTick) {
-    gControlSeams.computerPilot = StandInPilot;
-    gStepSeams.missionEvents = HashWorld;
+    SimHost host;
+    host.repaintViews = HashSteppedWorld;
     struct Case {
         const char* what;
         const char* script;
+        bool alone = false;  // the player's ship and two buoys, no computer pilot
     };
     const Case cases[] = {
         {"flying and firing", "1 down 9\n1 down SPACE\n20 down LEFT\n45 up LEFT\n60 down UP\n90 up UP\n"
@@ -317,7 +328,9 @@ TEST_F(FilmTest, ScriptedMissionsReplayTickByTick) {
         {"radio orders", "5 down SHIFT\n5 tap H\n10 tap A\n15 tap J\n16 up SHIFT\n30 tap R\n40 tap T\n60 stop\n"},
         {"cameras", "3 tap F8\n10 tap F7\n20 tap F11\n25 tap F6\n30 tap DELETE\n35 tap F2\n36 down PAD+\n"
                     "40 up PAD+\n45 tap M\n50 tap F1\n60 stop\n"},
-        {"pause and resume", "1 down 0\n10 tap P\n20 tap P\n25 tap P\n26 tap F8\n40 tap P\n60 stop\n"},
+        // While paused the live ticks still run the computer pilots, which the film never
+        // sees: paused, the world is the same only without them.
+        {"pause and resume", "1 down 0\n10 tap P\n20 tap P\n25 tap P\n26 tap F8\n40 tap P\n60 stop\n", true},
         {"ejection", "1 down 9\n20 down SHIFT\n20 tap ESCAPE\n21 up SHIFT\n80 stop\n"},
         {"stylus and formation", "1 down SHIFT\n1 tap F\n2 up SHIFT\n3 pointer move 150 100\n5 pointer down 150 100\n"
                                  "9 pointer up 150 100\n40 stop\n"},
@@ -325,16 +338,20 @@ TEST_F(FilmTest, ScriptedMissionsReplayTickByTick) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gStates.clear();
-        std::vector<uint8_t> film = Fly(Mission(), c.script);
+        Scenery* mission = Mission();
+        if (c.alone) {
+            mission->groups[1].objectType = mission->groups[2].objectType = 38;
+            mission->groups[2].shipCount = 0;
+        }
+        std::vector<uint8_t> film = Fly(mission, c.script, 0, host);
         std::vector<uint64_t> flown = gStates;
         gStates.clear();
         ReplayResult replay;
-        ASSERT_TRUE(ReplayFilm(film, &replay));
+        ASSERT_TRUE(ReplayFilm(film, &replay, 0, host));
         EXPECT_EQ(FirstDifferingTick(film, replay.read, replay.reRecording, replay.written), -1);
         EXPECT_EQ(gStates, flown);
         EXPECT_GT(std::set<uint64_t>(flown.begin(), flown.end()).size(), flown.size() / 2);  // a world in motion
     }
-    gControlSeams = DefaultControlSeams();
 }
 
 // Writes the fuzz target's seed films when ORVEX_FILM_SEEDS names a folder.

@@ -229,7 +229,7 @@ TEST_F(GroupsTest, ExhaustedListsAndGoingHome) {
     u.player = nullptr;
 
     LoadedObjectType(15)->mounts.push_back({2, {0, 0, 100}});
-    Voices().clear();
+    ClearVoices();
     GoHome(u, wingman);
     EXPECT_EQ(wingman.aiState, kPilotApproach);
     EXPECT_EQ(wingman.target, scenery->groups[1].ships[0]);  // the one of the same side

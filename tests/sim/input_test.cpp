@@ -15,9 +15,6 @@ class InputTest : public SimTest {
 protected:
     void SetUp() override {
         SimTest::SetUp();
-        gServiceSeams.nearestEnemyFighter = NearestEnemyFighterRule;
-        gServiceSeams.playSound = [](Universe&, int32_t s, int32_t, int32_t) { sounds.push_back(s); };
-        sounds.clear();
         scenery = MakeScenery({{10, 2}, {11, 2}, {15, 1}});
         for (int g = 0; g < 3; ++g) scenery->groups[g].spacing = 4000;
         scenery->groups[2].side = 1;
@@ -50,7 +47,6 @@ protected:
     }
     SimObject* Ship(int group, int index) { return scenery->groups[group].ships[index]; }
 
-    static inline std::vector<int32_t> sounds;
     Scenery* scenery = nullptr;
     SimObject* player = nullptr;
 };
@@ -93,7 +89,7 @@ TEST_F(InputTest, AutoTargetPressesREveryOtherTickUntilATargetLives) {
     Tick();
     EXPECT_EQ(player->target, Ship(1, 0));  // the nearest enemy fighter
     EXPECT_EQ(universe->views[0].lookTarget, Ship(1, 0));
-    EXPECT_EQ(sounds, (std::vector<int32_t>{kSelectSound}));
+    EXPECT_EQ(Playing(universe.get()), (std::vector<int32_t>{kSelectSound}));
     Ship(1, 0)->state = kSlotFree;  // gone: the next tick releases R, the one after presses it
     scenery->groups[1].ships[0] = nullptr;
     Tick();
@@ -205,9 +201,8 @@ TEST_F(InputTest, HardwareButtonsLastOneTick) {
 }
 
 TEST_F(InputTest, PanelOverridesTheKeyboard) {
-    static PanelState panel;
-    panel = {1, 90, -40, 1, 33, 1};
-    gControlSeams.panel = [](Universe&) { return &panel; };
+    PanelState panel{1, 90, -40, 1, 33, 1};
+    universe->panel = &panel;
     Tick();
     EXPECT_EQ(player->rollInput, 90);
     EXPECT_EQ(player->yawInput, 90);
@@ -215,7 +210,7 @@ TEST_F(InputTest, PanelOverridesTheKeyboard) {
     EXPECT_EQ(player->throttle, 33);
     EXPECT_EQ(player->fireLaser, 1);
     EXPECT_EQ(panel.tapFire, 0);
-    gControlSeams = DefaultControlSeams();
+    universe->panel = nullptr;
 }
 
 TEST_F(InputTest, StylusAutoCentreGivesFullRollAtThirtyPixels) {

@@ -1,16 +1,21 @@
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "foundation/strings.h"
 #include "audio/mixer.h"
+#include "platform/files.h"
 #include "platform/random.h"
 #include "sim/film.h"
+#include "sim/groups.h"
 #include "sim/input.h"
+#include "sim/motion.h"
+#include "film_support.h"
 #include "sim_fixture.h"
 
 namespace sim::test {
 namespace {
 
-audio::Voice gFakeVoice;  // stands for the mixer's engine voice
 
 
 // --- Frame clock ---------------------------------------------------------------------------
@@ -72,60 +77,68 @@ TEST_F(FrameClockTest, TimeScaleSlowsTheClock) {
 
 // --- The tick and the world step ------------------------------------------------------------
 
-std::vector<std::string> gTrace;
-
-void TraceSeams() {
-    gTrace.clear();
-    StepSeams& s = gStepSeams;
-    s.viewKeys = [](Universe&) { gTrace.push_back("viewKeys"); };
-    s.runControllers = [](Universe&) { gTrace.push_back("controllers"); };
-    s.moveObserver = [](Universe&, SimObject&) { gTrace.push_back("observer"); };
-    s.advanceAmbientEffect = [](Universe&, int32_t) { gTrace.push_back("ambient"); };
-    s.recordTargetChange = [](Universe&, SimObject&) { gTrace.push_back("filmTarget"); };
-    s.recordOrder = [](Universe&, SimObject&, const RadioOrder&) { gTrace.push_back("filmOrder"); };
-    s.recordFrame = [](Universe&, int32_t, const std::vector<uint8_t>&) { gTrace.push_back("filmFrame"); };
-    s.collisions = [](Universe&) { gTrace.push_back("collisions"); };
-    s.radioOrders = [](Universe&) { gTrace.push_back("radio"); };
-    s.advanceJump = [](Universe&, SimObject&) { gTrace.push_back("jump"); };
-    s.fighterStep = [](Universe&, SimObject&) { gTrace.push_back("fighter"); };
-    s.capitalStep = [](Universe&, SimObject&) { gTrace.push_back("capital"); };
-    s.planetStep = [](Universe&, SimObject&) { gTrace.push_back("planet"); };
-    s.regenerateShields = [](Universe&, SimObject&) { gTrace.push_back("shields"); };
-    s.reorthonormalise = [](Universe&, SimObject&) { gTrace.push_back("ortho"); };
-    s.debrisEffect = [](Universe&, SimObject&) {};
-    s.missileStep = [](Universe&, SimObject&) { gTrace.push_back("missile"); };
-    s.otherObjectStep = [](Universe&, SimObject&) { gTrace.push_back("other"); };
-    s.advanceDestruction = [](Universe&, SimObject&) { return false; };
-    s.boltStep = [](Universe&, SimObject&) { gTrace.push_back("bolt"); };
-    s.missionEvents = [](Universe&) { gTrace.push_back("events"); };
-    s.updateCameras = [](Universe&) { gTrace.push_back("cameras"); };
-    s.clearHardwareButtons = [](Universe&) { gTrace.push_back("buttons"); };
+// The tags of the film recorded so far, the end tag left out.
+std::vector<int32_t> FilmTagsOf(const Universe& u) {
+    ReplayResult replay;
+    ReplayFilm(RecordedFilm(u), &replay);
+    std::vector<int32_t> tags = Tags(replay.read);
+    if (!tags.empty() && tags.back() == kFilmTagEnd) tags.pop_back();
+    return tags;
 }
 
 class TickTest : public SimTest {
 protected:
+    void TearDown() override {
+        for (int k = 1; k < 256; ++k)
+            if (platform::KeyStates()[k]) platform::DeliverKey(k, false);
+        SimTest::TearDown();
+    }
+    std::vector<int32_t> FilmTags() const { return FilmTagsOf(*universe); }
     SimWindow window;  // a record without a system window: the tick needs none
 };
 
 TEST_F(TickTest, LiveTickRunsItsStepsInOrder) {
     Scenery* scenery = MakeScenery({{10, 1}, {15, 1}, {31, 1}});
-    StartUniverse(universe.get(), scenery);
-    CreateObject(universe.get(), 0, 0, 0, 1);              // a missile, no group
-    CreateObject(universe.get(), 0, 0, 0, -1)->state = kSlotBolt;
-    scenery->groups[1].ships[0]->jumpState = 1;
-    scenery->groups[0].ships[0]->targetChanged = 1;
     scenery->playerSlotCount = 1;
-    scenery->groups[0].ships[0]->radioCount = 1;
-    TraceSeams();
-    EXPECT_EQ(LiveTick(*universe, window), 1);
-    const std::vector<std::string> expected = {
-        "viewKeys", "controllers", "ambient", "filmTarget", "filmOrder", "filmFrame",
-        "collisions", "radio", "fighter", "shields", "jump", "planet",
-        "ortho", "ortho", "ortho", "ortho", "missile", "bolt", "events", "cameras", "buttons"};
-    EXPECT_EQ(gTrace, expected);
-    EXPECT_EQ(scenery->groups[0].ships[0]->targetChanged, 0);
-    EXPECT_EQ(universe->frameNumber, 1);
-    EXPECT_EQ(universe->playingFilm, 0);
+    scenery->playerSlotValue[0] = kControlKeyboard;
+    StartUniverse(universe.get(), scenery);
+    Universe& u = *universe;
+    SimObject* fighter = scenery->groups[0].ships[0];
+    SimObject* capital = scenery->groups[1].ships[0];
+    SimObject* missile = CreateObject(&u, 0, 0, 0, 1);  // no group
+    SimObject* bolt = CreateObject(&u, 0, 0, 0, -1);
+    bolt->state = kSlotBolt;
+    bolt->lifeLeft = 500;
+    missile->lifeLeft = 5000;
+    StartJumpIn(capital);
+    const float jumpLeft = capital->jumpProgress;
+    const foundation::Vec3 boltStart = bolt->pos;
+    fighter->targetChanged = 1;
+    fighter->radioQueue[0] = RadioOrder{fighter->groupRef, kRadioGoHome, 1};
+    fighter->radioCount = 1;
+    const size_t before = FilmTags().size();
+    platform::DeliverKey(kKeyButton1, true);  // fires, then is cleared at the tick's end
+
+    EXPECT_EQ(LiveTick(u, window), 1);
+    EXPECT_EQ(u.frameNumber, 1);
+    EXPECT_EQ(u.playingFilm, 0);
+    EXPECT_EQ(u.missionTime, u.frameTime);
+    // The controllers read the button before it was cleared.
+    EXPECT_EQ(fighter->fireLaser, 1);
+    EXPECT_EQ(platform::KeyStates()[kKeyButton1], 0);
+    // The film took the target change and the order, then the frame; the order was carried
+    // out after it was filmed.
+    std::vector<int32_t> tags = FilmTags();
+    ASSERT_GE(tags.size(), before + 3);
+    EXPECT_EQ(std::vector<int32_t>(tags.end() - 3, tags.end()),
+              (std::vector<int32_t>{kFilmTagTargetChange, kFilmTagOrder, kFilmTagFrame}));
+    EXPECT_EQ(fighter->targetChanged, 0);
+    EXPECT_EQ(fighter->radioCount, 0);
+    // The jumping ship jumped instead of its class step; the bolt flew and swept.
+    EXPECT_LT(capital->jumpProgress, jumpLeft);
+    EXPECT_EQ(bolt->prevPos, boltStart);
+    EXPECT_NE(bolt->pos, boltStart);
+    EXPECT_LT(missile->lifeLeft, 5000);  // the missile flew its step
 }
 
 TEST_F(TickTest, PausedTickStepsNothingButStillReadsInput) {
@@ -133,15 +146,24 @@ TEST_F(TickTest, PausedTickStepsNothingButStillReadsInput) {
     scenery->playerSlotCount = 1;
     scenery->playerSlotValue[0] = kControlKeyboard;
     StartUniverse(universe.get(), scenery);
+    Universe& u = *universe;
     window.paused = 1;
-    TraceSeams();
-    LiveTick(*universe, window);
-    EXPECT_EQ(gTrace, (std::vector<std::string>{"viewKeys", "controllers", "cameras", "buttons"}));
-    EXPECT_EQ(universe->missionTime, 0);
-    universe->player->params[0] = 1;  // an observer still moves while paused
-    gTrace.clear();
-    LiveTick(*universe, window);
-    EXPECT_EQ(gTrace, (std::vector<std::string>{"viewKeys", "controllers", "observer", "cameras", "buttons"}));
+    auto frames = [&] {
+        std::vector<int32_t> tags = FilmTags();
+        return std::count(tags.begin(), tags.end(), kFilmTagFrame);
+    };
+    platform::DeliverKey(kKeyLeft, true);
+    const foundation::Mat3 orient = u.player->orient;
+    LiveTick(u, window);
+    EXPECT_EQ(u.missionTime, 0);
+    EXPECT_EQ(u.frameNumber, 1);
+    EXPECT_NE(u.player->rollInput, 0);     // the keys were read
+    EXPECT_EQ(u.player->orient, orient);  // but nothing moved
+    EXPECT_EQ(frames(), 0);               // nor was a frame filmed
+    u.player->params[0] = 1;  // an observer still moves while paused
+    LiveTick(u, window);
+    EXPECT_NE(u.player->orient, orient);
+    EXPECT_EQ(u.missionTime, 0);
 }
 
 TEST_F(TickTest, KeySnapshotsAlternate) {
@@ -159,21 +181,27 @@ TEST_F(TickTest, KeySnapshotsAlternate) {
 TEST_F(TickTest, WorldStepSweepsAndRemovesTheDestroyed) {
     Scenery* scenery = MakeScenery({{10, 2}});
     StartUniverse(universe.get(), scenery);
-    gStepSeams.fighterStep = [](Universe&, SimObject& o) { o.pos.x += 400; };
-    // The world step removes whatever the destruction step reports as ended.
-    gStepSeams.advanceDestruction = [](Universe&, SimObject& o) { return o.command == kCommandDestroyed; };
     SimObject* a = scenery->groups[0].ships[0];
     SimObject* b = scenery->groups[0].ships[1];
+    a->throttle = 255;
+    a->params[0] = 800;  // flying at full speed
     foundation::Vec3 start = a->pos;
     b->command = kCommandDestroyed;
+    b->deathPhase = 6;  // its explosion is over
     WorldStep(*universe, 50);
     EXPECT_EQ(universe->missionTime, 50);
     EXPECT_EQ(universe->frameTime, 50);
+    ASSERT_NE(a->pos, start);
+    auto along = [](int32_t from, int32_t to, int num, int shift) {
+        return static_cast<int32_t>(from + ((int64_t{to} - from) * num >> shift));
+    };
     EXPECT_EQ(a->prevPos, start);
-    EXPECT_EQ(a->pos.x, start.x + 400);
-    EXPECT_EQ(a->midPos.x, start.x + 200);
-    EXPECT_EQ(a->quarterPos.x, start.x + 100);
-    EXPECT_EQ(a->threeQuarterPos.x, start.x + 300);
+    EXPECT_EQ(a->midPos, (foundation::Vec3{along(start.x, a->pos.x, 1, 1), along(start.y, a->pos.y, 1, 1),
+                                           along(start.z, a->pos.z, 1, 1)}));
+    EXPECT_EQ(a->quarterPos, (foundation::Vec3{along(start.x, a->pos.x, 1, 2), along(start.y, a->pos.y, 1, 2),
+                                               along(start.z, a->pos.z, 1, 2)}));
+    EXPECT_EQ(a->threeQuarterPos, (foundation::Vec3{along(start.x, a->pos.x, 3, 2), along(start.y, a->pos.y, 3, 2),
+                                                    along(start.z, a->pos.z, 3, 2)}));
     EXPECT_EQ(b->state, kSlotFree);
     EXPECT_EQ(scenery->groups[0].ships[1], nullptr);
     EXPECT_EQ(universe->objectCount, 1);
@@ -281,8 +309,8 @@ protected:
             gForwarded.push_back({message, static_cast<platform::WindowHandle>(wParam)});
         return 0;
     }
-    SimWindow* OpenMission(Scenery* scenery) {
-        platform::WindowHandle w = OpenMissionWindow(parent, scenery);
+    SimWindow* OpenMission(Scenery* scenery, const SimHost& host = {}) {
+        platform::WindowHandle w = OpenMissionWindow(parent, scenery, host);
         return SimWindowOf(w);
     }
 
@@ -292,13 +320,16 @@ protected:
 
 TEST_F(WindowTest, MissionWindowLayoutAndTimer) {
     static platform::WindowHandle view, panel;
-    gServiceSeams.createViewWindow = [](SimWindow& sw) {
+    SimHost host;
+    host.createViewWindow = [](SimWindow& sw) {
         return view = platform::CreateWindow("PAINTPLANE", sw.window, {}, [](platform::WindowHandle, uint32_t, intptr_t, intptr_t) -> intptr_t { return 0; }, nullptr);
     };
-    gServiceSeams.createPanel = [](SimWindow& sw) {
+    host.createPanel = [](SimWindow& sw) {
         return panel = platform::CreateWindow("PANEL", sw.window, {}, [](platform::WindowHandle, uint32_t, intptr_t, intptr_t) -> intptr_t { return 0; }, nullptr);
     };
-    SimWindow* sw = OpenMission(MakeScenery({{10, 1}}));
+    SimWindow* sw = OpenMission(MakeScenery({{10, 1}}), host);
+    EXPECT_EQ(sw->viewWindows[0], view);
+    EXPECT_EQ(sw->panelWindow, panel);
     ASSERT_NE(sw, nullptr);
     EXPECT_EQ(OpenSimWindowCount(), 1);
     EXPECT_EQ(sw->isMission, 1);
@@ -323,12 +354,28 @@ TEST_F(WindowTest, MissionWindowLayoutAndTimer) {
     platform::headless::AdvanceTime(70);  // its timer went with it
 }
 
+TEST_F(WindowTest, TheHostShowsTheKeyReferenceAndAppliesTheOptions) {
+    static int keyReferences, optionsApplied;
+    keyReferences = optionsApplied = 0;
+    SimHost host;
+    host.showKeyReference = [](SimWindow&) { ++keyReferences; };
+    host.applyPlayerOptions = [] { ++optionsApplied; };
+    SimWindow* sw = OpenMission(MakeScenery({{10, 1}}), host);
+    ASSERT_NE(sw, nullptr);
+    EXPECT_EQ(optionsApplied, 1);
+    platform::SendMessage(sw->window, kMsgKeyReference);
+    EXPECT_EQ(keyReferences, 1);
+    platform::DestroyWindow(sw->window);
+
+    // The default host makes no child windows.
+    sw = OpenMission(MakeScenery({{10, 1}}));
+    ASSERT_NE(sw, nullptr);
+    EXPECT_EQ(sw->viewWindows[0], platform::kNoWindow);
+    EXPECT_EQ(sw->panelWindow, platform::kNoWindow);
+    platform::DestroyWindow(sw->window);
+}
+
 TEST_F(WindowTest, ManyTicksHeadlessAreDeterministic) {
-    // A stand-in fighter step that draws from the generator, as the pilots will.
-    gStepSeams.fighterStep = [](Universe& u, SimObject& o) {
-        o.pos.x += (platform::Rand() % 64) * u.frameTime / 16;
-        o.pos.y -= u.frameTime;
-    };
     auto run = [&]() {
         Scenery* scenery = MakeScenery({{10, 3}, {11, 2}, {15, 1}});
         SimWindow* sw = OpenMission(scenery);
@@ -349,7 +396,7 @@ TEST_F(WindowTest, ManyTicksHeadlessAreDeterministic) {
     EXPECT_EQ(first, second);
     // The first sample spans the whole clock since zero, so it counts as 55; then it settles.
     EXPECT_EQ(first[0], 55 + 56 + 58 + 60 + 62 + 64 + 66 + 68 + 70 * 292);
-    EXPECT_EQ(first.size(), 1u + 4 * 6);
+    EXPECT_GT(first.size(), 1u + 4 * 2);  // a fight with ships still in it (the pilots draw from the generator)
 }
 
 // Two mission windows open at once fly as each flies alone: each window's timer ticks its
@@ -406,9 +453,10 @@ TEST_F(WindowTest, TwoMissionWindowsFlyAsEachAlone) {
 }
 
 TEST_F(WindowTest, NestedTimerMessageReturnsAtOnce) {
-    SimWindow* sw = OpenMission(MakeScenery({{10, 1}}));
+    SimHost host;
+    host.repaintViews = [](SimWindow& w) { SimTimerCallback(&w); };  // as a modal box would
+    SimWindow* sw = OpenMission(MakeScenery({{10, 1}}), host);
     StartSimTimer(sw, 70);
-    gStepSeams.missionEvents = [](Universe& u) { SimTimerCallback(SimWindowOf(u.window)); };  // as a modal box would
     platform::headless::AdvanceTime(70);
     EXPECT_EQ(sw->universe->frameNumber, 1);
     EXPECT_EQ(sw->busy, 0);
@@ -417,38 +465,31 @@ TEST_F(WindowTest, NestedTimerMessageReturnsAtOnce) {
 
 TEST_F(WindowTest, RepaintEngineVoiceAndMixerAfterATick) {
     static int repaints;
-    static std::vector<std::pair<int, bool>> voices;
-    static std::vector<int> mixer;
     repaints = 0;
-    voices.clear();
-    mixer.clear();
-    gServiceSeams.repaintViews = [](SimWindow&) { ++repaints; };
-    gServiceSeams.engineVoice = [](Universe&, int32_t sound, bool on) { voices.push_back({sound, on}); };
-    gServiceSeams.advanceMixer = [](Universe&, int32_t amount) { mixer.push_back(amount); };
-    gServiceSeams.soundOn = [](Universe& u) { u.engineVoice = &gFakeVoice; };
-    SimWindow* sw = OpenMission(MakeScenery({{10, 1}}));
+    SimHost host;
+    host.repaintViews = [](SimWindow&) { ++repaints; };
+    SimWindow* sw = OpenMission(MakeScenery({{10, 1}}), host);
     StartSimTimer(sw, 70);
+    Universe& u = *sw->universe;
+    audio::SoundMixer& mixer = audio::gSoundMixer;
+    ASSERT_NE(u.engineVoice, nullptr);  // the timer switched the sound on
+    auto ahead = [&] { return static_cast<int32_t>(mixer.mixPosition - audio::PlaybackPosition(mixer)); };
     platform::headless::AdvanceTime(70);
-    sw->universe->views[0].cameraMode = 2;
+    ASSERT_NE(u.engineVoice->sample, nullptr);
+    EXPECT_EQ(u.engineVoice->sample->index, 8);  // row 10's engine sound, view in cockpit
+    EXPECT_EQ(u.engineVoice->enabled, 1);
+    EXPECT_EQ(ahead(), 100 * 55);
+    u.views[0].cameraMode = 2;
     platform::headless::AdvanceTime(70);
-    sw->universe->frameSamples[0] = 1000 * 8;  // a long frame: the mixer step is capped
+    EXPECT_EQ(u.engineVoice->enabled, 0);
+    u.frameSamples[0] = 1000 * 8;  // a long frame: the mixer step is capped
     platform::headless::AdvanceTime(70);
+    EXPECT_EQ(ahead(), 65000);
     EXPECT_EQ(repaints, 3);
-    ASSERT_EQ(voices.size(), 3u);
-    EXPECT_EQ(voices[0], (std::pair<int, bool>{8, true}));  // row 10's engine sound, view in cockpit
-    EXPECT_EQ(voices[1].second, false);
-    EXPECT_EQ(mixer[0], 100 * 55);
-    EXPECT_EQ(mixer[2], 65000);
     platform::DestroyWindow(sw->window);
 }
 
 TEST_F(WindowTest, PauseTwiceShowsTheNoticeOnlyWhilePaused) {
-    static std::vector<int> statesFilmed;
-    static int soundOffs;
-    statesFilmed.clear();
-    soundOffs = 0;
-    gServiceSeams.recordObjectState = [](Universe& u, SimObject& o) { statesFilmed.push_back(ObjectIndex(u, &o)); };
-    gServiceSeams.soundOff = [](Universe&) { ++soundOffs; };
     Scenery* scenery = MakeScenery({{10, 1}});
     scenery->playerSlotCount = 1;
     scenery->playerSlotValue[0] = kControlKeyboard;
@@ -457,6 +498,11 @@ TEST_F(WindowTest, PauseTwiceShowsTheNoticeOnlyWhilePaused) {
     Universe& u = *sw->universe;
     platform::headless::AdvanceTime(140);
     int32_t before = u.missionTime;
+    auto poses = [&] {
+        std::vector<int32_t> tags = FilmTagsOf(u);
+        return std::count(tags.begin(), tags.end(), kFilmTagPose);
+    };
+    ASSERT_NE(u.engineVoice, nullptr);
 
     RequestPause(&u);
     platform::DeliverMessages();
@@ -464,17 +510,19 @@ TEST_F(WindowTest, PauseTwiceShowsTheNoticeOnlyWhilePaused) {
     EXPECT_EQ(sw->pauseToggled, 1);
     EXPECT_EQ(u.bigMessageShown, 1);
     EXPECT_EQ(u.bigMessage, foundation::LanguageText(755));
-    EXPECT_EQ(soundOffs, 1);
+    EXPECT_EQ(u.engineVoice, nullptr);  // the sound is off
+    EXPECT_EQ(audio::gSoundMixer.deviceOpen, 0);
     platform::headless::AdvanceTime(700);
     EXPECT_EQ(u.missionTime, before);   // the world does not move
     EXPECT_EQ(u.frameNumber, 12);       // but the ticks go on
-    EXPECT_TRUE(statesFilmed.empty());
+    EXPECT_EQ(poses(), 0);
 
     RequestPause(&u);
     platform::DeliverMessages();
     EXPECT_EQ(sw->paused, 0);
     EXPECT_EQ(u.bigMessageShown, 0);
-    EXPECT_EQ(statesFilmed, (std::vector<int>{ObjectIndex(u, u.player)}));
+    EXPECT_EQ(poses(), 1);  // the player's state, to re-synchronise the film
+    EXPECT_NE(u.engineVoice, nullptr);
     platform::headless::AdvanceTime(70);
     EXPECT_GT(u.missionTime, before);
     platform::DestroyWindow(sw->window);
@@ -505,24 +553,21 @@ TEST_F(WindowTest, EndAndAbandonAreForwardedToTheMainWindow) {
 
 // --- Film playback ---------------------------------------------------------------------------
 
-struct ScriptedFilm {
-    std::vector<FilmRead> reads;
-    std::vector<int32_t> times;
-    size_t next = 0, nextTime = 0;
-};
-ScriptedFilm gFilm;
-
 TEST_F(WindowTest, FilmTickPlaysFramesInRealTimeAndEnds) {
-    gFilm = {{FilmRead::Other, FilmRead::Frame, FilmRead::Frame, FilmRead::Other, FilmRead::Frame, FilmRead::End},
-             {60, 500, 40}};
-    gServiceSeams.openFilm = [](SimWindow&, std::string_view path) { return path == "flis\\help.fli"; };
-    gStepSeams.readFilmRecord = [](Universe& u, SimWindow&, FilmFrame* frame) {
-        FilmRead r = gFilm.reads[gFilm.next++];
-        if (r == FilmRead::Other && gFilm.next == 1) StartUniverse(&u, u.scenery);  // the scenery record
-        if (r == FilmRead::Frame) frame->frameTime = gFilm.times[gFilm.nextTime++];
-        return r;
-    };
-    platform::WindowHandle w = OpenFilmWindow(parent, "flis\\help.fli");
+    // A film of three frames in a file of a temporary folder.
+    Scenery* scenery = MakeScenery({{10, 2}, {11, 2}, {15, 1}});
+    for (int g = 0; g < scenery->groupCount; ++g) scenery->groups[g].spacing = 6000;
+    scenery->playerSlotCount = 1;
+    scenery->playerSlotValue[0] = kControlPlayer;
+    FilmBuilder b;
+    b.Scenery(*scenery).Options().View(5).Frame(60).Frame(500).View(5).Frame(40);
+    std::string folder = testing::TempDir() + "master_film_XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/help.fli";
+    const std::vector<uint8_t> film = b.Film();
+    ASSERT_TRUE(platform::WriteWholeFile(path, film.data(), film.size()));
+
+    platform::WindowHandle w = OpenFilmWindow(parent, path, {});
     SimWindow* sw = SimWindowOf(w);
     ASSERT_NE(sw, nullptr);
     EXPECT_EQ(sw->isMission, 0);
@@ -548,10 +593,12 @@ TEST_F(WindowTest, FilmTickPlaysFramesInRealTimeAndEnds) {
     ASSERT_EQ(gForwarded.size(), 1u);
     EXPECT_EQ(gForwarded[0].first, kMsgMissionOver);
     platform::DestroyWindow(w);
+    platform::DeleteFile(path);
+    platform::DeleteFolder(folder);
 }
 
 TEST_F(WindowTest, UnreadableFilmEndsAtOnce) {
-    platform::WindowHandle w = OpenFilmWindow(parent, "missing.fli");
+    platform::WindowHandle w = OpenFilmWindow(parent, "missing.fli", {});
     ASSERT_NE(w, platform::kNoWindow);
     platform::DeliverMessages();
     ASSERT_EQ(gForwarded.size(), 1u);

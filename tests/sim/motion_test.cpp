@@ -208,6 +208,7 @@ TEST_F(MotionTest, ClassFiveRandomSpinsAndWrapAround) {
 
 TEST_F(MotionTest, JumpInTakes12SecondsAndEndsAtItsPoint) {
     Scenery* scenery = MakeScenery({{kCapitalRow, 1}});
+    CountRaises(*scenery, 9, 0xFFFF0000u, 0);
     StartUniverse(u, scenery);
     SimObject* s = scenery->groups[0].ships[0];
     Vec3 arrival = s->pos;
@@ -221,13 +222,12 @@ TEST_F(MotionTest, JumpInTakes12SecondsAndEndsAtItsPoint) {
     }
     EXPECT_EQ(steps, 188);  // 1500 / (70 / 8), the last step past 0
     EXPECT_EQ(s->pos, arrival);
-    ASSERT_EQ(gEvents.size(), 1u);
-    EXPECT_EQ(gEvents[0].kind, 9);
-    EXPECT_EQ(gEvents[0].ref, 0xFFFF0000u);
+    EXPECT_EQ(u->missionVars[0], 1);  // the group has arrived, once
 }
 
 TEST_F(MotionTest, JumpOutLeavesTheMission) {
     Scenery* scenery = MakeScenery({{kCapitalRow, 1}});
+    CountRaises(*scenery, 2, 0xFFFF0000u, 0);
     StartUniverse(u, scenery);
     SimObject* s = scenery->groups[0].ships[0];
     u->frameTime = 70;
@@ -240,10 +240,9 @@ TEST_F(MotionTest, JumpOutLeavesTheMission) {
     for (int i = 0; i < 200 && s->state == kSlotLive; ++i) AdvanceJump(u, s);
     EXPECT_EQ(s->state, kSlotFree);
     EXPECT_EQ(scenery->groups[0].ships[0], nullptr);
-    ASSERT_EQ(gOutcomes.size(), 1u);
-    EXPECT_EQ(gOutcomes[0].outcome, kShipLeft);
-    ASSERT_EQ(gEvents.size(), 1u);
-    EXPECT_EQ(gEvents[0].kind, 2);
+    EXPECT_EQ(u->mission.groups[0].shipOutcome[0], kShipLeft);
+    EXPECT_EQ(u->groupGone[0], 1);
+    EXPECT_EQ(u->missionVars[0], 1);  // the group is gone
 }
 
 // A cube of side 100 about the origin, as six flat facets with stored outward normals.

@@ -3,6 +3,7 @@
 #include "sim/events.h"
 #include "sim/groups.h"
 #include "sim/headless_run.h"
+#include "sim/input.h"
 #include "sim/pilots.h"
 #include "sim_fixture.h"
 
@@ -217,15 +218,15 @@ TEST_F(PilotsTest, CapitalShipSteersByItsInputWords) {
     capital.target = &enemy;
     capital.aiState = kPilotGoToGroup;
     enemy.pos = foundation::Add3(capital.pos, {20000, 300, 0});
-    gStepSeams.runControllers(u);
+    RunControllers(u);
     EXPECT_EQ(capital.rollInput, enemy.pos.x);  // not clamped to 127
     EXPECT_EQ(capital.pitchInput, 300);
     EXPECT_EQ(capital.throttle, kMotionToPoint);
     enemy.pos = foundation::Add3(capital.pos, {2000, 0, 0});
-    gStepSeams.runControllers(u);
+    RunControllers(u);
     EXPECT_EQ(capital.aiState, kPilotTurrets);
     EXPECT_EQ(capital.rollInput, capital.pos.x);  // stops where it is
-    gStepSeams.runControllers(u);
+    RunControllers(u);
     EXPECT_EQ(capital.throttle, kMotionTurrets);
 }
 
@@ -270,12 +271,12 @@ TEST_F(PilotsTest, CapitalShipArrivesWhereItsMotionStops) {
     capital.aiState = kPilotGoToPoint;
     capital.destination = foundation::Add3(capital.pos, {900, 0, 0});  // inside the stop box
     EXPECT_TRUE(CapitalArrived(capital, capital.destination));
-    gStepSeams.runControllers(u);
+    RunControllers(u);
     EXPECT_EQ(capital.aiState, kPilotChoose);
     capital.aiState = kPilotGoToPoint;
     capital.destination = foundation::Add3(capital.pos, {5000, 0, 0});
     EXPECT_FALSE(CapitalArrived(capital, capital.destination));
-    gStepSeams.runControllers(u);
+    RunControllers(u);
     EXPECT_EQ(capital.aiState, kPilotGoToPoint);
 }
 

@@ -1,5 +1,7 @@
-// A small world for the simulation tests: object types built in code (no object files),
-// seams reset to their headless defaults, fatal errors counted instead of ending the run.
+// A small world for the simulation tests: object types built in code (no object files), a
+// mixer whose sound table holds a distinct silent sound at every index and no device (what
+// is played stays in its voice, what is queued stays queued, so a test reads them back), and
+// fatal errors counted instead of ending the run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,12 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "foundation/language.h"
+#include "audio/mixer.h"
 #include "foundation/engine.h"
+#include "foundation/errors.h"
+#include "foundation/language.h"
 #include "platform/headless.h"
 #include "sim/master.h"
 #include "sim/object_types.h"
-#include "sim/seams.h"
 #include "sim/universe.h"
 
 namespace sim::test {
@@ -50,10 +53,9 @@ protected:
         platform::headless::Reset();
         platform::headless::SetTime(10000);
         foundation::gEngine = foundation::EngineVars{};
-        gStepSeams = DefaultStepSeams();
-        gServiceSeams = DefaultServiceSeams();
-        gServiceSeams.fatalError = [](const char*, int) { ++gFatalErrors; };
+        foundation::SetEndProgramHook([](int) { ++gFatalErrors; });
         gFatalErrors = 0;
+        FillSoundTable();
         gLoadCalls.clear();
         ReleaseAllObjectTypes();
         SetObjectFileLoader(CodeBuiltLoader, nullptr);
@@ -64,10 +66,40 @@ protected:
         if (universe && !universe->objects.empty()) DestroyUniverse(universe.get());
         ReleaseAllObjectTypes();
         SetObjectFileLoader(nullptr, nullptr);
-        gStepSeams = DefaultStepSeams();
-        gServiceSeams = DefaultServiceSeams();
+        audio::MixerShutdown(audio::gSoundMixer);
+        foundation::SetEndProgramHook(nullptr);
         platform::headless::Reset();
     }
+
+    // Every index of the sound table holds a second of silence that knows its index.
+    static void FillSoundTable() {
+        audio::MixerInit(audio::gSoundMixer, platform::kNoWindow, 8, 16);
+        audio::SoundMixer& mixer = audio::gSoundMixer;
+        for (int i = 0; i < audio::kMaxSounds; ++i) {
+            audio::SoundSample& s = mixer.samples[i];
+            s.data.assign(audio::kSoundRate, 128);
+            s.length = s.loopLength = audio::kSoundRate;
+            s.index = i;
+        }
+        mixer.sampleCount = audio::kMaxSounds;
+    }
+    // The sounds playing, in voice order, the engine noise left out.
+    static std::vector<int32_t> Playing(const Universe* universe = nullptr) {
+        std::vector<int32_t> out;
+        const audio::SoundMixer& mixer = audio::gSoundMixer;
+        for (int k = 0; k < mixer.voiceCount; ++k) {
+            const audio::Voice& v = mixer.voices[k];
+            if (v.sample && !(universe && universe->engineVoice == &v)) out.push_back(v.sample->index);
+        }
+        return out;
+    }
+    // The voice messages waiting, first first.
+    static std::vector<int> Voices() {
+        std::vector<int> out;
+        for (int i = 0; i < audio::gSoundMixer.messageCount; ++i) out.push_back(audio::gSoundMixer.messageQueue[i]->index);
+        return out;
+    }
+    static void ClearVoices() { audio::gSoundMixer.messageCount = 0; }
 
     // A scenery of groups of `shipCount` ships of `typeId` each, all active at start; it
     // lives as long as the test, like the front end's scenery outlives its mission.
@@ -94,22 +126,16 @@ protected:
     std::unique_ptr<Universe> universe;
 };
 
-// A universe in English whose voice messages are recorded in Voices(); Start starts it.
+// A universe in English; Start starts it.
 class VoicedSimTest : public SimTest {
 protected:
     void SetUp() override {
         SimTest::SetUp();
-        Voices().clear();
-        gServiceSeams.queueVoiceMessage = [](Universe&, int32_t sound) { Voices().push_back(sound); };
         foundation::SetLanguageIndex(1);
     }
     Universe& Start(Scenery* scenery) {
         StartUniverse(universe.get(), scenery);
         return *universe;
-    }
-    static std::vector<int>& Voices() {
-        static std::vector<int> v;
-        return v;
     }
 };
 

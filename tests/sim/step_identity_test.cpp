@@ -1,29 +1,23 @@
 // The world step must stay bit for bit what it was: films replay by re-running it. A busy
 // fight (fighters with guns, turrets and missiles, capital ships with collision volumes,
 // meshes, a planet, buoys, deaths, pods and a far-off object) runs for a few hundred steps,
-// and a hash of the whole object table after every step, the generator's state and every
-// sound, event and effect asked for must equal the value recorded from the plain all-pairs
-// collision pass. A change here means films recorded before no longer replay.
+// with the real pilots, events, effects and sounds, and a hash of the whole object table
+// after every step, the generator's state and what the mission made of the fight (outcomes,
+// killers, kills) must equal the recorded values. A change here means films recorded
+// before no longer replay.
 #include <cstring>
 
 #include "combat_fixture.h"
 #include "platform/random.h"
 #include "assets/model.h"
+#include "sim/effects.h"
+#include "sim/pilots.h"
 
 namespace sim::test {
 namespace {
 
 constexpr int kMissileRow = 4;   // MissileKindTable kind 1
 constexpr int kPodRow = 37;
-
-// Effects run for 15 steps: a stand-in effect's address holds the step that made it.
-inline int gStep = 0;
-render::ParticleEffect* EffectMadeNow() {
-    return reinterpret_cast<render::ParticleEffect*>(static_cast<uintptr_t>(gStep + 1) << 4);
-}
-bool EffectStillRuns(const render::ParticleEffect* e) {
-    return e && gStep - static_cast<int>((reinterpret_cast<uintptr_t>(e) >> 4) - 1) < 15;
-}
 
 // FNV-1a over 32-bit words.
 struct Hash {
@@ -125,76 +119,6 @@ void CapitalParams(int32_t* p) {
 
 class StepIdentityTest : public CombatTest {
 protected:
-    void SetUp() override {
-        CombatTest::SetUp();
-        // Every seam the step reaches is pinned here, so that connecting other modules to
-        // the defaults does not move the recorded value.
-        gStepSeams = StepSeams{};
-        gStepSeams.advanceAmbientEffect = [](Universe&, int32_t) {};
-        gStepSeams.recordFrame = [](Universe&, int32_t, const std::vector<uint8_t>&) {};
-        gStepSeams.recordTargetChange = [](Universe&, SimObject&) {};
-        gStepSeams.collisions = [](Universe& w) { CollisionPass(&w); };
-        gStepSeams.radioOrders = [](Universe&) {};
-        gStepSeams.advanceJump = [](Universe& w, SimObject& o) { AdvanceJump(&w, &o); };
-        gStepSeams.fighterStep = [](Universe& w, SimObject& o) { FighterStep(&w, &o); };
-        gStepSeams.capitalStep = [](Universe& w, SimObject& o) { CapitalStep(&w, &o); };
-        gStepSeams.planetStep = [](Universe& w, SimObject& o) { PlanetStep(&w, &o); };
-        gStepSeams.regenerateShields = [](Universe& w, SimObject& o) { RegenerateShields(&w, &o); };
-        gStepSeams.reorthonormalise = [](Universe& w, SimObject& o) { ReorthonormaliseStep(&w, &o); };
-        gStepSeams.debrisEffect = [](Universe& w, SimObject& o) { DebrisEffect(&w, &o); };
-        gStepSeams.missileStep = [](Universe& w, SimObject& o) { MissileMotion(&w, &o); };
-        gStepSeams.otherObjectStep = [](Universe& w, SimObject& o) { OtherObjectStep(&w, &o); };
-        gStepSeams.advanceDestruction = [](Universe& w, SimObject& o) { return AdvanceDestruction(&w, &o); };
-        gStepSeams.boltStep = [](Universe& w, SimObject& o) { BoltStep(&w, &o); };
-        gStepSeams.missionEvents = [](Universe&) {};
-        gServiceSeams.activateGroup = LineUp;
-        gServiceSeams.localText = [](int32_t id) { return std::string("text %d ") + std::to_string(id); };
-        gServiceSeams.queueVoiceMessage = [](Universe&, int32_t s) { gSounds.push_back(1000 + s); };
-        // A break-away and an attack reaction change what the rest of the pass sees.
-        gServiceSeams.breakAway = [](Universe&, SimObject& o) {
-            o.yawInput = 127;
-            o.aiState = 7;
-            gSounds.push_back(2000);
-        };
-        // Shields down calls a buoy in beside the group's leader, in the middle of the pass.
-        gServiceSeams.raiseEvent = [](Universe& w, int32_t kind, uint32_t ref) {
-            gEvents.push_back({kind, ref});
-            uint32_t g = ref & 0xFFFFu;
-            if (kind == 8 && w.scenery && g < 4)
-                for (SimObject* leader : w.scenery->groups[g].ships)
-                    if (leader && leader->state == kSlotLive) {
-                        foundation::Vec3 at = foundation::Add3(leader->pos, {40, -30, 60});
-                        if (SimObject* b = CreateObject(&w, at.x, at.y, at.z, kBuoyRow)) {
-                            b->prevPos = b->midPos = b->quarterPos = b->threeQuarterPos = b->pos;
-                            b->params[7] = 700, b->params[8] = 5, b->params[14] = 1;
-                        }
-                        break;
-                    }
-            return true;
-        };
-        gServiceSeams.reactToAttack = [](Universe&, SimObject& v, SimObject* attacker) {
-            if (attacker && attacker->state == kSlotLive) v.target = attacker;
-            v.aiState = 8;
-        };
-        gServiceSeams.nearestEnemyFighter = [](Universe& w, SimObject& o) -> SimObject* {
-            for (SimObject& x : w.objects)
-                if (x.state == kSlotLive && ObjectClass(x) == kClassFighter && x.deathPhase == 0 &&
-                    ((x.groupRef ^ o.groupRef) & 1) != 0 && (x.groupRef & 0xFFFFu) < 8)
-                    return &x;
-            return nullptr;
-        };
-        gServiceSeams.selectTargetAhead = [](Universe&, SimObject&) {};
-        gServiceSeams.checkRoutePoint = [](Universe&, SimObject&) {};
-        gServiceSeams.recordCameraState = [](Universe&) {};
-        gServiceSeams.advanceEffect = [](render::ParticleEffect*, int32_t) {};
-        gServiceSeams.createEffect = [](Universe&, const EffectRequest& r) {
-            gEffects.push_back(r);
-            return EffectMadeNow();
-        };
-        gServiceSeams.effectRunning = EffectStillRuns;
-        gStep = 0;
-    }
-
     // The ships of a group lined up behind its position, computer-flown, with its parameters.
     static void LineUp(Universe& w, Group& group) {
         int32_t spacing = group.spacing < 1 ? 200 : group.spacing;
@@ -227,6 +151,7 @@ protected:
                                         {kCapitalRow, 2}, {kCapitalRow, 2}, {kPlanetRow, 1}, {kBuoyRow, 3}});
         for (int g = 0; g < scenery->groupCount; ++g) {
             Group& group = scenery->groups[g];
+            group.activeAtStart = 0;  // lined up below instead of in formation
             group.side = g % 2;
             group.groupIndex = g;
             for (int32_t& p : group.parameters) p = 0;
@@ -250,6 +175,7 @@ protected:
         buoy[7] = -1, buoy[8] = 60, buoy[9] = 2, buoy[10] = 900, buoy[11] = 4, buoy[12] = 1500, buoy[14] = 1;
         scenery->groups[7].position = {300, 200, 1200};
         StartUniverse(u, scenery);
+        for (int g = 0; g < scenery->groupCount; ++g) LineUp(*u, scenery->groups[g]);
         u->player = scenery->groups[0].ships[0];
         u->views[0].followed = scenery->groups[1].ships[2];
     }
@@ -257,13 +183,17 @@ protected:
     // What the controllers would do: deterministic inputs, targets, missiles and orders.
     void Drive(int step, int32_t dt) {
         Scenery& s = *u->scenery;
-        gStep = step;
         for (int i = 0; i < kMaxObjects; ++i) {
             SimObject& o = u->objects[i];
+            // The renderer's part: sparks and debris run on, explosions advance.
+            if (o.state == kSlotBolt && (o.deathPhase == 2 || o.deathPhase == 3)) AdvanceEffect(o.effect, dt);
             if (o.state != kSlotLive) continue;
             int32_t cls = ObjectClass(o);
             int k = step + 7 * i;
-            if (o.deathPhase != 0) AdvanceExplosion(u, &o, dt);  // the renderer's part
+            if (o.deathPhase != 0) {
+                AdvanceEffect(o.effect, dt);
+                AdvanceExplosion(u, &o, dt);
+            }
             if (cls == kClassFighter && o.controller != kControlFilm) {
                 o.rollInput = (k * 37) % 255 - 127;
                 o.pitchInput = (k * 53) % 255 - 127;
@@ -337,18 +267,20 @@ protected:
         return h.h;
     }
 
-    uint64_t RecordedHash() const {
+    // What the mission made of the fight: every ship's outcome, killer and kills, and the
+    // debriefing's counters.
+    uint64_t OutcomeHash() const {
         Hash h;
-        for (int32_t s : gSounds) h.Int(s);
-        h.Int(-1);
-        for (int32_t s : gPlacedSounds) h.Int(s);
-        h.Int(-1);
-        for (const Raised& e : gEvents) h.Int(e.kind), h.Word(e.ref);
-        h.Int(-1);
-        for (const Outcome& o : gOutcomes) h.Word(o.ref), h.Int(o.outcome), h.Int(o.killer);
-        h.Int(-1);
-        for (const EffectRequest& r : gEffects)
-            h.Int(static_cast<int32_t>(r.kind)), h.Vec(r.pos), h.Int(r.particles), h.Int(r.colour);
+        const Scenery& s = *u->scenery;
+        const MissionRun& m = u->mission;
+        for (int g = 0; g < s.groupCount; ++g)
+            for (int i = 0; i < kMaxShipsPerGroup; ++i) {
+                const GroupRun& group = m.groups[g];
+                h.Int(group.shipOutcome[i]), h.Int(group.shipKiller[i]);
+                h.Int(group.shipEnemyKills[i]), h.Int(group.shipFriendlyKills[i]);
+            }
+        h.Int(m.missionResult), h.Int(m.playerKills), h.Int(m.groupKills);
+        h.Int(m.enemyLosses), h.Int(m.friendlyLosses);
         return h.h;
     }
 };
@@ -356,32 +288,41 @@ protected:
 TEST_F(StepIdentityTest, BusyFightReplaysTheRecordedStates) {
     Build();
     uint64_t chain = 0;
-    int most = 0, bolts = 0, missiles = 0;
+    int most = 0, bolts = 0, missiles = 0, sparks = 0, explosions = 0, breaks = 0;
+    int32_t phase[kMaxObjects] = {};
     for (int step = 0; step < 320; ++step) {
         int32_t dt = 60 + (step % 3) * 5;
         Drive(step, dt);
         WorldStep(*u, dt);
         chain = chain * 31 + StateHash();
         int n = 0;
-        for (const SimObject& o : u->objects) n += o.state != kSlotFree, bolts += o.state == kSlotBolt;
+        for (int i = 0; i < kMaxObjects; ++i) {
+            const SimObject& o = u->objects[i];
+            n += o.state != kSlotFree;
+            bolts += o.state == kSlotBolt;
+            sparks += o.state == kSlotBolt && o.effect != nullptr;
+            missiles += o.state == kSlotLive && ObjectClass(o) == kClassMissile;
+            breaks += o.state == kSlotLive && (o.aiState == kPilotEvade || o.aiState == kPilotEvadeCapital);
+            explosions += o.state == kSlotLive && phase[i] == 0 && o.deathPhase != 0;
+            phase[i] = o.state == kSlotLive ? o.deathPhase : 0;
+        }
         most = std::max(most, n);
-        for (const SimObject& o : u->objects) missiles += o.state == kSlotLive && ObjectClass(o) == kClassMissile;
     }
+    int gone = 0;
+    for (int g = 0; g < u->scenery->groupCount; ++g)
+        for (int32_t outcome : u->mission.groups[g].shipOutcome) gone += outcome == kShipDestroyed;
     // The fight must stay busy for the value to guard anything.
-    int sparks = 0, explosions = 0, breaks = 0;
-    for (const EffectRequest& r : gEffects) sparks += r.kind == EffectKind::Spark;
-    for (int32_t s : gPlacedSounds) explosions += s == kSoundExplosion;
-    for (int32_t s : gSounds) breaks += s == 2000;
     EXPECT_GT(most, 180);
     EXPECT_GT(bolts, 20000);      // bolt-steps
     EXPECT_GT(missiles, 200);     // missile-steps
     EXPECT_GT(sparks, 30);        // bolt hits
     EXPECT_GT(explosions, 10);
     EXPECT_GT(breaks, 0);
-    EXPECT_GT(gOutcomes.size(), 10u);
-    EXPECT_EQ(chain, 16187542507634596496ull);
-    EXPECT_EQ(RecordedHash(), 13351322508459825946ull);
-    EXPECT_EQ(platform::RandState(), 3313967628u);
+    EXPECT_GT(gone, 10);
+    EXPECT_EQ(gFatalErrors, 0);
+    EXPECT_EQ(chain, 6964680348200322107ull);
+    EXPECT_EQ(OutcomeHash(), 1338213877863803698ull);
+    EXPECT_EQ(platform::RandState(), 872615509u);
 }
 
 }  // namespace

@@ -348,9 +348,6 @@ TEST_F(UniverseTest, MessageRingAndFilters) {
 }
 
 TEST_F(UniverseTest, GroupSoundsReachOnlyFollowers) {
-    static std::vector<int> played;
-    played.clear();
-    gServiceSeams.queueVoiceMessage = [](Universe&, int32_t sound) { played.push_back(sound); };
     auto scenery = MakeScenery({{10, 1}, {10, 1}});
     StartUniverse(universe.get(), scenery);
     PlayGroupSound(universe.get(), 12, -1);
@@ -358,7 +355,7 @@ TEST_F(UniverseTest, GroupSoundsReachOnlyFollowers) {
     PlayGroupSound(universe.get(), 14, 0);
     universe->views[0].followed = nullptr;
     PlayGroupSound(universe.get(), 15, -1);
-    EXPECT_EQ(played, (std::vector<int>{12, 14}));
+    EXPECT_EQ(Voices(), (std::vector<int>{12, 14}));
 }
 
 TEST_F(UniverseTest, DestroyReleasesGroupTypesAndKeepsRunTimeArrays) {

@@ -10,15 +10,8 @@ namespace {
 
 using foundation::Vec3;
 
-inline int gVoices = 0;
-
 class WeaponsTest : public CombatTest {
 protected:
-    void SetUp() override {
-        CombatTest::SetUp();
-        gVoices = 0;
-        gServiceSeams.queueVoiceMessage = [](Universe&, int32_t) { ++gVoices; };
-    }
     // The object made most recently.
     SimObject* Newest() { return &u->objects[(u->slotCursor + kMaxObjects - 1) % kMaxObjects]; }
     int CountClass(int32_t objectClass) {
@@ -86,7 +79,7 @@ TEST_F(WeaponsTest, NoGunMountsNoShotNoSound) {
     f->params[40] = 20000;
     FireLasers(u, f);
     EXPECT_EQ(CountBolts(), 0);
-    EXPECT_TRUE(gSounds.empty());
+    EXPECT_TRUE(Playing().empty());
 }
 
 struct Launch : WeaponsTest {
@@ -153,7 +146,7 @@ TEST_F(Launch, WarningAtMostOncePer5000Ms) {
     }
     EXPECT_EQ(u->messageWrite, 2);  // at 1000 and 6001
     EXPECT_EQ(u->messageQueue[0].textId, 990 + foundation::LanguageIndex());
-    EXPECT_EQ(gVoices, 2);
+    EXPECT_EQ(Voices().size(), 2u);
     EXPECT_EQ(t->incomingMissiles, 4);
 }
 
@@ -263,11 +256,11 @@ TEST_F(Turrets, RemovedTargetIsClearedEverywhere) {
 TEST_F(WeaponsTest, MissileAlarmGapAndFollower) {
     SimObject* t = Make(kFighterRow);
     MissileAlarm(u, t);
-    EXPECT_TRUE(gSounds.empty());  // not followed
+    EXPECT_TRUE(Playing().empty());  // not followed
     u->views[0].followed = t;
     MissileAlarm(u, t);
     MissileAlarm(u, t);
-    EXPECT_EQ(gSounds, (std::vector<int32_t>{kSoundMissileAlarm}));
+    EXPECT_EQ(Playing(), (std::vector<int32_t>{kSoundMissileAlarm}));
     EXPECT_EQ(t->missileAlarmDelay, 3000);
 }
 
@@ -293,8 +286,8 @@ TEST_F(WeaponsTest, CommandsSelectToggleAndReformate) {
     f->command = 17;  // leaves the mission
     FighterStep(u, f);
     EXPECT_EQ(f->state, kSlotFree);
-    ASSERT_EQ(gOutcomes.size(), 1u);
-    EXPECT_EQ(gOutcomes[0].outcome, kShipLeft);
+    EXPECT_EQ(u->mission.groups[0].shipOutcome[0], kShipLeft);
+    EXPECT_EQ(u->groupGone[0], 1);
 }
 
 }  // namespace
