@@ -406,8 +406,8 @@ void RecordOutcome(Universe& u, uint32_t ref, int32_t outcome, int32_t killer) {
     Group* group = GroupAt(u, ref);
     if (group) {
         const size_t g = ref & 0xFFFF;
-        if (outcome == kShipDestroyed) ++u.groupDestroyed[g];
-        if (outcome == kShipLeft) ++u.groupGone[g];
+        if (outcome == kShipDestroyed) ++u.mission.groups[g].destroyed;
+        if (outcome == kShipLeft) ++u.mission.groups[g].gone;
     }
     const int32_t s = static_cast<int32_t>(ref >> 16);
     if (!group || s >= kMaxShipsPerGroup) return;

@@ -62,7 +62,7 @@ bool MissionWon(Universe& universe);
 // A goal has failed (never without goals).
 bool MissionLost(Universe& universe);
 // What became of the ship `ref` (2 destroyed, 3 left) and who destroyed it (-1 none); the
-// universe's per-group counts (groupDestroyed, groupGone) go up with it.
+// group's counts of ships destroyed and gone (GroupRun) go up with it.
 void RecordOutcome(Universe& universe, uint32_t ref, int32_t outcome, int32_t killer);
 
 // Plays scenery message `index` for everyone: its sounds one after another, then its text.

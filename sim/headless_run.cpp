@@ -86,8 +86,8 @@ bool RunMissionHeadless(Scenery* scenery, const HeadlessRunOptions& options, Hea
     out.enemyLosses = u.mission.enemyLosses;
     out.friendlyLosses = u.mission.friendlyLosses;
     for (size_t g = 0; g < tally.size(); ++g) {
-        tally[g].destroyed = u.groupDestroyed[g];
-        tally[g].gone = u.groupGone[g];
+        tally[g].destroyed = u.mission.groups[g].destroyed;
+        tally[g].gone = u.mission.groups[g].gone;
         for (const SimObject* ship : scenery->groups[g].ships)
             if (ship && ship->state == kSlotLive) ++tally[g].alive;
     }

@@ -29,6 +29,8 @@ struct GroupRun {
     int32_t shipFriendlyKills[kMaxShipsPerGroup] = {};
     int32_t shipOutcome[kMaxShipsPerGroup] = {};  // kShip*, 0 before the ship is created
     int32_t shipKiller[kMaxShipsPerGroup] = {};   // the killer's group reference, -1 none
+    int32_t destroyed = 0;       // ships destroyed, every wave counted
+    int32_t gone = 0;            // ships gone (landed or jumped out), every wave counted
 };
 
 // The mission's run-time record: set up when the universe starts a mission and changed by

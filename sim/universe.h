@@ -269,9 +269,6 @@ struct Universe {
     int32_t missionVars[16] = {};
     int32_t eventDepth = 0;                     // events raised inside one another
     int32_t avoiding = 0;                       // a pilot's obstacle avoidance is never nested
-    // Ships destroyed and gone (landed or jumped out) per group, every wave counted.
-    int32_t groupDestroyed[kMaxGroups] = {};
-    int32_t groupGone[kMaxGroups] = {};
     // The group types the mission set-up loaded; released by the next start and on destroy.
     std::vector<int32_t> missionTypes;
 };

@@ -335,7 +335,7 @@ TEST_F(DamageTest, LastObjectDestroyedEndsTheMission) {
     EXPECT_EQ(u->objectCount, 0);
     EXPECT_EQ(u->mission.groups[0].shipOutcome[0], kShipDestroyed);
     EXPECT_EQ(u->mission.groups[0].shipKiller[0], 0x30004);
-    EXPECT_EQ(u->groupDestroyed[0], 1);
+    EXPECT_EQ(u->mission.groups[0].destroyed, 1);
     EXPECT_EQ(u->missionVars[0], 1);
     EXPECT_EQ(u->missionVars[1], 1);
     platform::DeliverMessages();
@@ -353,7 +353,7 @@ TEST_F(DamageTest, BroughtBackShipIsNotRemoved) {
     AdvanceDestruction(u, s);
     EXPECT_EQ(s->state, kSlotLive);
     EXPECT_EQ(u->mission.groups[0].shipOutcome[0], kShipAlive);
-    EXPECT_EQ(u->groupDestroyed[0], 0);
+    EXPECT_EQ(u->mission.groups[0].destroyed, 0);
 }
 
 TEST_F(DamageTest, DestroyedFighterEjectsAPodAndIsAnnounced) {

@@ -241,7 +241,7 @@ TEST_F(MotionTest, JumpOutLeavesTheMission) {
     EXPECT_EQ(s->state, kSlotFree);
     EXPECT_EQ(scenery->groups[0].ships[0], nullptr);
     EXPECT_EQ(u->mission.groups[0].shipOutcome[0], kShipLeft);
-    EXPECT_EQ(u->groupGone[0], 1);
+    EXPECT_EQ(u->mission.groups[0].gone, 1);
     EXPECT_EQ(u->missionVars[0], 1);  // the group is gone
 }
 

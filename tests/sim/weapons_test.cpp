@@ -287,7 +287,7 @@ TEST_F(WeaponsTest, CommandsSelectToggleAndReformate) {
     FighterStep(u, f);
     EXPECT_EQ(f->state, kSlotFree);
     EXPECT_EQ(u->mission.groups[0].shipOutcome[0], kShipLeft);
-    EXPECT_EQ(u->groupGone[0], 1);
+    EXPECT_EQ(u->mission.groups[0].gone, 1);
 }
 
 }  // namespace
