@@ -13,7 +13,7 @@ tool="$game/orvex-tool"
 digest() { sha256sum | cut -c1-16; }
 
 echo "# game folder"
-(cd "$game" && find . -type f ! -name orvex ! -name orvex-tool ! -name camera.fli | sort | xargs sha256sum | cut -c1-16,65-)
+(cd "$game" && find . -type f ! -name orvex ! -name orvex-tool | sort | xargs sha256sum | cut -c1-16,65-)
 
 sceneries=(sim1.scn sim2.scn)
 for f in "$game"/missions/*.scn; do sceneries+=("missions/$(basename "$f")"); done

@@ -47,6 +47,7 @@ protected:
         render::BuildPalette(1.0, 15);
         universe_ = std::make_unique<sim::Universe>();
         sim::InitUniverse(universe_.get());
+        universe_->recorder.savesCameraFilm = false;  // never into the game folder
     }
     void TearDown() override {
         if (!universe_) return;
