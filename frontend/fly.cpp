@@ -10,7 +10,6 @@
 #include "hud/draw_view.h"
 #include "assets/scenery.h"
 #include "audio/mixer.h"
-#include "platform/sdl.h"
 #include "platform/text.h"
 #include "platform/windows.h"
 #include "render/framebuffer.h"
@@ -60,8 +59,7 @@ void RepaintViews(sim::SimWindow& sw) {
 
 }  // namespace
 
-int FlyMission(const std::string& path, int scale) {
-    if (!platform::sdl::Start("Orvex", scale)) return 1;
+int FlyMission(const std::string& path, const MessageLoop& loop) {
     foundation::LoadLanguageIndex();
     foundation::InitFolders();
     foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto");
@@ -79,7 +77,6 @@ int FlyMission(const std::string& path, int scale) {
                   assets::SceneryLoad::Loaded;
     if (!loaded) {
         std::fprintf(stderr, "orvex: cannot fly %s%s%s\n", path.c_str(), why.empty() ? "" : ": ", why.c_str());
-        platform::sdl::Stop();
         return 1;
     }
 
@@ -89,20 +86,22 @@ int FlyMission(const std::string& path, int scale) {
     audio::LoadStartupSounds(audio::gSoundMixer);
     sim::gServiceSeams.createViewWindow = CreateViewWindow;
     sim::gServiceSeams.repaintViews = RepaintViews;
+    const auto saveFilm = sim::gServiceSeams.saveAndCloseRecorder;
+    if (loop.leaveGameFolder) sim::gServiceSeams.saveAndCloseRecorder = [](sim::Universe& u) { u.recorder.stream.reset(); };
     platform::WindowHandle mission = sim::OpenMissionWindow(main, scenery.get());
     int code = 0;
     if (sim::SimWindow* sw = sim::SimWindowOf(mission)) {
         sim::StartSimTimer(sw, sim::kDefaultTimerPeriod);
-        code = platform::sdl::RunMessageLoop();
+        code = loop.run(loop.context);
     } else {
         code = 1;
     }
     platform::DestroyWindow(main);
+    sim::gServiceSeams.saveAndCloseRecorder = saveFilm;
     assets::sceneryRelease(*scenery);
     render::FrameBufferDestroy(gViewSurface);
     audio::MixerShutdown(audio::gSoundMixer);
     sim::ReleaseAllObjectTypes();
-    platform::sdl::Stop();
     return code;
 }
 

@@ -37,6 +37,8 @@ int VirtualKeyByName(std::string_view name) {
     if (v.size() > 1 && v[0] == 'F' && ToInt(v.substr(1), &number) && number >= 1 && number <= 12) return 111 + number;
     if (v.size() == 4 && v.substr(0, 3) == "PAD" && v[3] >= '0' && v[3] <= '9') return 96 + (v[3] - '0');
     if (v.size() == 7 && v.substr(0, 6) == "BUTTON" && v[6] >= '1' && v[6] <= '6') return 193 + (v[6] - '1');
+    if (v.size() > 2 && v.substr(0, 2) == "VK" && ToInt(v.substr(2), &number) && number >= 1 && number <= 255)
+        return number;
     if (ToInt(v, &number) && number >= 1 && number <= 255) return number;
     return -1;
 }
@@ -48,7 +50,7 @@ std::string VirtualKeyName(int code) {
     if (code >= 112 && code <= 123) return "F" + std::to_string(code - 111);
     if (code >= 96 && code <= 105) return "PAD" + std::to_string(code - 96);
     if (code >= 193 && code <= 198) return "BUTTON" + std::to_string(code - 192);
-    return std::to_string(code);
+    return "VK" + std::to_string(code);
 }
 
 }  // namespace platform

@@ -9,7 +9,7 @@
 //                              left and right stylus buttons also write key bytes 1 and 2
 //   <tick> stop                the recording ends before <tick> runs
 // Keys: named as platform/keys.h reads them (A ... Z, 0 ... 9, F1 ... F12, PAD0 ... PAD9,
-// SPACE, ENTER, HOME, BUTTON1 ... BUTTON6 and the rest), or a virtual-key number 1 ... 255.
+// SPACE, ENTER, HOME, BUTTON1 ... BUTTON6, VK1 ... VK255 and the rest).
 // Names are read without regard to case. Events of one tick
 // act in the order written.
 #pragma once

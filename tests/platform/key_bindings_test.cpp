@@ -22,7 +22,8 @@ TEST(KeyNames, ReadBackWhatTheyWrite) {
         {"PAD0", 96},      {"pad9", 105},      {"PAD*", 106},     {"PAD+", 107},     {"PAD-", 109},
         {"PAD.", 110},     {"PAD/", 111},      {"SPACE", 32},     {"Enter", 13},     {"TAB", 9},
         {"HOME", 36},      {"END", 35},        {"DELETE", 46},    {"INSERT", 45},    {"PAGEUP", 33},
-        {"PAGEDOWN", 34},  {"PRINTSCREEN", 44}, {"BUTTON1", 193}, {"BUTTON6", 198},  {"200", 200},
+        {"PAGEDOWN", 34},  {"PRINTSCREEN", 44}, {"BUTTON1", 193}, {"BUTTON6", 198},  {"200", 200},    {"VK4", 4},        {"vk200", 200},
+        {"4", '4'},        {"VK0", -1},        {"VK256", -1},
         {"F13", -1},       {"F0", -1},         {"BUTTON7", -1},   {"256", -1},       {"0x10", -1},
         {"", -1},          {"PAD10", -1},      {"HOMEX", -1},
     };

@@ -26,7 +26,10 @@ TEST(Sdl, LoopRunsTimersUntilQuit) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     headless::Reset();
-    if (!sdl::Start("test", 1)) GTEST_SKIP() << "no SDL video driver";
+    sdl::StartOptions options;
+    options.title = "test";
+    options.scale = 1;
+    if (!sdl::Start(options)) GTEST_SKIP() << "no SDL video driver";
     WindowHandle w = CreateWindow("MAIN", kNoWindow, {0, 0, kScreenWidth, kScreenHeight},
                                   QuitAfterThree, nullptr);
     ASSERT_TRUE(SetTimer(w, 1, 20));
