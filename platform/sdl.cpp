@@ -42,6 +42,11 @@ struct State {
     // A game key is down while any desktop key routed to it is down, or a pad holds it.
     std::array<int, 256> keyboardHeld{};
     std::array<bool, 256> padHeld{};
+    // A tap shorter than a simulation tick would fall between two key snapshots: its release
+    // waits until kShortestPress after the press.
+    std::array<uint32_t, 256> pressedAt{};
+    std::array<int, 256> releasesDue{};
+    std::array<uint32_t, 256> releaseAt{};
     std::map<SDL_JoystickID, SDL_GameController*> pads;
     std::map<SDL_JoystickID, PadState> padStates;
 };
@@ -56,6 +61,43 @@ void KeyboardKey(int key, bool down) {
     bool was = GameKeyHeld(key);
     s.keyboardHeld[key] = std::max(0, s.keyboardHeld[key] + (down ? 1 : -1));
     if (GameKeyHeld(key) != was) DeliverKey(key, !was);
+}
+
+constexpr uint32_t kShortestPress = 100;  // ms, longer than the 70 ms simulation tick
+
+void TypedKey(int key, bool down) {
+    State& s = gState;
+    uint32_t now = SDL_GetTicks();
+    if (down) {
+        s.pressedAt[key] = now;
+        if (s.releasesDue[key] > 0) {
+            --s.releasesDue[key];  // pressed again before its release: it simply stays down
+            return;
+        }
+        KeyboardKey(key, true);
+    } else if (now - s.pressedAt[key] < kShortestPress) {
+        ++s.releasesDue[key];
+        s.releaseAt[key] = s.pressedAt[key] + kShortestPress;
+    } else {
+        KeyboardKey(key, false);
+    }
+}
+
+// Delivers the releases that are due; returns the ms until the next one (-1 for none).
+int64_t ReleaseDueKeys() {
+    State& s = gState;
+    uint32_t now = SDL_GetTicks();
+    int64_t next = -1;
+    for (int key = 0; key < 256; ++key) {
+        if (s.releasesDue[key] == 0) continue;
+        int32_t left = static_cast<int32_t>(s.releaseAt[key] - now);
+        if (left <= 0) {
+            for (; s.releasesDue[key] > 0; --s.releasesDue[key]) KeyboardKey(key, false);
+        } else if (next < 0 || left < next) {
+            next = left;
+        }
+    }
+    return next;
 }
 
 void PadsChanged() {
@@ -118,7 +160,7 @@ void HandleKey(const SDL_KeyboardEvent& e) {
         if (down && !e.repeat) route.fullScreen ? ToggleFullScreen() : Screenshot();
         return;
     }
-    if (route.gameKey && !e.repeat) KeyboardKey(route.gameKey, down);
+    if (route.gameKey && !e.repeat) TypedKey(route.gameKey, down);
 }
 
 uint32_t Tick() { return SDL_GetTicks(); }
@@ -366,18 +408,27 @@ bool Start(const StartOptions& options) {
 int RunMessageLoop() {
     while (!QuitPosted()) {
         int64_t wait = MillisecondsToNextTimer();
+        int64_t release = ReleaseDueKeys();
+        if (release >= 0 && (wait < 0 || release < wait)) wait = release;
         int timeout = wait < 0 ? 50 : static_cast<int>(std::min<int64_t>(wait, 50));
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, timeout)) {
             Handle(e);
             while (SDL_PollEvent(&e)) Handle(e);
         }
+        ReleaseDueKeys();
         DeliverMessages();
         FireDueTimers();
         DeliverMessages();
         Render();
     }
     return QuitCode();
+}
+
+void PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e);
+    ReleaseDueKeys();
 }
 
 void Stop() {
@@ -388,6 +439,7 @@ void Stop() {
     s.padStates.clear();
     s.keyboardHeld.fill(0);
     s.padHeld.fill(false);
+    s.releasesDue.fill(0);
     if (s.texture) SDL_DestroyTexture(s.texture);
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
     if (s.window) SDL_DestroyWindow(s.window);

@@ -31,6 +31,10 @@ bool Start(const StartOptions& options);
 // Returns the quit code.
 int RunMessageLoop();
 
+// Handles the native events waiting now and the key releases that are due, without
+// delivering messages or timers: one step of the loop, for tests that push SDL events.
+void PumpEvents();
+
 // Closes the window, the controllers and the audio device; the headless backend is active again.
 void Stop();
 
