@@ -28,9 +28,9 @@ void PrintHelp() {
         "  --scale N         the window's first size, N times 240 x 320 (1 to 16; default:\n"
         "                    the largest that fits the desktop); resizing keeps whole steps\n"
         "  --fullscreen      start full screen (the full-screen key, F10 by default, toggles)\n"
-        "  --config DIR      read and write settings.ini in DIR instead of ~/.config/orvex\n"
-        "                    (or $ORVEX_CONFIG_DIR); its [KEYS] and [PAD] sections rebind\n"
-        "                    the desktop keys and the game controller\n"
+        "  --config DIR      keep settings.ini in DIR (else $ORVEX_CONFIG_DIR, else\n"
+        "                    $XDG_CONFIG_HOME/orvex or ~/.config/orvex); its [KEYS] and\n"
+        "                    [PAD] sections rebind the desktop keys and the game controller\n"
         "  --headless        run without a window or sound card, on a virtual clock;\n"
         "                    needs --script\n"
         "  --script FILE     with --headless: play the input script FILE, lines of\n"
@@ -43,7 +43,11 @@ void PrintHelp() {
         "  -d                end the program when a film ends (accepted; this version\n"
         "                    plays no films yet)\n"
         "  --help            show this help and exit\n"
-        "  --version         show the version and exit\n");
+        "  --version         show the version and exit\n"
+        "\n"
+        "In the window: F10 full screen, F12 a screenshot into the pictures folder,\n"
+        "Insert, Page Up, Page Down, keypad 1, 3, 0 the handheld's buttons 1 to 6;\n"
+        "the README lists every key and the game controller's buttons.\n");
 }
 
 int WithValue(int argc, char** argv, int* i, std::string* value) {

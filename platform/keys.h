@@ -1,5 +1,5 @@
-// Virtual-key codes by name: the one table of key names that input scripts, the settings
-// file's key bindings and the help texts share. Codes are the handheld's (Windows) virtual
+// Virtual-key codes by name: the one table of key names that the input scripts and the
+// settings file's key bindings share. Codes are the handheld's (Windows) virtual
 // keys; 193 ... 198 are its six application buttons.
 #pragma once
 

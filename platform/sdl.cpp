@@ -25,7 +25,6 @@ struct State {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     bool dirty = true;
-    int scale = 2;
     // Audio: the callback copies from the ring and counts; that count is the play position.
     SDL_AudioDeviceID audio = 0;
     const uint8_t* ring = nullptr;
@@ -375,7 +374,6 @@ bool Start(const StartOptions& options) {
         scale = std::max(1, std::min((usable.w - 40) / kScreenWidth, (usable.h - 80) / kScreenHeight));
     }
     State& s = gState;
-    s.scale = scale;
     s.bindings = options.keys;
     s.padMapping = options.pad;
     s.screenshotFolder = options.screenshotFolder;
