@@ -14,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/dialogs.h"
 #include "platform/display.h"
+#include "platform/log.h"
 #include "platform/screenshot.h"
 #include "platform/windows.h"
 
@@ -148,7 +149,7 @@ void Screenshot() {
     std::tm local{};
     localtime_r(&now, &local);
     std::string path = SaveScreenshot(gState.screenshotFolder, local);
-    if (path.empty()) std::fprintf(stderr, "orvex: warning: cannot write a screenshot into %s\n", gState.screenshotFolder.c_str());
+    if (path.empty()) LogWarning("cannot write a screenshot into %s", gState.screenshotFolder.c_str());
     else std::fprintf(stderr, "orvex: screenshot %s\n", path.c_str());
 }
 

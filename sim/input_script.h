@@ -10,8 +10,7 @@
 //   <tick> stop                the recording ends before <tick> runs
 // Keys: named as platform/keys.h reads them (A ... Z, 0 ... 9, F1 ... F12, PAD0 ... PAD9,
 // SPACE, ENTER, HOME, BUTTON1 ... BUTTON6, VK1 ... VK255 and the rest).
-// Names are read without regard to case. Events of one tick
-// act in the order written.
+// Names are read without regard to case. Events of one tick act in the order written.
 #pragma once
 
 #include <cstdint>
