@@ -10,7 +10,6 @@
 #include "hud/draw_view.h"
 #include "assets/scenery.h"
 #include "audio/mixer.h"
-#include "platform/sdl.h"
 #include "platform/text.h"
 #include "platform/windows.h"
 #include "render/framebuffer.h"
@@ -59,8 +58,7 @@ void RepaintViews(sim::SimWindow& sw) {
 
 }  // namespace
 
-int FlyMission(const std::string& path, int scale) {
-    if (!platform::sdl::Start("Orvex", scale)) return 1;
+int FlyMission(const std::string& path, const MessageLoop& loop) {
     foundation::LoadLanguageIndex();
     foundation::InitFolders();
     foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto");
@@ -78,7 +76,6 @@ int FlyMission(const std::string& path, int scale) {
                   assets::SceneryLoad::Loaded;
     if (!loaded) {
         std::fprintf(stderr, "orvex: cannot fly %s%s%s\n", path.c_str(), why.empty() ? "" : ": ", why.c_str());
-        platform::sdl::Stop();
         return 1;
     }
 
@@ -92,8 +89,10 @@ int FlyMission(const std::string& path, int scale) {
     platform::WindowHandle mission = sim::OpenMissionWindow(main, scenery.get(), host);
     int code = 0;
     if (sim::SimWindow* sw = sim::SimWindowOf(mission)) {
+        // A scripted run leaves the player's last film ("camera.fli") alone.
+        if (loop.leaveGameFolder && sw->universe) sw->universe->recorder.savesCameraFilm = false;
         sim::StartSimTimer(sw, sim::kDefaultTimerPeriod);
-        code = platform::sdl::RunMessageLoop();
+        code = loop.run(loop.context);
     } else {
         code = 1;
     }
@@ -102,7 +101,6 @@ int FlyMission(const std::string& path, int scale) {
     render::FrameBufferDestroy(gViewSurface);
     audio::MixerShutdown(audio::gSoundMixer);
     sim::ReleaseAllObjectTypes();
-    platform::sdl::Stop();
     return code;
 }
 

@@ -7,9 +7,18 @@
 
 namespace frontend {
 
+// Runs the program's messages until it quits and returns the exit code: the SDL window's
+// loop, or an input script on the headless backend.
+struct MessageLoop {
+    int (*run)(void* context) = nullptr;
+    void* context = nullptr;
+    bool leaveGameFolder = false;  // a scripted run: the mission's film is not saved as camera.fli
+};
+
 // Flies the scenery at `path` (a .SCN file, or a name in the data folder such as
-// "sim1.scn") until the mission ends or the window is closed. Returns the exit code: 0, or
-// 1 with a message on stderr when there is no display or the scenery cannot be loaded.
-int FlyMission(const std::string& path, int scale);
+// "sim1.scn") on the active backend, running `loop` until the mission ends or the program
+// quits. Returns the exit code: the loop's, or 1 with a message on stderr when the scenery
+// cannot be loaded.
+int FlyMission(const std::string& path, const MessageLoop& loop);
 
 }  // namespace frontend

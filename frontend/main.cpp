@@ -1,10 +1,18 @@
-// The game's entry point: the command line, then the game itself.
+// The game's entry point: the command line, then the game itself, in its desktop window or
+// driven by a script on the headless backend.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frontend/fly.h"
+#include "frontend/game_keys.h"
+#include "frontend/script_run.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/screenshot.h"
+#include "platform/sdl.h"
 #include "platform/settings_store.h"
 
 namespace {
@@ -12,26 +20,57 @@ namespace {
 void PrintHelp() {
     std::printf(
         "Usage: orvex [options]\n"
-        "A space combat flight simulator.\n"
+        "A space combat flight simulator. Until its menus exist it flies one mission.\n"
         "\n"
         "Options:\n"
-        "  -f, -w          frame transfer mode 1 or 2 (kept in the settings)\n"
-        "  -d              end the program when a film ends\n"
-        "  --config DIR    keep the settings in DIR instead of ~/.config/orvex\n"
-        "  --fly SCENERY   fly a mission straight from its scenery (default: sim1.scn)\n"
-        "  --scale N       window scale factor (default: the largest that fits)\n"
-        "  --help          show this help and exit\n"
-        "  --version       show the version and exit\n");
+        "  --fly SCENERY     the mission to fly: a .scn file, or a name in the game folder\n"
+        "                    (default: sim1.scn)\n"
+        "  --scale N         the window's first size, N times 240 x 320 (1 to 16; default:\n"
+        "                    the largest that fits the desktop); resizing keeps whole steps\n"
+        "  --fullscreen      start full screen (the full-screen key, F10 by default, toggles)\n"
+        "  --config DIR      keep settings.ini in DIR (else $ORVEX_CONFIG_DIR, else\n"
+        "                    $XDG_CONFIG_HOME/orvex or ~/.config/orvex); its [KEYS] and\n"
+        "                    [PAD] sections rebind the desktop keys and the game controller\n"
+        "  --headless        run without a window or sound card, on a virtual clock;\n"
+        "                    needs --script\n"
+        "  --script FILE     with --headless: play the input script FILE, lines of\n"
+        "                    '<ms> down|up|tap KEY', '<ms> text STRING',\n"
+        "                    '<ms> pointer down|move|up X Y', '<ms> shot NAME', '<ms> quit';\n"
+        "                    a malformed line is reported with its number (exit 2)\n"
+        "  --shots DIR       where the script's shot NAME writes DIR/NAME.png\n"
+        "  -f, -w            write the frame transfer mode 2 (-f) or 1 (-w) into the\n"
+        "                    settings ([QUALITY] MODEBLT; -w wins when both are given)\n"
+        "  -d                end the program when a film ends (accepted; this version\n"
+        "                    plays no films yet)\n"
+        "  --help            show this help and exit\n"
+        "  --version         show the version and exit\n"
+        "\n"
+        "In the window: F10 full screen, F12 a screenshot into the pictures folder,\n"
+        "Insert, Page Up, Page Down, keypad 1, 3, 0 the handheld's buttons 1 to 6;\n"
+        "the README lists every key and the game controller's buttons.\n");
 }
+
+int WithValue(int argc, char** argv, int* i, std::string* value) {
+    if (*i + 1 >= argc) {
+        std::fprintf(stderr, "orvex: %s needs a value\n", argv[*i]);
+        return 2;
+    }
+    *value = argv[++*i];
+    return 0;
+}
+
+int RunSdl(void*) { return platform::sdl::RunMessageLoop(); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string configFolder;
+    std::string configFolder, scriptPath, shotsFolder;
     std::string scenery = "sim1.scn";
     int scale = 0;
+    bool headless = false, fullScreen = false, modeF = false, modeW = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        std::string value;
         if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
             PrintHelp();
             return 0;
@@ -40,37 +79,82 @@ int main(int argc, char** argv) {
             std::printf("orvex %s\n", ORVEX_VERSION);
             return 0;
         }
-        if (!std::strcmp(arg, "--config")) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "orvex: --config needs a folder\n");
-                return 2;
-            }
-            configFolder = argv[++i];
-            continue;
-        }
-        if (!std::strcmp(arg, "--fly") || !std::strcmp(arg, "--scale")) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "orvex: %s needs a value\n", arg);
-                return 2;
-            }
-            if (!std::strcmp(arg, "--fly")) {
-                scenery = argv[++i];
-            } else {
+        if (!std::strcmp(arg, "--headless")) {
+            headless = true;
+        } else if (!std::strcmp(arg, "--fullscreen")) {
+            fullScreen = true;
+        } else if (!std::strcmp(arg, "--config") || !std::strcmp(arg, "--fly") || !std::strcmp(arg, "--script") ||
+                   !std::strcmp(arg, "--shots") || !std::strcmp(arg, "--scale")) {
+            if (WithValue(argc, argv, &i, &value)) return 2;
+            if (!std::strcmp(arg, "--config")) configFolder = value;
+            else if (!std::strcmp(arg, "--fly")) scenery = value;
+            else if (!std::strcmp(arg, "--script")) scriptPath = value;
+            else if (!std::strcmp(arg, "--shots")) shotsFolder = value;
+            else {
                 char* end = nullptr;
-                long value = std::strtol(argv[++i], &end, 10);
-                if (*end != '\0' || value < 1 || value > 16) {
+                long n = std::strtol(value.c_str(), &end, 10);
+                if (*end != '\0' || n < 1 || n > 16) {
                     std::fprintf(stderr, "orvex: --scale takes a whole number from 1 to 16\n");
                     return 2;
                 }
-                scale = static_cast<int>(value);
+                scale = static_cast<int>(n);
             }
+        } else if (!std::strcmp(arg, "-f") || !std::strcmp(arg, "-w")) {
+            (arg[1] == 'f' ? modeF : modeW) = true;
+        } else if (!std::strcmp(arg, "-d")) {
             continue;
+        } else {
+            std::fprintf(stderr, "orvex: unknown option '%s' (try --help)\n", arg);
+            return 2;
         }
-        if (!std::strcmp(arg, "-f") || !std::strcmp(arg, "-w") || !std::strcmp(arg, "-d")) continue;
-        std::fprintf(stderr, "orvex: unknown option '%s' (try --help)\n", arg);
+    }
+    if (headless != !scriptPath.empty()) {
+        std::fprintf(stderr, "orvex: --headless and --script go together\n");
         return 2;
     }
     platform::SetConfigFolder(configFolder);
+    if (modeF) platform::WriteSettingValue("QUALITY", "MODEBLT", "2");
+    if (modeW) platform::WriteSettingValue("QUALITY", "MODEBLT", "1");
+
+    if (headless) {
+        std::vector<uint8_t> bytes;
+        if (!platform::ReadWholeFile(scriptPath, &bytes)) {
+            std::fprintf(stderr, "orvex: cannot read the script %s\n", scriptPath.c_str());
+            return 2;
+        }
+        frontend::ProgramScript script;
+        std::string why;
+        if (!frontend::ParseProgramScript(std::string(bytes.begin(), bytes.end()), &script, &why)) {
+            std::fprintf(stderr, "orvex: %s: %s\n", scriptPath.c_str(), why.c_str());
+            return 2;
+        }
+        if (script.hasShots && shotsFolder.empty()) {
+            std::fprintf(stderr, "orvex: %s takes shots: name their folder with --shots\n", scriptPath.c_str());
+            return 2;
+        }
+        if (!shotsFolder.empty() && !platform::FolderExists(shotsFolder) && !platform::CreateFolders(shotsFolder)) {
+            std::fprintf(stderr, "orvex: cannot make the folder %s\n", shotsFolder.c_str());
+            return 1;
+        }
+        frontend::ScriptRun run;
+        run.script = &script;
+        run.shotsFolder = shotsFolder;
+        int code = frontend::FlyMission(scenery, frontend::ScriptLoop(&run));
+        if (!run.error.empty()) std::fprintf(stderr, "orvex: %s: %s\n", scriptPath.c_str(), run.error.c_str());
+        return code;
+    }
+
+    frontend::DesktopControls controls = frontend::ReadDesktopControls();
+    for (const std::string& problem : controls.problems) platform::LogWarning("%s", problem.c_str());
+    platform::sdl::StartOptions window;
+    window.scale = scale;
+    window.fullScreen = fullScreen;
+    window.keys = controls.keys;
+    window.pad = controls.pad;
+    window.screenshotFolder = platform::PicturesFolder(platform::ProgramFolder());
+    if (!platform::sdl::Start(window)) return 1;
     // The menus and screens are still to come: the game flies a mission directly.
-    return frontend::FlyMission(scenery, scale);
+    int code = frontend::FlyMission(scenery, frontend::MessageLoop{RunSdl, nullptr});
+    platform::sdl::Stop();
+    return code;
 }

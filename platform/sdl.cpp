@@ -3,13 +3,19 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
+#include <map>
+#include <vector>
 
 #include "platform/audio.h"
 #include "platform/backend.h"
 #include "platform/dialogs.h"
 #include "platform/display.h"
+#include "platform/log.h"
+#include "platform/screenshot.h"
 #include "platform/windows.h"
 
 namespace platform::sdl {
@@ -20,7 +26,6 @@ struct State {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     bool dirty = true;
-    int scale = 2;
     // Audio: the callback copies from the ring and counts; that count is the play position.
     SDL_AudioDeviceID audio = 0;
     const uint8_t* ring = nullptr;
@@ -30,69 +35,132 @@ struct State {
     bool relative = false;
     float cursorX = 0, cursorY = 0;
     bool stylusDown = false;
+    bool fullScreen = false;
+    KeyBindings bindings;
+    PadMapping padMapping;
+    std::string screenshotFolder;
+    // A game key is down while any desktop key routed to it is down, or a pad holds it.
+    std::array<int, 256> keyboardHeld{};
+    std::array<bool, 256> padHeld{};
+    // A tap shorter than a simulation tick would fall between two key snapshots: its release
+    // waits until kShortestPress after the press.
+    std::array<uint32_t, 256> pressedAt{};
+    std::array<int, 256> releasesDue{};
+    std::array<uint32_t, 256> releaseAt{};
+    std::map<SDL_JoystickID, SDL_GameController*> pads;
+    std::map<SDL_JoystickID, PadState> padStates;
 };
 
 State gState;
 
-// SDL scancodes to the handheld's virtual-key codes; 0 for keys the game does not know.
-int VirtualKey(SDL_Scancode code) {
-    if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return 'A' + (code - SDL_SCANCODE_A);
-    if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return '1' + (code - SDL_SCANCODE_1);
-    if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) return 112 + (code - SDL_SCANCODE_F1);
-    if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9) return 97 + (code - SDL_SCANCODE_KP_1);
-    switch (code) {
-        case SDL_SCANCODE_0: return '0';
-        case SDL_SCANCODE_KP_0: return 96;
-        case SDL_SCANCODE_BACKSPACE: return 8;
-        case SDL_SCANCODE_TAB: return 9;
-        case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return 13;
-        case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: return 16;
-        case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: return 17;
-        case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: return 18;
-        case SDL_SCANCODE_PAUSE: return 19;
-        case SDL_SCANCODE_ESCAPE: return 27;
-        case SDL_SCANCODE_SPACE: return 32;
-        case SDL_SCANCODE_LEFT: return 37;
-        case SDL_SCANCODE_UP: return 38;
-        case SDL_SCANCODE_RIGHT: return 39;
-        case SDL_SCANCODE_DOWN: return 40;
-        case SDL_SCANCODE_KP_MULTIPLY: return 106;
-        case SDL_SCANCODE_KP_PLUS: return 107;
-        case SDL_SCANCODE_KP_MINUS: return 109;
-        case SDL_SCANCODE_KP_PERIOD: return 110;
-        case SDL_SCANCODE_KP_DIVIDE: return 111;
-        case SDL_SCANCODE_SEMICOLON: return 0xBA;
-        case SDL_SCANCODE_EQUALS: return 0xBB;
-        case SDL_SCANCODE_COMMA: return 0xBC;
-        case SDL_SCANCODE_MINUS: return 0xBD;
-        case SDL_SCANCODE_PERIOD: return 0xBE;
-        case SDL_SCANCODE_SLASH: return 0xBF;
-        // The six-key block stands in for the device's application buttons.
-        case SDL_SCANCODE_INSERT: return 193;
-        case SDL_SCANCODE_HOME: return 194;
-        case SDL_SCANCODE_PAGEUP: return 195;
-        case SDL_SCANCODE_DELETE: return 196;
-        case SDL_SCANCODE_END: return 197;
-        case SDL_SCANCODE_PAGEDOWN: return 198;
-        default: return 0;
+bool GameKeyHeld(int key) { return gState.keyboardHeld[key] > 0 || gState.padHeld[key]; }
+
+// A desktop key routed to `key` went down or up; the game hears the first down and last up.
+void KeyboardKey(int key, bool down) {
+    State& s = gState;
+    bool was = GameKeyHeld(key);
+    s.keyboardHeld[key] = std::max(0, s.keyboardHeld[key] + (down ? 1 : -1));
+    if (GameKeyHeld(key) != was) DeliverKey(key, !was);
+}
+
+constexpr uint32_t kShortestPress = 100;  // ms, longer than the 70 ms simulation tick
+
+void TypedKey(int key, bool down) {
+    State& s = gState;
+    uint32_t now = SDL_GetTicks();
+    if (down) {
+        s.pressedAt[key] = now;
+        if (s.releasesDue[key] > 0) {
+            --s.releasesDue[key];  // pressed again before its release: it simply stays down
+            return;
+        }
+        KeyboardKey(key, true);
+    } else if (now - s.pressedAt[key] < kShortestPress) {
+        ++s.releasesDue[key];
+        s.releaseAt[key] = s.pressedAt[key] + kShortestPress;
+    } else {
+        KeyboardKey(key, false);
     }
 }
 
-int ControllerKey(uint8_t button) {
-    switch (button) {
-        case SDL_CONTROLLER_BUTTON_A: return 193;
-        case SDL_CONTROLLER_BUTTON_B: return 194;
-        case SDL_CONTROLLER_BUTTON_X: return 195;
-        case SDL_CONTROLLER_BUTTON_Y: return 196;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return 197;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return 198;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return 37;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return 38;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return 39;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return 40;
-        case SDL_CONTROLLER_BUTTON_START: return 27;
-        default: return 0;
+// Delivers the releases that are due; returns the ms until the next one (-1 for none).
+int64_t ReleaseDueKeys() {
+    State& s = gState;
+    uint32_t now = SDL_GetTicks();
+    int64_t next = -1;
+    for (int key = 0; key < 256; ++key) {
+        if (s.releasesDue[key] == 0) continue;
+        int32_t left = static_cast<int32_t>(s.releaseAt[key] - now);
+        if (left <= 0) {
+            for (; s.releasesDue[key] > 0; --s.releasesDue[key]) KeyboardKey(key, false);
+        } else if (next < 0 || left < next) {
+            next = left;
+        }
     }
+    return next;
+}
+
+void PadsChanged() {
+    State& s = gState;
+    std::vector<PadState> states;
+    for (const auto& [id, state] : s.padStates) states.push_back(state);
+    std::array<bool, 256> held{};
+    PadHeldKeys(s.padMapping, states, &held);
+    for (int key = 1; key < 256; ++key) {
+        if (held[key] == s.padHeld[key]) continue;
+        bool was = GameKeyHeld(key);
+        s.padHeld[key] = held[key];
+        if (GameKeyHeld(key) != was) DeliverKey(key, !was);
+    }
+}
+
+void OpenPad(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+    if (!pad) return;
+    SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    if (gState.pads.count(id)) {
+        SDL_GameControllerClose(pad);
+        return;
+    }
+    gState.pads[id] = pad;
+    gState.padStates[id] = PadState{};
+}
+
+void ClosePad(SDL_JoystickID id) {
+    auto it = gState.pads.find(id);
+    if (it == gState.pads.end()) return;
+    SDL_GameControllerClose(it->second);
+    gState.pads.erase(it);
+    gState.padStates.erase(id);
+    PadsChanged();  // what it held comes up
+}
+
+void ToggleFullScreen() {
+    State& s = gState;
+    if (!s.window) return;
+    s.fullScreen = !s.fullScreen;
+    SDL_SetWindowFullscreen(s.window, s.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    s.dirty = true;
+}
+
+void Screenshot() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::string path = SaveScreenshot(gState.screenshotFolder, local);
+    if (path.empty()) LogWarning("cannot write a screenshot into %s", gState.screenshotFolder.c_str());
+    else std::fprintf(stderr, "orvex: screenshot %s\n", path.c_str());
+}
+
+void HandleKey(const SDL_KeyboardEvent& e) {
+    KeyRoute route = RouteDesktopKey(gState.bindings, DesktopKeyOfUsage(e.keysym.scancode));
+    bool down = e.type == SDL_KEYDOWN;
+    if (route.fullScreen || route.screenshot) {
+        if (down && !e.repeat) route.fullScreen ? ToggleFullScreen() : Screenshot();
+        return;
+    }
+    if (route.gameKey && !e.repeat) TypedKey(route.gameKey, down);
 }
 
 uint32_t Tick() { return SDL_GetTicks(); }
@@ -133,7 +201,9 @@ int Box(WindowHandle, const std::string& text, const std::string& caption, unsig
 }
 
 void FullScreen(bool on) {
-    if (gState.window) SDL_SetWindowFullscreen(gState.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!gState.window) return;
+    gState.fullScreen = on;
+    SDL_SetWindowFullscreen(gState.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void Confine(Rect rect) {
@@ -201,8 +271,11 @@ void HandleMouse(const SDL_Event& e) {
     int x, y;
     if (s.relative) {
         if (e.type == SDL_MOUSEMOTION) {
-            s.cursorX += static_cast<float>(e.motion.xrel) / static_cast<float>(s.scale);
-            s.cursorY += static_cast<float>(e.motion.yrel) / static_cast<float>(s.scale);
+            // Window pixels to screen pixels at the scale the window has now.
+            float sx = 1, sy = 1;
+            if (s.renderer) SDL_RenderGetScale(s.renderer, &sx, &sy);
+            s.cursorX += static_cast<float>(e.motion.xrel) / std::max(sx, 1.0f);
+            s.cursorY += static_cast<float>(e.motion.yrel) / std::max(sy, 1.0f);
             Rect c = CursorConfinement();
             s.cursorX = std::clamp(s.cursorX, float(c.x), float(c.x + c.width - 1));
             s.cursorY = std::clamp(s.cursorY, float(c.y), float(c.y + c.height - 1));
@@ -221,6 +294,9 @@ void HandleMouse(const SDL_Event& e) {
         return;
     }
     bool down = e.type == SDL_MOUSEBUTTONDOWN;
+    // The stylus buttons are key bytes 1 and 2 too, as the stylus controller reads them.
+    if (e.button.button == SDL_BUTTON_LEFT) KeyboardKey(1, down);
+    if (e.button.button == SDL_BUTTON_RIGHT) KeyboardKey(2, down);
     if (e.button.button == SDL_BUTTON_LEFT) {
         if (down && e.button.clicks == 2) {
             Pointer(PointerEvent::DoubleClick, x, y);
@@ -232,28 +308,11 @@ void HandleMouse(const SDL_Event& e) {
     }
 }
 
-void HandleAxis(const SDL_ControllerAxisEvent& e) {
-    // The left stick acts as the arrow keys.
-    constexpr int kThreshold = 12000;
-    if (e.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-        DeliverKey(37, e.value < -kThreshold);
-        DeliverKey(39, e.value > kThreshold);
-    } else if (e.axis == SDL_CONTROLLER_AXIS_LEFTY) {
-        DeliverKey(38, e.value < -kThreshold);
-        DeliverKey(40, e.value > kThreshold);
-    }
-}
-
 void Handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT: PostQuit(0); break;
         case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            if (e.key.repeat) break;
-            int vk = VirtualKey(e.key.keysym.scancode);
-            if (vk) DeliverKey(vk, e.type == SDL_KEYDOWN);
-            break;
-        }
+        case SDL_KEYUP: HandleKey(e.key); break;
         case SDL_TEXTINPUT: {
             // Text arrives as UTF-8; one Windows-1252 character per code point that has one.
             const unsigned char* t = reinterpret_cast<const unsigned char*>(e.text.text);
@@ -267,16 +326,26 @@ void Handle(const SDL_Event& e) {
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: HandleMouse(e); break;
-        case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEADDED: OpenPad(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: ClosePad(e.cdevice.which); break;
         case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP:
-            if (int vk = ControllerKey(e.cbutton.button)) {
-                DeliverKey(vk, e.type == SDL_CONTROLLERBUTTONDOWN);
-            }
+        case SDL_CONTROLLERBUTTONUP: {
+            auto it = gState.padStates.find(e.cbutton.which);
+            if (it == gState.padStates.end() || e.cbutton.button >= kPadButtonCount) break;
+            it->second.buttons[e.cbutton.button] = e.type == SDL_CONTROLLERBUTTONDOWN;
+            PadsChanged();
             break;
-        case SDL_CONTROLLERAXISMOTION: HandleAxis(e.caxis); break;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            auto it = gState.padStates.find(e.caxis.which);
+            if (it == gState.padStates.end() || e.caxis.axis >= kPadAxisCount) break;
+            it->second.axes[e.caxis.axis] = e.caxis.value;
+            PadsChanged();
+            break;
+        }
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) gState.dirty = true;
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                gState.dirty = true;
             break;
         default: break;
     }
@@ -294,7 +363,8 @@ void Render() {
 
 }  // namespace
 
-bool Start(const char* title, int scale) {
+bool Start(const StartOptions& options) {
+    int scale = options.scale;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER | SDL_INIT_TIMER) != 0) {
         std::fprintf(stderr, "orvex: cannot open a window: %s\n", SDL_GetError());
         return false;
@@ -305,12 +375,20 @@ bool Start(const char* title, int scale) {
         scale = std::max(1, std::min((usable.w - 40) / kScreenWidth, (usable.h - 80) / kScreenHeight));
     }
     State& s = gState;
-    s.scale = scale;
-    s.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+    s.bindings = options.keys;
+    s.padMapping = options.pad;
+    s.screenshotFolder = options.screenshotFolder;
+    s.fullScreen = options.fullScreen;
+    s.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                kScreenWidth * scale, kScreenHeight * scale,
+                                SDL_WINDOW_RESIZABLE | (s.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    // Relative motion arrives in window pixels; HandleMouse scales it by the window's size.
+    SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     s.renderer = s.window ? SDL_CreateRenderer(s.window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
     if (s.renderer) {
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        // The screen keeps its shape at the largest whole scale the window holds, letterboxed.
+        SDL_SetWindowMinimumSize(s.window, kScreenWidth, kScreenHeight);
         SDL_RenderSetLogicalSize(s.renderer, kScreenWidth, kScreenHeight);
         SDL_RenderSetIntegerScale(s.renderer, SDL_TRUE);
         s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888,
@@ -329,12 +407,15 @@ bool Start(const char* title, int scale) {
 int RunMessageLoop() {
     while (!QuitPosted()) {
         int64_t wait = MillisecondsToNextTimer();
+        int64_t release = ReleaseDueKeys();
+        if (release >= 0 && (wait < 0 || release < wait)) wait = release;
         int timeout = wait < 0 ? 50 : static_cast<int>(std::min<int64_t>(wait, 50));
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, timeout)) {
             Handle(e);
             while (SDL_PollEvent(&e)) Handle(e);
         }
+        ReleaseDueKeys();
         DeliverMessages();
         FireDueTimers();
         DeliverMessages();
@@ -343,9 +424,21 @@ int RunMessageLoop() {
     return QuitCode();
 }
 
+void PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e);
+    ReleaseDueKeys();
+}
+
 void Stop() {
     State& s = gState;
     if (AudioDeviceOpen()) CloseAudioDevice();
+    for (auto& [id, pad] : s.pads) SDL_GameControllerClose(pad);
+    s.pads.clear();
+    s.padStates.clear();
+    s.keyboardHeld.fill(0);
+    s.padHeld.fill(false);
+    s.releasesDue.fill(0);
     if (s.texture) SDL_DestroyTexture(s.texture);
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
     if (s.window) SDL_DestroyWindow(s.window);

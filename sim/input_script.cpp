@@ -8,6 +8,7 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
 #include "platform/windows.h"
 #include "sim/film.h"
 #include "sim/headless_run.h"
@@ -29,18 +30,6 @@ bool ToInt(std::string_view s, int32_t* value) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *value);
     return ec == std::errc() && end == s.data() + s.size();
 }
-
-struct Named {
-    const char* name;
-    int32_t key;
-};
-constexpr Named kNamedKeys[] = {
-    {"SPACE", kKeySpace},       {"ENTER", kKeyEnter},      {"BACKSPACE", kKeyBackspace}, {"ESCAPE", kKeyEscape},
-    {"SHIFT", kKeyShift},       {"CTRL", kKeyControl},     {"LEFT", kKeyLeft},           {"RIGHT", kKeyRight},
-    {"UP", kKeyUp},             {"DOWN", kKeyDown},        {"HOME", kKeyHome},           {"END", kKeyEnd},
-    {"DELETE", kKeyDelete},     {"PAD*", kKeyPadMultiply}, {"PAD/", kKeyPadDivide},      {"PAD+", kKeyPadAdd},
-    {"PAD-", kKeyPadSubtract},
-};
 
 // The window that stands for the main window: it hears the mission's end.
 }  // namespace
@@ -71,19 +60,7 @@ void ApplyScriptEvent(const ScriptEvent& e) {
     }
 }
 
-int32_t KeyCodeByName(std::string_view name) {
-    std::string n = Upper(name);
-    if (n.size() == 1 && ((n[0] >= 'A' && n[0] <= 'Z') || (n[0] >= '0' && n[0] <= '9'))) return n[0];
-    for (const Named& k : kNamedKeys)
-        if (n == k.name) return k.key;
-    int32_t number = 0;
-    if (n.size() > 1 && n[0] == 'F' && ToInt(std::string_view(n).substr(1), &number) && number >= 1 && number <= 12)
-        return KeyF(number);
-    if (n.size() == 4 && n.compare(0, 3, "PAD") == 0 && n[3] >= '0' && n[3] <= '9') return KeyPad(n[3] - '0');
-    if (n.size() == 7 && n.compare(0, 6, "BUTTON") == 0 && n[6] >= '1' && n[6] <= '6') return kKeyButton1 + (n[6] - '1');
-    if (ToInt(n, &number) && number >= 1 && number <= 255) return number;
-    return -1;
-}
+int32_t KeyCodeByName(std::string_view name) { return platform::VirtualKeyByName(name); }
 
 bool ParseInputScript(std::string_view text, InputScript* script, std::string* error) {
     script->events.clear();

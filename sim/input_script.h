@@ -8,10 +8,9 @@
 //   <tick> pointer <what> <x> <y>   what: down, move, up, rdown, rup (screen pixels); the
 //                              left and right stylus buttons also write key bytes 1 and 2
 //   <tick> stop                the recording ends before <tick> runs
-// Keys: A ... Z, 0 ... 9, F1 ... F12, PAD0 ... PAD9, PAD* PAD/ PAD+ PAD-, SPACE ENTER
-// BACKSPACE ESCAPE SHIFT CTRL LEFT RIGHT UP DOWN HOME END DELETE, BUTTON1 ... BUTTON6, or a
-// virtual-key number 1 ... 255. Names are read without regard to case. Events of one tick
-// act in the order written.
+// Keys: named as platform/keys.h reads them (A ... Z, 0 ... 9, F1 ... F12, PAD0 ... PAD9,
+// SPACE, ENTER, HOME, BUTTON1 ... BUTTON6, VK1 ... VK255 and the rest).
+// Names are read without regard to case. Events of one tick act in the order written.
 #pragma once
 
 #include <cstdint>

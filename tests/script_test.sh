@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The game driven by a script on the headless backend: a few seconds of sim1.scn with keys,
+# two screenshots that exist and differ as the view turns, in well under the time flown;
+# malformed scripts exit 2 naming the line; the game folder and the user's settings stay as
+# they were.
+set -u
+game=$(cd "$1" && pwd)
+fail=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+say() { echo "FAIL: $*"; fail=1; }
+
+touch "$work/marker"
+sleep 0.01
+cat > "$work/fly.txt" <<'SCRIPT'
+# sim1.scn: turn left, then look from outside
+0 down LEFT
+300 tap 9          # throttle three quarters
+2500 shot turning
+2600 up LEFT
+2600 down UP
+4000 up UP
+4100 tap F8
+5000 shot outside
+5100 quit
+SCRIPT
+start=$(date +%s%N)
+"$game/orvex" --headless --script "$work/fly.txt" --shots "$work/shots" --config "$work/config" 2>"$work/err"
+code=$?
+took=$(( ($(date +%s%N) - start) / 1000000 ))
+[ "$code" -eq 0 ] || { say "scripted run: exit $code"; cat "$work/err"; }
+for s in turning outside; do
+  [ -s "$work/shots/$s.png" ] || say "no screenshot $s.png"
+done
+if cmp -s "$work/shots/turning.png" "$work/shots/outside.png"; then say "the two screenshots are the same"; fi
+head -c 8 "$work/shots/turning.png" | od -An -tx1 | grep -q '89 50 4e 47' || say "turning.png is no PNG"
+[ "$took" -lt 4000 ] || say "5 s of play took $took ms"
+written=$(find "$game" -newer "$work/marker")
+[ -z "$written" ] || say "the run wrote into the game folder: $written"
+
+bad() {  # script-text expected-message
+  printf '%b' "$1" > "$work/bad.txt"
+  "$game/orvex" --headless --script "$work/bad.txt" --shots "$work/shots" --config "$work/config" >/dev/null 2>"$work/err"
+  local got=$?
+  [ "$got" -eq 2 ] || say "'$1': exit $got, expected 2"
+  grep -qF "$2" "$work/err" || { say "'$1': no '$2' in:"; cat "$work/err"; }
+}
+bad '0 down LEFT\n\n100 jump\n' 'bad.txt: line 3: unknown event'
+bad '0 down NOSUCHKEY\n' 'line 1: unknown key'
+bad '500 quit\n100 quit\n' 'line 2: 100 ms is before'
+printf '0 shot x\n' > "$work/noshots.txt"
+"$game/orvex" --headless --script "$work/noshots.txt" --config "$work/config" >/dev/null 2>&1
+[ $? -eq 2 ] || say "a shot without --shots is not refused"
+"$game/orvex" --headless --config "$work/config" >/dev/null 2>&1
+[ $? -eq 2 ] || say "--headless without --script is not refused"
+"$game/orvex" --headless --script "$work/none.txt" --config "$work/config" >/dev/null 2>&1
+[ $? -eq 2 ] || say "a missing script is not refused"
+exit $fail
