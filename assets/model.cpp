@@ -10,6 +10,7 @@
 #include "foundation/errors.h"
 #include "foundation/language.h"
 #include "assets/images.h"
+#include "assets/object_params.h"
 #include "platform/files.h"
 #include "assets/model_seams.h"
 
@@ -648,7 +649,7 @@ bool ObjectTypeHeaderRead(ObjectTypeHeader* header, Model3D* model, std::string_
 std::array<int32_t, kObjectParameters> ObjectTypeParameters(const ObjectTypeHeader& header) {
     std::array<int32_t, kObjectParameters> params;
     for (int i = 0; i < kObjectParameters; ++i) {
-        params[i] = header.objectClass == 1 && i >= 38 ? 0 : header.params[i];
+        params[i] = header.objectClass == 1 && i >= fighter::kFirstRunTime ? 0 : header.params[i];
     }
     return params;
 }
