@@ -24,7 +24,7 @@ constexpr size_t kFacetRecordBytes = 168;
 constexpr size_t kSlotRecordBytes = 48;
 constexpr size_t kPartRecordBytes = 120;
 constexpr size_t kFramesBytes = 48;
-constexpr size_t kBlockFixedBytes = 404;  // header fields, table19, table20 before the slots
+constexpr size_t kBlockFixedBytes = 404;  // header fields, mountPoints, volumes before the slots
 constexpr size_t kTypeHeaderBytes = 2 * kObjectNameBytes + 2 * kObjectParameters + 2 + 2 + 4 + 4;
 constexpr int32_t kOwnPixels = 65536;
 
@@ -265,11 +265,13 @@ ObjectFileStatus ReadModelBody(Reader& r, Model3D* m) {
     if (!r.Need(kBlockFixedBytes + kSlotRecordBytes * slots, "header block")) {
         return ObjectFileStatus::Damaged;
     }
-    for (int32_t& v : m->headerFields) v = r.I16();
-    for (auto& row : m->table19)
+    m->scaleShift = r.I16();
+    m->mountCount = r.I16();
+    for (int32_t& v : m->headerSpare) v = r.I16();
+    for (auto& row : m->mountPoints)
         for (int32_t& v : row) v = r.I16();
-    m->table20Count = r.I16();
-    for (auto& row : m->table20)
+    m->volumeCount = r.I16();
+    for (auto& row : m->volumes)
         for (int32_t& v : row) v = r.I16();
     for (int i = 0; i < slots; ++i) {
         TextureSlot& s = m->textureSlots[i];
@@ -473,12 +475,14 @@ void WriteModelBody(Writer& w, const Model3D& m) {
     w.I16(m.familyCount, "family count");
     w.I16(kModelVersion, "version");
     w.I16(kBlockFixedBytes + kSlotRecordBytes * kTextureSlots, "block size");
-    for (int32_t v : m.headerFields) w.I16(v, "header field");
-    for (const auto& row : m.table19)
+    w.I16(m.scaleShift, "scale shift");
+    w.I16(m.mountCount, "mount count");
+    for (int32_t v : m.headerSpare) w.I16(v, "header field");
+    for (const auto& row : m.mountPoints)
         for (int32_t v : row) w.I16(v, "mount point value");
-    w.I16(m.table20Count, "table20 count");
-    for (const auto& row : m.table20)
-        for (int32_t v : row) w.I16(v, "table20 value");
+    w.I16(m.volumeCount, "collision volume count");
+    for (const auto& row : m.volumes)
+        for (int32_t v : row) w.I16(v, "collision volume value");
     for (const TextureSlot& s : m.textureSlots) {
         w.I16(s.slotId, "slot id");
         w.I16(s.second, "slot value");

@@ -455,8 +455,8 @@ void GoHome(Universe& u, SimObject& ship) {
     }
     if (!group) return;
     SimObject* home = nullptr;
-    if (group->extraD >= 0 && group->extraD < GroupCountOf(u)) {
-        SimObject* first = u.scenery->groups[group->extraD].ships[0];
+    if (group->homeGroup >= 0 && group->homeGroup < GroupCountOf(u)) {
+        SimObject* first = u.scenery->groups[group->homeGroup].ships[0];
         if (Exists(first) && ObjectClass(*first) == kClassCapital) home = first;
     }
     for (size_t i = 0; i < u.objects.size() && !home; ++i) {

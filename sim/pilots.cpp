@@ -328,7 +328,7 @@ bool WithinRange(Vec3 p, Vec3 q, int32_t range) {
 int32_t CautionValue(Universe& u, const SimObject& ship) {
     Group* group = GroupOf(u, ship);
     if (!group) return 0;
-    int64_t c = group->extraB;
+    int64_t c = group->caution;
     int32_t playerSide = u.scenery ? u.scenery->playerSide : 0;
     if (u.player) {
         if (Group* own = GroupOf(u, *u.player)) playerSide = own->side;

@@ -209,9 +209,9 @@ nlohmann::ordered_json Describe(const std::string& path, const assets::ObjectTyp
     m["facets_with_normals"] = withNormals;
     m["facets_on_parts"] = moving;
     auto& mounts = m["mount_points"] = nlohmann::ordered_json::array();
-    int inUse = std::min(std::max(model->headerFields[1], 0), 19);
+    int inUse = std::min(std::max(model->mountCount, 0), 19);
     for (int i = 0; i < inUse; ++i) {
-        const int32_t* r = model->table19[i];
+        const int32_t* r = model->mountPoints[i];
         mounts.push_back(
             {{"kind", r[0]}, {"name", MountName(r[0])}, {"point", {r[1], r[2], r[3]}}});
     }

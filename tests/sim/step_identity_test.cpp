@@ -78,13 +78,13 @@ assets::Model3D* CapitalVolumes() {
     static bool built = false;
     if (built) return &model;
     built = true;
-    model.table20Count = 3;
+    model.volumeCount = 3;
     const int32_t volumes[3][6] = {
         {0, -1000, 0, 0, 0, 0},             // radius 0: never contains anything
         {-400, 400, -200, 3000, -300, 300},  // tower
         {2400, -1000, 0, 0, 0, 0},           // hull
     };
-    std::memcpy(model.table20, volumes, sizeof volumes);
+    std::memcpy(model.volumes, volumes, sizeof volumes);
     // Smoke comes from facet vertices.
     assets::Facet f;
     f.vertexCount = 3;

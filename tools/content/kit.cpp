@@ -640,7 +640,7 @@ bool BuildModel(const json& design, assets::Model3D* model, std::string* why) {
 
     int scale = design.value("scale", 0);
     if (scale < 0 || scale > 15) return c.Fail("\"scale\" is 0 ... 15");
-    model->headerFields[0] = scale;
+    model->scaleShift = scale;
     int mounts = 0;
     for (const json& m : design.value("mounts", json::array())) {
         int kind = MountKind(m, c);
@@ -651,14 +651,14 @@ bool BuildModel(const json& design, assets::Model3D* model, std::string* why) {
         for (const P& p : points) {
             if (mounts >= kMaxMounts) return c.Fail("more than 19 mount points");
             Vec3 v = ToVec(p);
-            int32_t* r = model->table19[mounts++];
+            int32_t* r = model->mountPoints[mounts++];
             r[0] = kind;
             r[1] = v.x;
             r[2] = v.y;
             r[3] = v.z;
         }
     }
-    model->headerFields[1] = mounts;
+    model->mountCount = mounts;
     model->appliedShift = 0;
     model->scale = 1.0f;
     return true;
