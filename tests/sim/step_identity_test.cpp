@@ -9,6 +9,7 @@
 #include "combat_fixture.h"
 #include "platform/random.h"
 #include "assets/model.h"
+#include "tests/support/hash.h"
 
 namespace sim::test {
 namespace {
@@ -27,11 +28,11 @@ bool EffectStillRuns(const render::ParticleEffect* e) {
 
 // FNV-1a over 32-bit words.
 struct Hash {
-    uint64_t h = 1469598103934665603ull;
+    uint64_t h = test_support::kFnvOffsetBasis;
     void Word(uint32_t v) {
         for (int i = 0; i < 4; ++i) {
             h ^= (v >> (8 * i)) & 0xFFu;
-            h *= 1099511628211ull;
+            h *= test_support::kFnvPrime;
         }
     }
     void Int(int32_t v) { Word(static_cast<uint32_t>(v)); }
@@ -379,8 +380,8 @@ TEST_F(StepIdentityTest, BusyFightReplaysTheRecordedStates) {
     EXPECT_GT(explosions, 10);
     EXPECT_GT(breaks, 0);
     EXPECT_GT(gOutcomes.size(), 10u);
-    EXPECT_EQ(chain, 16187542507634596496ull);
-    EXPECT_EQ(RecordedHash(), 13351322508459825946ull);
+    EXPECT_EQ(chain, 13171658187150390632ull);
+    EXPECT_EQ(RecordedHash(), 3211330534984078480ull);
     EXPECT_EQ(platform::RandState(), 3313967628u);
 }
 
