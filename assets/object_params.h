@@ -81,7 +81,7 @@ constexpr int kLaserDamage = 19;
 constexpr int kShieldEnergy = 20;
 constexpr int kMissilesNow = 21;
 constexpr int kTorpedoesNow = 22;
-constexpr int kTurretRefire = 23;  // ms, the mean of a random reload
+constexpr int kTurretRefire = 23;  // ms (0: 4000) plus up to 2000 at random
 constexpr int kBoltLife = 24;      // ms, 0: 2000
 constexpr int kMotion = 25;        // 1, 2, 3: spins about one axis instead of flying
 }  // namespace capital
@@ -108,7 +108,7 @@ constexpr int kSpin = 14;  // yaw per tick, angle units
 namespace missile {
 constexpr int kTargetClass = 0;
 constexpr int kDamage = 1;
-constexpr int kHullFactor = 2;  // /256: the share of what passes the shields added to the hull's loss
+constexpr int kHullFactor = 2;  // /256: extra hull loss per point past the shields
 constexpr int kPitch = 3;
 constexpr int kRoll = 4;
 constexpr int kFlightTime = 5;  // ms
@@ -122,7 +122,7 @@ constexpr int kLockPercent = 12;
 
 // Escape pods, buoys, mines, free-floating asteroids.
 namespace other {
-constexpr int kKind = 0;  // 1: an observer (a camera that follows), otherwise a drifting object
+constexpr int kKind = 0;  // 1: an observer (a free camera), otherwise a drifting object
 constexpr int kSpeed = 1;
 constexpr int kAy = 2;  // kAy, kAz and kEdx ... kEdz are kept in the files, not read by the game
 constexpr int kAz = 3;
@@ -132,7 +132,7 @@ constexpr int kSpinYaw = 6;
 constexpr int kLifetime = 7;  // ms left, -1: forever
 constexpr int kHardness = 8;  // damage it takes before it breaks, 0: cannot be harmed
 constexpr int kLasers = 9;    // turrets
-constexpr int kTurretRefire = 10;  // ms, the mean of a random reload
+constexpr int kTurretRefire = 10;  // ms (0: 4000) plus up to 2000 at random
 constexpr int kLaserDamage = 11;
 constexpr int kBoltLife = 12;   // ms, 0: 2000
 constexpr int kWrapRange = 13;  // non-zero: kept within this distance of the camera on each axis

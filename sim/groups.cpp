@@ -212,8 +212,8 @@ void ArmShip(SimObject& ship, const Group& group) {
     for (int p = 0; p < kParamCount; ++p) ship.params[p] = group.parameters[p];
     if (ObjectClass(ship) != kClassFighter) return;
     int32_t guns = GunMountCount(ship);
-    ship.params[fighter::kAlternate] = 1;                  // alternate fire
-    ship.params[fighter::kNextGun] = 0;                  // next gun
+    ship.params[fighter::kAlternate] = 1;
+    ship.params[fighter::kNextGun] = 0;
     ship.params[fighter::kGuns] = guns;
     ship.params[fighter::kAlternateRefire] = ship.params[fighter::kRefire];  // one gun's refire
     ship.params[fighter::kRefire] = Wrap32(int64_t{ship.params[fighter::kRefire]} * guns);

@@ -13,7 +13,6 @@ namespace sim {
 
 namespace body = assets::body;
 namespace fighter = assets::fighter;
-namespace missile = assets::missile;
 
 using foundation::Vec3;
 using foundation::Wrap32;
@@ -268,8 +267,8 @@ void SetObjectType(SimObject* o, int32_t typeId) {
     if (kind >= 0 && kind < 6) {
         int32_t missileType = MissileKindTable[kind].typeId;
         if (ObjectType* missile = LoadObjectType(missileType)) {
-            o->lockCone = missile->params[missile::kLockCone];
-            o->lockTime = missile->params[missile::kLockTime];
+            o->lockCone = missile->params[assets::missile::kLockCone];
+            o->lockTime = missile->params[assets::missile::kLockTime];
             ReleaseObjectType(missileType);
         }
     }

@@ -214,8 +214,8 @@ void SelectBay(SimObject* o, int32_t bay) {
     if (kind < 0 || kind >= 6) return;
     int32_t typeId = MissileKindTable[kind].typeId;
     if (ObjectType* missile = LoadObjectType(typeId)) {
-        o->lockCone = missile->params[missile::kLockCone];
-        o->lockTime = missile->params[missile::kLockTime];
+        o->lockCone = missile->params[assets::missile::kLockCone];
+        o->lockTime = missile->params[assets::missile::kLockTime];
         ReleaseObjectType(typeId);
     }
 }
