@@ -10,6 +10,7 @@
 #include "foundation/errors.h"
 #include "foundation/language.h"
 #include "assets/images.h"
+#include "assets/object_params.h"
 #include "platform/files.h"
 
 namespace assets {
@@ -22,7 +23,7 @@ constexpr size_t kFacetRecordBytes = 168;
 constexpr size_t kSlotRecordBytes = 48;
 constexpr size_t kPartRecordBytes = 120;
 constexpr size_t kFramesBytes = 48;
-constexpr size_t kBlockFixedBytes = 404;  // header fields, table19, table20 before the slots
+constexpr size_t kBlockFixedBytes = 404;  // header fields, mountPoints, volumes before the slots
 constexpr size_t kTypeHeaderBytes = 2 * kObjectNameBytes + 2 * kObjectParameters + 2 + 2 + 4 + 4;
 constexpr int32_t kOwnPixels = 65536;
 
@@ -263,11 +264,13 @@ ObjectFileStatus ReadModelBody(Reader& r, Model3D* m) {
     if (!r.Need(kBlockFixedBytes + kSlotRecordBytes * slots, "header block")) {
         return ObjectFileStatus::Damaged;
     }
-    for (int32_t& v : m->headerFields) v = r.I16();
-    for (auto& row : m->table19)
+    m->scaleShift = r.I16();
+    m->mountCount = r.I16();
+    for (int32_t& v : m->headerSpare) v = r.I16();
+    for (auto& row : m->mountPoints)
         for (int32_t& v : row) v = r.I16();
-    m->table20Count = r.I16();
-    for (auto& row : m->table20)
+    m->volumeCount = r.I16();
+    for (auto& row : m->volumes)
         for (int32_t& v : row) v = r.I16();
     for (int i = 0; i < slots; ++i) {
         TextureSlot& s = m->textureSlots[i];
@@ -471,12 +474,14 @@ void WriteModelBody(Writer& w, const Model3D& m) {
     w.I16(m.familyCount, "family count");
     w.I16(kModelVersion, "version");
     w.I16(kBlockFixedBytes + kSlotRecordBytes * kTextureSlots, "block size");
-    for (int32_t v : m.headerFields) w.I16(v, "header field");
-    for (const auto& row : m.table19)
+    w.I16(m.scaleShift, "scale shift");
+    w.I16(m.mountCount, "mount count");
+    for (int32_t v : m.headerSpare) w.I16(v, "header field");
+    for (const auto& row : m.mountPoints)
         for (int32_t v : row) w.I16(v, "mount point value");
-    w.I16(m.table20Count, "table20 count");
-    for (const auto& row : m.table20)
-        for (int32_t v : row) w.I16(v, "table20 value");
+    w.I16(m.volumeCount, "collision volume count");
+    for (const auto& row : m.volumes)
+        for (int32_t v : row) w.I16(v, "collision volume value");
     for (const TextureSlot& s : m.textureSlots) {
         w.I16(s.slotId, "slot id");
         w.I16(s.second, "slot value");
@@ -620,7 +625,7 @@ bool ObjectTypeHeaderRead(ObjectTypeHeader* header, Model3D* model, std::string_
 std::array<int32_t, kObjectParameters> ObjectTypeParameters(const ObjectTypeHeader& header) {
     std::array<int32_t, kObjectParameters> params;
     for (int i = 0; i < kObjectParameters; ++i) {
-        params[i] = header.objectClass == 1 && i >= 38 ? 0 : header.params[i];
+        params[i] = header.objectClass == 1 && i >= fighter::kFirstRunTime ? 0 : header.params[i];
     }
     return params;
 }

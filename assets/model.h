@@ -105,10 +105,14 @@ struct Model3D {
     int32_t headerValue = 0;       // the file's second field (420 in an empty model)
     int32_t version = 0;           // 266 once read
     int32_t blockSize = 0;         // byte length of the file's header block
-    int32_t headerFields[5] = {};  // [1] is the number of table19 records in use
-    int32_t table19[19][4] = {};   // mount points: kind, x, y, z (model coordinates)
-    int32_t table20Count = 0;
-    int32_t table20[20][6] = {};
+    int32_t scaleShift = 0;        // 0 ... 15: world = model << scaleShift
+    int32_t mountCount = 0;        // records of mountPoints in use
+    int32_t headerSpare[3] = {};   // kept for the writer, not interpreted
+    int32_t mountPoints[19][4] = {};  // kind (MountKind), x, y, z (model coordinates)
+    int32_t volumeCount = 0;          // records of volumes in use, 0 ... 20
+    // Collision volumes: a sphere of radius [0] when [1] is -1000, else a box
+    // minX, maxX, minY, maxY, minZ, maxZ (model coordinates).
+    int32_t volumes[20][6] = {};
     TextureSlot textureSlots[kTextureSlots];
     int32_t familyCount = 0;  // 0 ... 15
     Vec3 familyPoints[kMaxFamilies];
@@ -121,7 +125,7 @@ struct Model3D {
     friend bool operator==(const Model3D&, const Model3D&) = default;
 };
 
-// Mount point kinds of table19 (the simulation's use of them).
+// Kinds of mountPoints records (the simulation's use of them).
 enum MountKind : int32_t {
     kMountEye = 0,
     kMountApproach = 2,

@@ -138,7 +138,7 @@ bool ReadGroup(Reader& r, Group& g, int32_t version) {
     if (!r.Count("ship count", g.shipCount, kMaxShips)) return false;
     g.side = r.U16();
     g.formation = r.U16();
-    g.extraB = r.U16();
+    g.caution = r.U16();
     g.spacing = r.U16();
     g.leader = r.U16();
     g.position = r.V3();
@@ -165,7 +165,7 @@ bool ReadGroup(Reader& r, Group& g, int32_t version) {
         g.waypoints[i].targetGroup = r.I32();
     }
     g.activeAtStart = r.U16();
-    g.extraD = r.U16();
+    g.homeGroup = r.U16();
     g.reserve = r.U16();
     if (!r.Bytes("group text", r.U16(), &g.text)) return false;
     for (int32_t& p : g.parameters) p = version < 259 ? r.U16() : r.I32();
@@ -326,7 +326,7 @@ void WriteGroup(RecordStream& s, const Group& g) {
     write16(s, g.shipCount);
     write16(s, g.side);
     write16(s, g.formation);
-    write16(s, g.extraB);
+    write16(s, g.caution);
     write16(s, g.spacing);
     write16(s, g.leader);
     WriteV3(s, g.position);
@@ -342,7 +342,7 @@ void WriteGroup(RecordStream& s, const Group& g) {
         write32(s, g.waypoints[i].targetGroup);
     }
     write16(s, g.activeAtStart);
-    write16(s, g.extraD);
+    write16(s, g.homeGroup);
     write16(s, g.reserve);
     int32_t textLength = static_cast<int32_t>(std::min<size_t>(g.text.size(), kMaxStoredLength));
     write16(s, textLength);

@@ -76,7 +76,7 @@ struct Group {
     int32_t shipCount = 0;  // 0 ... 10
     int32_t side = 0;       // equal sides are friends
     int32_t formation = 0;  // 1 ... 5 named patterns, others the default pattern
-    int32_t extraB = 0;     // caution value of the computer pilots
+    int32_t caution = 0;    // of the computer pilots: the higher, the gentler they steer
     int32_t spacing = 0;    // formation spacing; below 1 means 200
     sim::SimObject* ships[kMaxShips] = {};  // run time: the group's ships in the object table
     int32_t leader = 0;
@@ -89,7 +89,7 @@ struct Group {
     int32_t waypointOrder[kMaxWaypoints] = {};
     Waypoint waypoints[kMaxWaypoints] = {};
     int32_t parameters[kGroupParameters] = {};  // given to every ship of the group
-    int32_t extraD = 0;          // home group index, -1 none
+    int32_t homeGroup = 0;       // home group index, -1 none
     int32_t activeAtStart = 0;   // non-zero: activated when the mission starts
     int32_t reserve = 0;         // reinforcement count
     std::string text;            // group text (textLength is its size)

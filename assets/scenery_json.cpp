@@ -132,13 +132,13 @@ Json GroupJson(const Group& g) {
     j["shipCount"] = g.shipCount;
     j["side"] = g.side;
     j["formation"] = g.formation;
-    j["caution"] = g.extraB;
+    j["caution"] = g.caution;
     j["spacing"] = g.spacing;
     j["leader"] = g.leader;
     j["position"] = Point(g.position);
     j["facingPoint"] = Point(g.facingPoint);
     j["activeAtStart"] = g.activeAtStart;
-    j["homeGroup"] = g.extraD;
+    j["homeGroup"] = g.homeGroup;
     j["reserve"] = g.reserve;
     j["hasPlayer"] = g.hasPlayer;
     j["text"] = Text(g.text);
@@ -351,10 +351,10 @@ bool ReadGroup(In& in, const Json& j, const std::string& path, Group& g) {
                   return in.Int(v, p, 0, kMaxShips, &g.shipCount);
               }) &&
               in.Opt(j, "side", path, u16(&g.side)) && in.Opt(j, "formation", path, u16(&g.formation)) &&
-              in.Opt(j, "caution", path, u16(&g.extraB)) && in.Opt(j, "spacing", path, u16(&g.spacing)) &&
+              in.Opt(j, "caution", path, u16(&g.caution)) && in.Opt(j, "spacing", path, u16(&g.spacing)) &&
               in.Opt(j, "leader", path, u16(&g.leader)) && in.Opt(j, "position", path, point(&g.position)) &&
               in.Opt(j, "facingPoint", path, point(&g.facingPoint)) &&
-              in.Opt(j, "activeAtStart", path, u16(&g.activeAtStart)) && in.Opt(j, "homeGroup", path, u16(&g.extraD)) &&
+              in.Opt(j, "activeAtStart", path, u16(&g.activeAtStart)) && in.Opt(j, "homeGroup", path, u16(&g.homeGroup)) &&
               in.Opt(j, "reserve", path, u16(&g.reserve)) && in.Opt(j, "hasPlayer", path, u16(&g.hasPlayer)) &&
               in.Opt(j, "text", path, [&](const Json& v, const std::string& p) { return in.Text(v, p, 0x7FFF, &g.text); });
     if (!ok) return false;

@@ -66,7 +66,7 @@ struct Cockpit {
         assets::Facet bar = render_test::Side({-60, 20, 25}, {60, 20, 25}, {60, 40, 25}, {-60, 40, 25}, {0, 0, -128}, 8);
         model.facets.insert(model.facets.begin(), {p, bar});
         model.facetCount = 2;
-        model.headerFields[1] = 1;
+        model.mountCount = 1;
         render::FrameBufferCreate(*panel, platform::kNoWindow, 64, 32);
         record = {&model, 0, panel.get()};
     }

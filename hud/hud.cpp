@@ -9,6 +9,7 @@
 #include "foundation/strings.h"
 #include "hud/text.h"
 #include "assets/images.h"
+#include "assets/object_params.h"
 #include "assets/scenery.h"
 #include "render/coverage.h"
 #include "render/edges.h"
@@ -18,6 +19,9 @@
 #include "sim/object_types.h"
 
 namespace hud {
+
+namespace capital = assets::capital;
+namespace fighter = assets::fighter;
 
 const char* const MissileTypeNames[6] = {"SRM", "LRM", "PLAM", "PRTM", "ASRM", "DNB"};
 
@@ -295,21 +299,24 @@ void StatusBlock(Frame& f) {
         std::snprintf(value, sizeof value, "%d%%", std::max(v, 0));
         return value;
     };
-    std::snprintf(value, sizeof value, "%d", p.params[14]);
+    std::snprintf(value, sizeof value, "%d", p.params[fighter::kSpeedNow]);
     row(105, Labels.speed, value);
     std::snprintf(value, sizeof value, "%d%%", Clamp32(int64_t{p.throttle} * 100 / 255));
     row(95, Labels.power, value);
-    std::snprintf(value, sizeof value, "%d%%", Percent(p.params[40], LaserEnergyMax(p)));
+    std::snprintf(value, sizeof value, "%d%%", Percent(p.params[fighter::kEnergyNow], LaserEnergyMax(p)));
     row(85, Labels.lasers, value);
-    row(75, Labels.shields, p.params[10] > 0 ? percent(Percent(p.params[19], p.params[10])) : nullptr);
-    row(65, Labels.hull, p.params[6] > 0 ? percent(Percent(p.params[20], p.params[6])) : nullptr);
+    auto ofMost = [&](int now, int most) {
+        return p.params[most] > 0 ? percent(Percent(p.params[now], p.params[most])) : nullptr;
+    };
+    row(75, Labels.shields, ofMost(fighter::kShieldsNow, fighter::kShields));
+    row(65, Labels.hull, ofMost(fighter::kHullNow, fighter::kHull));
 
     Text(fb, Labels.missile.c_str(), labelX, 55, kHudLabelText);
     int32_t bay = std::clamp(p.missileBay, 0, 2);
-    int32_t kind = p.params[29 + bay];
+    int32_t kind = p.params[fighter::kBay1Kind + bay];
     Text(fb, kind >= 0 && kind < 6 ? MissileTypeNames[kind] : "---", int64_t{fb.width} - 50, 55,
          kHudNameText);
-    std::snprintf(value, sizeof value, "%d", p.params[21 + bay]);
+    std::snprintf(value, sizeof value, "%d", p.params[fighter::kBay1Now + bay]);
     Text(fb, value, int64_t{fb.width} - 15, 55, kHudValueText);
 
     const sim::SimObject* t = p.target;
@@ -323,7 +330,8 @@ void StatusBlock(Frame& f) {
     const char* none = "---";
     const char* speed = none;
     if (cls == sim::kClassFighter || cls == sim::kClassCapital) {
-        std::snprintf(value, sizeof value, "%d", t->params[cls == sim::kClassFighter ? 14 : 13]);
+        int at = cls == sim::kClassFighter ? fighter::kSpeedNow : capital::kSpeedNow;
+        std::snprintf(value, sizeof value, "%d", t->params[at]);
         speed = value;
     }
     row(25, Labels.targetSpeed, speed);
@@ -332,12 +340,14 @@ void StatusBlock(Frame& f) {
         return percent(Percent(now, maximum));
     };
     const char* shield = none;
-    if (cls == sim::kClassFighter) shield = share(t->params[19], t->params[10]);
-    if (cls == sim::kClassCapital) shield = share(t->params[14], t->params[7]);
+    if (cls == sim::kClassFighter) 
+        shield = share(t->params[fighter::kShieldsNow], t->params[fighter::kShields]);
+    if (cls == sim::kClassCapital) 
+        shield = share(t->params[capital::kShieldsNow], t->params[capital::kShields]);
     row(15, Labels.targetShield, shield);
     const char* hull = none;
-    if (cls == sim::kClassFighter) hull = share(t->params[20], t->params[6]);
-    if (cls == sim::kClassCapital) hull = share(t->params[15], t->params[1]);
+    if (cls == sim::kClassFighter) hull = share(t->params[fighter::kHullNow], t->params[fighter::kHull]);
+    if (cls == sim::kClassCapital) hull = share(t->params[capital::kHullNow], t->params[capital::kHull]);
     row(5, Labels.targetHull, hull);
 }
 
@@ -394,8 +404,18 @@ int32_t HudScale(int32_t width) { return Clamp32(int64_t{width} * 256 / 320); }
 int32_t HealthPercent(const sim::SimObject& object) {
     int hullMax, shieldMax, hullNow, shieldNow;
     switch (sim::ObjectClass(object)) {
-        case sim::kClassFighter: hullMax = 6; shieldMax = 10; hullNow = 20; shieldNow = 19; break;
-        case sim::kClassCapital: hullMax = 1; shieldMax = 7; hullNow = 15; shieldNow = 14; break;
+        case sim::kClassFighter:
+            hullMax = fighter::kHull;
+            shieldMax = fighter::kShields;
+            hullNow = fighter::kHullNow;
+            shieldNow = fighter::kShieldsNow;
+            break;
+        case sim::kClassCapital:
+            hullMax = capital::kHull;
+            shieldMax = capital::kShields;
+            hullNow = capital::kHullNow;
+            shieldNow = capital::kShieldsNow;
+            break;
         default: return 0;
     }
     int32_t hm = object.params[hullMax], sm = object.params[shieldMax];
@@ -407,7 +427,7 @@ int32_t HealthPercent(const sim::SimObject& object) {
 }
 
 int32_t LaserEnergyMax(const sim::SimObject& object) {
-    return object.params[41] != 0 ? object.params[41] : 20000;
+    return object.params[fighter::kEnergyStore] != 0 ? object.params[fighter::kEnergyStore] : 20000;
 }
 
 ScreenPoint CirclePoint(int32_t radius, int32_t dx, int32_t dy) {

@@ -56,16 +56,16 @@ void ReturnPanel(const CockpitLayerInput& in, assets::Facet* facet) {
 }  // namespace
 
 bool CockpitEye(const assets::Model3D& model, Vec3* eye) {
-    if (model.headerFields[1] < 1) return false;
-    *eye = {model.table19[0][1], model.table19[0][2], model.table19[0][3]};
+    if (model.mountCount < 1) return false;
+    *eye = {model.mountPoints[0][1], model.mountPoints[0][2], model.mountPoints[0][3]};
     return true;
 }
 
 bool CraftEye(const assets::Model3D& model, Vec3* eye) {
-    int used = std::clamp(model.headerFields[1], 0, 19);
+    int used = std::clamp(model.mountCount, 0, 19);
     for (int i = 0; i < used; ++i) {
-        if (model.table19[i][0] != assets::kMountEye) continue;
-        *eye = {model.table19[i][1], model.table19[i][2], model.table19[i][3]};
+        if (model.mountPoints[i][0] != assets::kMountEye) continue;
+        *eye = {model.mountPoints[i][1], model.mountPoints[i][2], model.mountPoints[i][3]};
         return true;
     }
     return false;

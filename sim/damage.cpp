@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "assets/object_params.h"
 #include "foundation/engine.h"
 #include "foundation/language.h"
 #include "foundation/strings.h"
@@ -22,6 +23,11 @@
 #include "sim/weapons.h"
 
 namespace sim {
+
+namespace capital = assets::capital;
+namespace fighter = assets::fighter;
+namespace missile = assets::missile;
+namespace other = assets::other;
 
 using foundation::Vec3;
 using foundation::Wrap32;
@@ -102,11 +108,11 @@ void EjectPod(Universe* u, SimObject* o) {
     pod->deathPhase = 0;
     pod->target = nullptr;
     pod->groupRef = kNoGroup;
-    pod->params[0] = 0;
-    pod->params[4] = 512;
-    pod->params[6] = 256;
-    pod->params[7] = 5000;
-    pod->params[1] = static_cast<int32_t>(int64_t{o->params[14]} * 3 / 2);
+    pod->params[other::kKind] = 0;
+    pod->params[other::kSpinRoll] = 512;
+    pod->params[other::kSpinYaw] = 256;
+    pod->params[other::kLifetime] = 5000;
+    pod->params[other::kSpeed] = static_cast<int32_t>(int64_t{o->params[fighter::kSpeedNow]} * 3 / 2);
     pod->prevPos = pod->midPos = pod->quarterPos = pod->threeQuarterPos = pod->pos;
     View& view = u->views[std::clamp(u->activeView, 0, kMaxViews - 1)];
     if (view.followed == o) {
@@ -398,7 +404,10 @@ bool Inside(const SimObject& a, Vec3 q, int32_t radius) {
 
 int32_t SweptRadius(const SimObject& b) {
     if (b.state == kSlotBolt) return kBoltRadius;
-    if (ObjectClass(b) == kClassMissile) return b.params[7] == 0 ? 500 : b.params[7];
+    if (ObjectClass(b) == kClassMissile) {
+        int32_t fuse = b.params[missile::kFuse];
+        return fuse == 0 ? 500 : fuse;
+    }
     return kObjectRadius;
 }
 
@@ -482,10 +491,10 @@ void HitObject(Universe* u, SimObject* a, SimObject* b) {
     if (b->state == kSlotBolt) {
         if (b->shooter == a) return;
         if (classA == kClassFighter) {
-            b->deathPhase = a->params[19] > 0 ? 3 : 2;
+            b->deathPhase = a->params[fighter::kShieldsNow] > 0 ? 3 : 2;
             b->sparkSize = 256;
         } else if (classA == kClassCapital) {
-            b->deathPhase = a->params[14] >= 1 ? 3 : 2;
+            b->deathPhase = a->params[capital::kShieldsNow] >= 1 ? 3 : 2;
             b->sparkSize = 1024;
         }
         b->lifeLeft = 1000;
@@ -498,7 +507,7 @@ void HitObject(Universe* u, SimObject* a, SimObject* b) {
         if (classB == kClassMissile) {
             if (b->target != a) return;
             a->lastAttacker = static_cast<int32_t>(b->groupRef);
-            Damage(u, a, b->params[1], b->params[2]);
+            Damage(u, a, b->params[missile::kDamage], b->params[missile::kHullFactor]);
             Destroy(u, b);
             b->hitClass = classA;
             if (a == FollowedObject(u))
@@ -507,12 +516,12 @@ void HitObject(Universe* u, SimObject* a, SimObject* b) {
                 PlaySoundAt(u, b, kSoundHitHull, kHitPriority);
             return;
         }
-        if (classB == kClassOther && b->params[14] == 0) return;
+        if (classB == kClassOther && b->params[other::kCollides] == 0) return;
         if (!foundation::gEngine.collisions && (a == u->player || b == u->player)) return;
         Ram(u, a, b);
         return;
     }
-    if (classA == kClassOther && a->params[14] != 0) Ram(u, a, b);
+    if (classA == kClassOther && a->params[other::kCollides] != 0) Ram(u, a, b);
 }
 
 // --- Damage --------------------------------------------------------------------------------
@@ -534,27 +543,27 @@ void Damage(Universe* u, SimObject* v, int32_t amount, int32_t hullFactor) {
     int32_t objectClass = ObjectClass(*v);
     switch (objectClass) {
         case kClassFighter:
-            overflow = Absorb(&v->params[19], amount);
+            overflow = Absorb(&v->params[fighter::kShieldsNow], amount);
             if (overflow > 0) {
-                v->params[20] = Wrap32(int64_t{v->params[20]} - overflow);
-                if (v->params[20] < 0) Destroy(u, v);
+                v->params[fighter::kHullNow] = Wrap32(int64_t{v->params[fighter::kHullNow]} - overflow);
+                if (v->params[fighter::kHullNow] < 0) Destroy(u, v);
             }
             for (int i = 0; i < 3; ++i) platform::Rand();
             break;
         case kClassCapital:
-            overflow = Absorb(&v->params[14], amount);
+            overflow = Absorb(&v->params[capital::kShieldsNow], amount);
             // Only what passes the shields harms the hull (a negative overflow would mend it).
             if (overflow > 0) {
                 int64_t loss = int64_t{overflow} + (Wrap32(int64_t{overflow} * hullFactor) >> 8);
-                v->params[15] = Wrap32(v->params[15] - loss);
-                if (v->params[15] < 0) Destroy(u, v);
+                v->params[capital::kHullNow] = Wrap32(v->params[capital::kHullNow] - loss);
+                if (v->params[capital::kHullNow] < 0) Destroy(u, v);
             }
             break;
         case kClassMissile: Destroy(u, v); return;
         case kClassOther:
-            if (v->params[8] >= 1) {
-                v->params[8] = Wrap32(int64_t{v->params[8]} - amount);
-                if (v->params[8] < 0) Destroy(u, v);
+            if (v->params[other::kHardness] >= 1) {
+                v->params[other::kHardness] = Wrap32(int64_t{v->params[other::kHardness]} - amount);
+                if (v->params[other::kHardness] < 0) Destroy(u, v);
             }
             return;
         default: return;
@@ -571,9 +580,9 @@ void BoltHit(Universe* u, SimObject* v, SimObject* bolt) {
     int32_t damage = 0;
     if (s) {
         switch (ObjectClass(*s)) {
-            case kClassFighter: damage = s->params[16]; break;
-            case kClassCapital: damage = s->params[19]; break;
-            case kClassOther: damage = s->params[11]; break;
+            case kClassFighter: damage = s->params[fighter::kLaserDamage]; break;
+            case kClassCapital: damage = s->params[capital::kLaserDamage]; break;
+            case kClassOther: damage = s->params[other::kLaserDamage]; break;
             default: break;
         }
     }
@@ -613,14 +622,16 @@ void BoltStep(Universe* u, SimObject* b) {
 
 void RegenerateShields(Universe* u, SimObject* o) {
     if (o->state != kSlotLive || ObjectClass(*o) != kClassFighter) return;
-    if (o->params[19] >= o->params[10]) return;
-    o->params[39] = Wrap32(int64_t{o->params[39]} - u->frameTime);
-    if (o->params[39] >= 0) return;
-    o->params[39] = Wrap32(int64_t{o->params[39]} + (o->params[38] == 0 ? 2500 : o->params[38]));
-    if (o->params[19] < 1 && o->params[20] < o->params[6])
-        ++o->params[20];
+    if (o->params[fighter::kShieldsNow] >= o->params[fighter::kShields]) return;
+    int32_t& left = o->params[fighter::kShieldRegenLeft];
+    left = Wrap32(int64_t{left} - u->frameTime);
+    if (left >= 0) return;
+    int32_t interval = o->params[fighter::kShieldRegenInterval];
+    left = Wrap32(int64_t{left} + (interval == 0 ? 2500 : interval));
+    if (o->params[fighter::kShieldsNow] < 1 && o->params[fighter::kHullNow] < o->params[fighter::kHull])
+        ++o->params[fighter::kHullNow];
     else
-        ++o->params[19];
+        ++o->params[fighter::kShieldsNow];
 }
 
 void CapitalSmoke(Universe* u, SimObject* o) {
@@ -628,8 +639,8 @@ void CapitalSmoke(Universe* u, SimObject* o) {
         if (most == 0) return none;
         return static_cast<int32_t>(std::max<int64_t>(int64_t{5} * now / most, 0));
     };
-    int32_t a = fifths(o->params[14], o->params[7], 5);
-    int32_t b = fifths(o->params[15], o->params[1], 0);
+    int32_t a = fifths(o->params[capital::kShieldsNow], o->params[capital::kShields], 5);
+    int32_t b = fifths(o->params[capital::kHullNow], o->params[capital::kHull], 0);
     int32_t emitters = static_cast<int32_t>(std::clamp<int64_t>(8 - (int64_t{a} + b), 0, 5));
     for (int32_t k = 0; k < emitters; ++k) {
         if (o->smoke[k]) {

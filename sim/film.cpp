@@ -6,6 +6,7 @@
 #include "foundation/data_files.h"
 #include "foundation/engine.h"
 #include "foundation/language.h"
+#include "assets/object_params.h"
 #include "assets/record_stream.h"
 #include "assets/scenery.h"
 #include "platform/windows.h"
@@ -13,6 +14,8 @@
 #include "sim/master.h"
 
 namespace sim {
+
+namespace other = assets::other;
 
 using foundation::Vec3;
 using assets::RecordStream;
@@ -54,7 +57,7 @@ Vec3 ReadVec(RecordStream& r) {
 
 bool IsFilmedInputObject(const SimObject& o) {
     int32_t c = ObjectClass(o);
-    return c == kClassFighter || c == kClassMissile || (c == kClassOther && o.params[0] == 1);
+    return c == kClassFighter || c == kClassMissile || (c == kClassOther && o.params[other::kKind] == 1);
 }
 
 Scenery* SceneryOf(Universe& u) { return u.scenery; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "assets/object_params.h"
 #include "foundation/language.h"
 #include "platform/random.h"
 #include "sim/events.h"
@@ -11,6 +12,8 @@
 #include "sim/weapons.h"
 
 namespace sim {
+
+namespace fighter = assets::fighter;
 
 using foundation::Vec3;
 using foundation::Wrap32;
@@ -209,12 +212,13 @@ void ArmShip(SimObject& ship, const Group& group) {
     for (int p = 0; p < kParamCount; ++p) ship.params[p] = group.parameters[p];
     if (ObjectClass(ship) != kClassFighter) return;
     int32_t guns = GunMountCount(ship);
-    ship.params[34] = 1;                  // alternate fire
-    ship.params[37] = 0;                  // next gun
-    ship.params[36] = guns;
-    ship.params[35] = ship.params[11];    // refire of one gun in alternate fire
-    ship.params[11] = Wrap32(int64_t{ship.params[11]} * guns);
-    ship.params[40] = ship.params[41] != 0 ? ship.params[41] : 20000;  // energy store full
+    ship.params[fighter::kAlternate] = 1;
+    ship.params[fighter::kNextGun] = 0;
+    ship.params[fighter::kGuns] = guns;
+    ship.params[fighter::kAlternateRefire] = ship.params[fighter::kRefire];  // one gun's refire
+    ship.params[fighter::kRefire] = Wrap32(int64_t{ship.params[fighter::kRefire]} * guns);
+    int32_t store = ship.params[fighter::kEnergyStore];
+    ship.params[fighter::kEnergyNow] = store != 0 ? store : 20000;  // energy store full
 }
 
 void ActivateGroup(Group& group, Universe& u) {
@@ -452,8 +456,8 @@ void GoHome(Universe& u, SimObject& ship) {
     }
     if (!group) return;
     SimObject* home = nullptr;
-    if (group->extraD >= 0 && group->extraD < GroupCountOf(u)) {
-        SimObject* first = u.scenery->groups[group->extraD].ships[0];
+    if (group->homeGroup >= 0 && group->homeGroup < GroupCountOf(u)) {
+        SimObject* first = u.scenery->groups[group->homeGroup].ships[0];
         if (Exists(first) && ObjectClass(*first) == kClassCapital) home = first;
     }
     for (size_t i = 0; i < u.objects.size() && !home; ++i) {

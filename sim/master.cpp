@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "assets/object_params.h"
 #include "foundation/errors.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
@@ -18,6 +19,8 @@
 #include "sim/weapons.h"
 
 namespace sim {
+
+namespace other = assets::other;
 
 using foundation::Vec3;
 using foundation::Wrap32;
@@ -126,7 +129,7 @@ int32_t MarkFilmDriven(SimObject* ship) {
     return saved;
 }
 
-bool IsObserver(const SimObject& o) { return ObjectClass(o) == kClassOther && o.params[0] == 1; }
+bool IsObserver(const SimObject& o) { return ObjectClass(o) == kClassOther && o.params[other::kKind] == 1; }
 
 void UpdateSweepPoints(SimObject& o, Vec3 before) {
     o.prevPos = before;
@@ -506,7 +509,7 @@ void EncodeFilmControls(const Universe& u, std::vector<uint8_t>* out) {
         if (o.state != kSlotLive || o.controller != kControlFilm) continue;
         int32_t objectClass = ObjectClass(o);
         if (objectClass == kClassFighter || objectClass == kClassMissile ||
-            (objectClass == kClassOther && o.params[0] == 1)) {
+            (objectClass == kClassOther && o.params[other::kKind] == 1)) {
             out->push_back(static_cast<uint8_t>(o.rollInput));
             out->push_back(static_cast<uint8_t>(o.pitchInput));
             out->push_back(static_cast<uint8_t>(o.yawInput));
@@ -539,7 +542,7 @@ bool DecodeFilmControls(Universe& u, const std::vector<uint8_t>& bytes) {
         if (o.state != kSlotLive || o.controller != kControlFilm) continue;
         int32_t objectClass = ObjectClass(o);
         if (objectClass == kClassFighter || objectClass == kClassMissile ||
-            (objectClass == kClassOther && o.params[0] == 1)) {
+            (objectClass == kClassOther && o.params[other::kKind] == 1)) {
             if (!take(5)) return false;
             o.rollInput = static_cast<int8_t>(bytes[at]);
             o.pitchInput = static_cast<int8_t>(bytes[at + 1]);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "assets/object_params.h"
 #include "platform/random.h"
 #include "sim/damage.h"
 #include "sim/events.h"
@@ -10,6 +11,12 @@
 #include "sim/weapons.h"
 
 namespace sim {
+
+namespace body = assets::body;
+namespace capital = assets::capital;
+namespace fighter = assets::fighter;
+namespace missile = assets::missile;
+namespace other = assets::other;
 
 using foundation::Cos;
 using foundation::Sin;
@@ -128,31 +135,31 @@ void TurnToward(Universe* u, SimObject* o, Vec3 point, int32_t agility) {
 bool FighterMotion(Universe* u, SimObject* o) {
     int32_t dt = u->frameTime;
     o->heading = Row(o->orient, 0);
-    MoveForward(u, o, o->params[14]);
+    MoveForward(u, o, o->params[fighter::kSpeedNow]);
     if (o->deathPhase >= 2) return false;
     if (o->deathPhase == 1) {
         o->rollInput = o->pitchInput = o->yawInput = 0;
         RotateObject(o, Wrap32(int64_t{dt} * 8), 0, 0);
     }
-    RotateObject(o, TurnAmount(o->rollInput, dt, o->params[4]), 0, 0);
-    RotateObject(o, 0, TurnAmount(o->pitchInput, dt, o->params[3]), 0);
-    RotateObject(o, 0, 0, TurnAmount(o->yawInput, dt, o->params[5]));
+    RotateObject(o, TurnAmount(o->rollInput, dt, o->params[fighter::kRoll]), 0, 0);
+    RotateObject(o, 0, TurnAmount(o->pitchInput, dt, o->params[fighter::kPitch]), 0);
+    RotateObject(o, 0, 0, TurnAmount(o->yawInput, dt, o->params[fighter::kYaw]));
     return true;
 }
 
 void FighterSpeed(Universe* u, SimObject* o) {
     int32_t dt = u->frameTime;
-    int32_t wanted = MulShr(o->throttle, o->params[0], 8);
-    int64_t d = int64_t{wanted} - o->params[14];
+    int32_t wanted = MulShr(o->throttle, o->params[fighter::kMaxSpeed], 8);
+    int64_t d = int64_t{wanted} - o->params[fighter::kSpeedNow];
     int64_t brake = -int64_t{MulShr(dt, 60, 8)}, accelerate = MulShr(dt, 20, 8);
     d = std::clamp(d, std::min(brake, accelerate), std::max(brake, accelerate));
-    o->params[14] = Wrap32(o->params[14] + d);
+    o->params[fighter::kSpeedNow] = Wrap32(o->params[fighter::kSpeedNow] + d);
 }
 
 void CapitalMotion(Universe* u, SimObject* o) {
     int32_t dt = u->frameTime;
     int32_t spin = MulShr(dt, 1024, 8);
-    switch (o->params[25]) {
+    switch (o->params[capital::kMotion]) {
         case 1: RotateObject(o, 0, 0, spin); return;
         case 2: RotateObject(o, spin, 0, 0); return;
         case 3: RotateObject(o, 0, spin, 0); return;
@@ -164,32 +171,32 @@ void CapitalMotion(Universe* u, SimObject* o) {
         o->savedPos = {o->rollInput, o->pitchInput, o->yawInput};
     } else if (mode == 5) {
         if (o->target) {
-            int n = std::clamp(o->params[4], 0, 10);
+            int n = std::clamp(o->params[capital::kLasers], 0, 10);
             for (int i = 0; i < n; ++i) o->turretTarget[i] = o->target->groupRef;
         }
     } else if (mode == 6) {
         StartJumpOut(o);
     }
     int64_t limit = MulShr(dt, 15, 8);
-    int64_t d = int64_t{o->params[0]} - o->params[13];
+    int64_t d = int64_t{o->params[capital::kSpeed]} - o->params[capital::kSpeedNow];
     d = std::clamp(d, std::min(-limit, limit), std::max(-limit, limit));
-    o->params[13] = Wrap32(o->params[13] + d);
+    o->params[capital::kSpeedNow] = Wrap32(o->params[capital::kSpeedNow] + d);
     if (Near(o, o->savedPos, 128)) return;
-    TurnToward(u, o, o->savedPos, o->params[3]);
+    TurnToward(u, o, o->savedPos, o->params[capital::kAgility]);
     o->heading = Row(o->orient, 0);
-    int32_t speed = o->params[13];
+    int32_t speed = o->params[capital::kSpeedNow];
     auto step = [&](int32_t h) { return MulShr(MulShr(h, dt, 15), speed, 10); };
     o->pos = foundation::Add3(o->pos, {step(o->heading.x), step(o->heading.y), step(o->heading.z)});
 }
 
-void PlanetStep(Universe*, SimObject* o) { RotateObject(o, 0, 0, o->params[14]); }
+void PlanetStep(Universe*, SimObject* o) { RotateObject(o, 0, 0, o->params[body::kSpin]); }
 
 void MissileMotion(Universe* u, SimObject* o) {
     if (o->deathPhase != 0) return;
     int32_t dt = u->frameTime;
-    MoveForward(u, o, o->params[6]);
-    RotateObject(o, TurnAmount(o->rollInput, dt, o->params[4]), 0, 0);
-    RotateObject(o, 0, TurnAmount(o->pitchInput, dt, o->params[3]), 0);
+    MoveForward(u, o, o->params[missile::kSpeed]);
+    RotateObject(o, TurnAmount(o->rollInput, dt, o->params[missile::kRoll]), 0, 0);
+    RotateObject(o, 0, TurnAmount(o->pitchInput, dt, o->params[missile::kPitch]), 0);
     o->lifeLeft = Wrap32(int64_t{o->lifeLeft} - dt);
     if (o->lifeLeft < 1 && o->command < kCommandDestroyed) {
         if (o->target && o->target->incomingMissiles > 0) --o->target->incomingMissiles;
@@ -198,26 +205,26 @@ void MissileMotion(Universe* u, SimObject* o) {
 }
 
 void OtherObjectStep(Universe* u, SimObject* o) {
-    if (o->params[0] == 1) {
+    if (o->params[other::kKind] == 1) {
         ObserverStep(u, o);
         return;
     }
     int32_t dt = u->frameTime;
-    for (int i = 4; i <= 6; ++i)
+    for (int i = other::kSpinRoll; i <= other::kSpinYaw; ++i)
         if (o->params[i] == 32767) o->params[i] = ((platform::Rand() - 16383) * 1024) / 32767;
-    MoveForward(u, o, o->params[1]);
-    RotateObject(o, o->params[4], o->params[5], o->params[6]);
-    if (o->params[7] != -1) {
-        o->params[7] = Wrap32(int64_t{o->params[7]} - dt);
-        if (o->params[7] < 0) {
+    MoveForward(u, o, o->params[other::kSpeed]);
+    RotateObject(o, o->params[other::kSpinRoll], o->params[other::kSpinPitch], o->params[other::kSpinYaw]);
+    if (o->params[other::kLifetime] != -1) {
+        o->params[other::kLifetime] = Wrap32(int64_t{o->params[other::kLifetime]} - dt);
+        if (o->params[other::kLifetime] < 0) {
             // Nothing may keep aiming at a slot that is about to be reused.
             TargetDestroyed(u, o);
             RemoveObject(u, o);
             return;
         }
     }
-    if (o->params[9] != 0) TurretStep(u, o);
-    int64_t range = o->params[13];
+    if (o->params[other::kLasers] != 0) TurretStep(u, o);
+    int64_t range = o->params[other::kWrapRange];
     if (range != 0) {
         Vec3 camera = u->views[0].cameraPos;
         auto wrap = [range](int32_t& c, int32_t cam) {

@@ -33,10 +33,10 @@ bool LoadTypeFromObjectFile(const ObjectTypeRow& row, ObjectType* type) {
     if (!header.hasModel) return true;
     // The model's scale exponent is the first value of its header block: world size is
     // model size << scaleShift.
-    type->scaleShift = std::clamp(model->headerFields[0], 0, kMaxScaleShift);
-    int mounts = std::clamp(model->headerFields[1], 0, kMountRecords);
+    type->scaleShift = std::clamp(model->scaleShift, 0, kMaxScaleShift);
+    int mounts = std::clamp(model->mountCount, 0, kMountRecords);
     for (int i = 0; i < mounts; ++i) {
-        const int32_t* r = model->table19[i];
+        const int32_t* r = model->mountPoints[i];
         type->mounts.push_back({r[0], {r[1], r[2], r[3]}});
     }
     type->model = model.release();

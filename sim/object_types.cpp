@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "assets/object_params.h"
 #include "assets/scenery.h"
 #include "sim/object_files.h"
 
@@ -211,7 +212,7 @@ ObjectType* LoadObjectType(int32_t typeId) {
     // A fighter's per-index factors are 1.0 for 0 ... 37 and 0.0 for 38 ... 49: its run-time
     // weapon and shield state starts from nothing whatever the file holds.
     if (type->objectClass == kClassFighter)
-        for (int i = 38; i < kParamCount; ++i) type->params[i] = 0;
+        for (int i = assets::fighter::kFirstRunTime; i < kParamCount; ++i) type->params[i] = 0;
     gLoaded[typeId] = std::move(type);
     return gLoaded[typeId].get();
 }

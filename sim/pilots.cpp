@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "assets/object_params.h"
 #include "foundation/engine.h"
 #include "platform/random.h"
 #include "sim/film.h"
@@ -12,6 +13,9 @@
 #include "sim/universe.h"
 
 namespace sim {
+
+namespace capital = assets::capital;
+namespace fighter = assets::fighter;
 
 using foundation::Vec3;
 using foundation::Wrap32;
@@ -35,15 +39,15 @@ int32_t Clamp(int64_t v, int32_t lo, int32_t hi) { return static_cast<int32_t>(s
 
 int32_t CurrentSpeed(const SimObject& o) {
     switch (ObjectClass(o)) {
-        case kClassFighter: return o.params[14];
-        case kClassCapital: return o.params[13];
+        case kClassFighter: return o.params[fighter::kSpeedNow];
+        case kClassCapital: return o.params[capital::kSpeedNow];
         default: return 0;
     }
 }
 
 // Throttle that holds `speedHint` at the ship's top speed, plus `extra`.
 int32_t HintThrottle(const SimObject& ship, int32_t speedHint, int32_t extra) {
-    int32_t maxSpeed = ship.params[0];
+    int32_t maxSpeed = ship.params[fighter::kMaxSpeed];
     if (maxSpeed <= 0) return 255;
     return Clamp(int64_t{speedHint} * 256 / maxSpeed + extra, -1000000, 1000000);
 }
@@ -141,7 +145,7 @@ void FighterState(Universe& u, SimObject& ship, Group* group, int32_t* attack) {
             ship.aiState = (ship.groupRef >> 16) > 0 ? kPilotFormation : kPilotChoose;
             if (group && group->waypointCount == 0 && ObjectClass(ship) == kClassFighter) {
                 group->waypointCount = 2;
-                group->waypointOrder[0] = ship.params[28] == 1 ? kOrderAttackNearestCapitals : kOrderAttackNearestFighters;
+                group->waypointOrder[0] = ship.params[fighter::kRole] == 1 ? kOrderAttackNearestCapitals : kOrderAttackNearestFighters;
                 group->waypointOrder[1] = kOrderGoHomeToo;
             }
             return;
@@ -323,7 +327,7 @@ bool WithinRange(Vec3 p, Vec3 q, int32_t range) {
 int32_t CautionValue(Universe& u, const SimObject& ship) {
     Group* group = GroupOf(u, ship);
     if (!group) return 0;
-    int64_t c = group->extraB;
+    int64_t c = group->caution;
     int32_t playerSide = u.scenery ? u.mission.playerSide : 0;
     if (u.player) {
         if (Group* own = GroupOf(u, *u.player)) playerSide = own->side;
@@ -419,11 +423,11 @@ int32_t FlyTo(Universe& u, SimObject& ship, Vec3 point, int32_t speedHint) {
             if (q > 10) {
                 int32_t turn = std::abs(8192 - AngleOf(e));
                 if (turn > 20) {
-                    int32_t roll = Clamp(TurnInput(turn, dt, ship.params[4], 5, 127), -127, 127);
+                    int32_t roll = Clamp(TurnInput(turn, dt, ship.params[fighter::kRoll], 5, 127), -127, 127);
                     ship.rollInput = e < 0 ? -roll : roll;
                 }
                 if (std::abs(ship.rollInput) < 127)
-                    ship.pitchInput = Clamp(TurnInput(PitchAngle(q), dt, ship.params[3], 5, 127), -1000000, 127);
+                    ship.pitchInput = Clamp(TurnInput(PitchAngle(q), dt, ship.params[fighter::kPitch], 5, 127), -1000000, 127);
             }
         }
         if (foundation::Dot3(d, forward) < -10000) ship.pitchInput = 127;
@@ -501,15 +505,15 @@ void AttackRun(Universe& u, SimObject& ship, Vec3 aim, int32_t targetSpeed, Vec3
     int64_t r = m;
     if (q >= 11) {
         int32_t turn = std::abs(8192 - AngleOf(e));
-        r = (ship.params[4] == 0 || dt == 0) ? 0 : TurnInput(turn, dt, ship.params[4], 5, m);
+        r = (ship.params[fighter::kRoll] == 0 || dt == 0) ? 0 : TurnInput(turn, dt, ship.params[fighter::kRoll], 5, m);
         int32_t roll = static_cast<int32_t>(std::min<int64_t>(r, m));
         ship.rollInput = e < 0 ? -roll : roll;
     }
     const int32_t clampedQ = std::clamp(q, -32767, 32767);
     if (std::llabs(r) < m || inLaserRange) {
-        int64_t pitch = (ship.params[3] == 0 || dt == 0)
+        int64_t pitch = (ship.params[fighter::kPitch] == 0 || dt == 0)
                             ? 0
-                            : TurnInput(PitchAngle(clampedQ), dt, ship.params[3], inLaserRange ? 6 : 5, m);
+                            : TurnInput(PitchAngle(clampedQ), dt, ship.params[fighter::kPitch], inLaserRange ? 6 : 5, m);
         ship.pitchInput = Clamp(pitch, -m, m);
     }
     if (clampedQ < 2000) {
@@ -518,14 +522,14 @@ void AttackRun(Universe& u, SimObject& ship, Vec3 aim, int32_t targetSpeed, Vec3
             return finish();
         }
         const int32_t range = targetCapital ? kCapitalLaserRange : kLaserRange;
-        const bool lockGood = ship.lockProgress >= 2 * ship.lockTime / 3 && ship.params[27] == 0;
+        const bool lockGood = ship.lockProgress >= 2 * ship.lockTime / 3 && ship.params[fighter::kMissileRefireLeft] == 0;
         if (!target || !WithinRange(target->pos, ship.pos, range)) {
             if (target && WithinRange(target->pos, ship.pos, kMissileRange) && lockGood && targetFighter &&
                 platform::Rand() >= kMissileDraw) {
-                if (ship.params[22] > 0) {
+                if (ship.params[fighter::kBay2Now] > 0) {
                     ship.command = 6;
                     Launched(ship);
-                } else if (ship.params[23] > 0) {
+                } else if (ship.params[fighter::kBay3Now] > 0) {
                     ship.command = 7;
                     Launched(ship);
                 }
@@ -535,16 +539,16 @@ void AttackRun(Universe& u, SimObject& ship, Vec3 aim, int32_t targetSpeed, Vec3
         ship.fireLaser = 1;
         if (lockGood) {
             if (targetCapital) {
-                if (AntiShipKind(ship.params[30]) && ship.params[22] > 0) {
+                if (AntiShipKind(ship.params[fighter::kBay2Kind]) && ship.params[fighter::kBay2Now] > 0) {
                     ship.command = 6;
                     Launched(ship);
                 } else {
                     ship.command = 7;
-                    if (ship.params[23] > 0) Launched(ship);
+                    if (ship.params[fighter::kBay3Now] > 0) Launched(ship);
                 }
             } else if (platform::Rand() >= kMissileDraw) {
                 ship.command = 5;
-                if (ship.params[21] > 0) Launched(ship);
+                if (ship.params[fighter::kBay1Now] > 0) Launched(ship);
             }
         }
     }

@@ -15,12 +15,12 @@ int32_t FacetsInUse(const assets::Model3D& m) {
 }  // namespace
 
 int32_t ShapeVolumeCount(const assets::Model3D* model) {
-    return model ? std::clamp(model->table20Count, 0, 20) : 0;
+    return model ? std::clamp(model->volumeCount, 0, 20) : 0;
 }
 
 bool ShapeVolume(const assets::Model3D* model, int32_t i, int32_t out[6]) {
     if (i < 0 || i >= ShapeVolumeCount(model)) return false;
-    std::copy(model->table20[i], model->table20[i] + 6, out);
+    std::copy(model->volumes[i], model->volumes[i] + 6, out);
     return true;
 }
 

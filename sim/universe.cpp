@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "assets/object_params.h"
 #include "foundation/engine.h"
 #include "foundation/errors.h"
 #include "foundation/settings.h"
@@ -16,6 +17,9 @@
 #include "sim/sound.h"
 
 namespace sim {
+
+namespace body = assets::body;
+namespace fighter = assets::fighter;
 
 using foundation::Vec3;
 using foundation::Wrap32;
@@ -73,9 +77,10 @@ void SetUpMissionObjects(Universe* u) {
             u->player = ship;
             u->mission.playerSide = scenery.groups[scenery.playerSlotGroup[slot]].side;
             if (ObjectClass(*ship) == kClassFighter) {
-                if (foundation::gEngine.invulnerable) ship->params[19] = ship->params[20] = 32767;
+                if (foundation::gEngine.invulnerable)
+                    ship->params[fighter::kShieldsNow] = ship->params[fighter::kHullNow] = 32767;
                 if (foundation::gEngine.unlimitedAmmo)
-                    ship->params[21] = ship->params[22] = ship->params[23] = 32767;
+                    for (int bay = 0; bay < 3; ++bay) ship->params[fighter::kBay1Now + bay] = 32767;
             }
         }
     } else if (groupCount > 0) {
@@ -88,7 +93,8 @@ void SetUpMissionObjects(Universe* u) {
     for (int p = 0; p < std::min(scenery.playerSlotCount, kMaxPlayerSlots); ++p) {
         SimObject* ship = PlayerSlotShip(scenery, p);
         if (!ship) continue;
-        for (int index : {19, 20, 6, 10}) ship->params[index] = Scaled(ship->params[index], factor);
+        for (int index : {fighter::kShieldsNow, fighter::kHullNow, fighter::kHull, fighter::kShields})
+            ship->params[index] = Scaled(ship->params[index], factor);
     }
 }
 
@@ -103,7 +109,7 @@ void SetLight(Universe* u) {
     const SimObject* sun = nullptr;
     int32_t nearest = 0;
     for (const SimObject& o : u->objects) {
-        if (o.state != kSlotLive || ObjectClass(o) != kClassPlanet || o.params[9] == 0) continue;
+        if (o.state != kSlotLive || ObjectClass(o) != kClassPlanet || o.params[body::kStar] == 0) continue;
         int32_t d = foundation::DistSq15(o.pos, camera);
         if (!sun || d < nearest) {
             sun = &o;
@@ -270,12 +276,12 @@ void SetObjectType(SimObject* o, int32_t typeId) {
     o->invScale = std::ldexp(1.0f, -o->scaleShift);
     for (int i = 0; i < kParamCount; ++i) o->params[i] = o->type->params[i];
     int bay = o->missileBay >= 0 && o->missileBay <= 2 ? o->missileBay : 0;
-    int32_t kind = o->params[29 + bay];
+    int32_t kind = o->params[fighter::kBay1Kind + bay];
     if (kind >= 0 && kind < 6) {
         int32_t missileType = MissileKindTable[kind].typeId;
         if (ObjectType* missile = LoadObjectType(missileType)) {
-            o->lockCone = missile->params[8];
-            o->lockTime = missile->params[9];
+            o->lockCone = missile->params[assets::missile::kLockCone];
+            o->lockTime = missile->params[assets::missile::kLockTime];
             ReleaseObjectType(missileType);
         }
     }

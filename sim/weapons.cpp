@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "assets/object_params.h"
 #include "foundation/engine.h"
 #include "foundation/language.h"
 #include "platform/random.h"
@@ -13,6 +14,11 @@
 #include "sim/universe.h"
 
 namespace sim {
+
+namespace capital = assets::capital;
+namespace fighter = assets::fighter;
+namespace missile = assets::missile;
+namespace other = assets::other;
 
 using foundation::Vec3;
 using foundation::Wrap32;
@@ -105,7 +111,7 @@ void RunCommand(Universe* u, SimObject* o) {
             break;
         case 11: if (o->type) o->type->attackPose = 1; break;
         case 12: if (o->type) o->type->attackPose = 0; break;
-        case 13: o->params[34] = o->params[34] ? 0 : 1; break;
+        case 13: o->params[fighter::kAlternate] = o->params[fighter::kAlternate] ? 0 : 1; break;
         case kCommandLeave: LeaveMission(u, o); break;
         case 18:
             if (Group* g = GroupOf(u, o->groupRef)) g->formation = (g->formation + 1) % 6;
@@ -124,9 +130,9 @@ SimObject* FollowedObject(Universe* u) {
 int32_t TurretCount(const SimObject& o) {
     int32_t n = 0;
     switch (ObjectClass(o)) {
-        case kClassFighter: n = o.params[32]; break;
-        case kClassCapital: n = o.params[4]; break;
-        case kClassOther: n = o.params[9]; break;
+        case kClassFighter: n = o.params[fighter::kTurrets]; break;
+        case kClassCapital: n = o.params[capital::kLasers]; break;
+        case kClassOther: n = o.params[other::kLasers]; break;
         default: break;
     }
     return std::clamp(n, 0, 16);
@@ -140,47 +146,49 @@ int32_t GunMountCount(const SimObject& o) {
 
 void FighterStep(Universe* u, SimObject* o) {
     int32_t dt = u->frameTime;
-    int32_t store = o->params[41] == 0 ? kDefaultEnergyStore : o->params[41];
-    o->params[40] = static_cast<int32_t>(std::min<int64_t>(int64_t{o->params[40]} + dt, store));
+    int32_t store = o->params[fighter::kEnergyStore];
+    if (store == 0) store = kDefaultEnergyStore;
+    int32_t& energy = o->params[fighter::kEnergyNow];
+    energy = static_cast<int32_t>(std::min<int64_t>(int64_t{energy} + dt, store));
     UpdateLock(u, o);
     // Firing puts the ship into its attack pose; a destroyed ship keeps its 15 or 16.
     if (o->fireLaser && o->type && !o->type->attackPose && o->command < kCommandDestroyed) o->command = 11;
     if (!FighterMotion(u, o)) return;
     if (o->fireLaser) FireLasers(u, o);
     if (o->selectAhead) TargetAhead(*u, *o);
-    o->params[26] = Decrease(o->params[26], dt);
-    o->params[27] = Decrease(o->params[27], dt);
+    o->params[fighter::kRefireLeft] = Decrease(o->params[fighter::kRefireLeft], dt);
+    o->params[fighter::kMissileRefireLeft] = Decrease(o->params[fighter::kMissileRefireLeft], dt);
     FighterSpeed(u, o);
     RunCommand(u, o);
     if (o->state != kSlotLive) return;  // it left the mission
     if (o->missileAlarmDelay > 0) o->missileAlarmDelay = Wrap32(int64_t{o->missileAlarmDelay} - dt);
-    if (o->params[32] != 0) TurretStep(u, o);
+    if (o->params[fighter::kTurrets] != 0) TurretStep(u, o);
     CheckRoutePoint(*u, *o);
 }
 
 void FireLasers(Universe* u, SimObject* o) {
-    if (o->params[26] != 0) return;
-    int32_t cost = o->params[42] == 0 ? kDefaultShotCost : o->params[42];
-    if (o->params[40] < cost) return;
-    o->params[40] = Wrap32(int64_t{o->params[40]} - cost);
+    if (o->params[fighter::kRefireLeft] != 0) return;
+    int32_t cost = o->params[fighter::kShotCost] == 0 ? kDefaultShotCost : o->params[fighter::kShotCost];
+    if (o->params[fighter::kEnergyNow] < cost) return;
+    o->params[fighter::kEnergyNow] = Wrap32(int64_t{o->params[fighter::kEnergyNow]} - cost);
     int32_t colour = SideOf(u, *o) != 0 ? 5 : 18;
     int32_t shift = foundation::gEngine.zoomShift;
     int fired = 0;
     Vec3 mount;
-    if (o->params[34] != 0) {
-        int32_t g = o->params[37];
+    if (o->params[fighter::kAlternate] != 0) {
+        int32_t g = o->params[fighter::kNextGun];
         // ">=" rather than "==": a gun count of 0 must not let the cursor run away.
-        o->params[37] = g + 1 >= o->params[36] ? 0 : g + 1;
-        o->params[26] = o->params[35];
+        o->params[fighter::kNextGun] = g + 1 >= o->params[fighter::kGuns] ? 0 : g + 1;
+        o->params[fighter::kRefireLeft] = o->params[fighter::kAlternateRefire];
         if (NthMount(*o, 4, g, &mount))
-            if (SimObject* b = CreateBolt(u, o, MountPosition(*o, mount, shift), Row0(*o), o->params[12], colour)) {
+            if (SimObject* b = CreateBolt(u, o, MountPosition(*o, mount, shift), Row0(*o), o->params[fighter::kBoltLife], colour)) {
                 b->command = 9;
                 ++fired;
             }
     } else {
-        o->params[26] = o->params[11];
+        o->params[fighter::kRefireLeft] = o->params[fighter::kRefire];
         for (int32_t g = 0; NthMount(*o, 4, g, &mount); ++g) {
-            SimObject* b = CreateBolt(u, o, MountPosition(*o, mount, shift), Row0(*o), o->params[12], colour);
+            SimObject* b = CreateBolt(u, o, MountPosition(*o, mount, shift), Row0(*o), o->params[fighter::kBoltLife], colour);
             if (!b) break;
             b->command = 9;
             ++fired;
@@ -204,23 +212,23 @@ void UpdateLock(Universe* u, SimObject* o) {
 void SelectBay(SimObject* o, int32_t bay) {
     if (bay < 0 || bay > 2) return;
     o->missileBay = bay;
-    int32_t kind = o->params[29 + bay];
+    int32_t kind = o->params[fighter::kBay1Kind + bay];
     if (kind < 0 || kind >= 6) return;
     int32_t typeId = MissileKindTable[kind].typeId;
     if (ObjectType* missile = LoadObjectType(typeId)) {
-        o->lockCone = missile->params[8];
-        o->lockTime = missile->params[9];
+        o->lockCone = missile->params[assets::missile::kLockCone];
+        o->lockTime = missile->params[assets::missile::kLockTime];
         ReleaseObjectType(typeId);
     }
 }
 
 void FireMissile(Universe* u, SimObject* o, int32_t bay) {
     if (bay < 0 || bay > 2) return;
-    if (o->params[21 + bay] < 1 || o->params[27] != 0 || o->lockProgress < 1 || !o->target) return;
+    if (o->params[fighter::kBay1Now + bay] < 1 || o->params[fighter::kMissileRefireLeft] != 0 || o->lockProgress < 1 || !o->target) return;
     if (FollowedObject(u) == o) PlayEffectSound(*u, kSoundMissile, 0, kWeaponPriority);
     Vec3 launcher;
     if (!NthMount(*o, 5, 0, &launcher)) return;
-    int32_t kind = o->params[29 + bay];
+    int32_t kind = o->params[fighter::kBay1Kind + bay];
     if (kind < 0 || kind >= 6) return;
     Vec3 at = MountPosition(*o, launcher, foundation::gEngine.zoomShift);
     SimObject* m = CreateObject(u, at.x, at.y, at.z, MissileKindTable[kind].typeId);
@@ -240,7 +248,7 @@ void FireMissile(Universe* u, SimObject* o, int32_t bay) {
     RebuildDerived(m);
     m->heading = Row0(*m);
     m->shooter = o;
-    m->lifeLeft = m->params[5];
+    m->lifeLeft = m->params[missile::kFlightTime];
     m->lockProgress = o->lockProgress;
     m->lockTime = o->lockTime;   // the lock quality is judged against the launcher's lock time
     m->lockCone = o->lockCone;
@@ -248,8 +256,8 @@ void FireMissile(Universe* u, SimObject* o, int32_t bay) {
     u->missileSerial = u->missileSerial >= 255 ? 1 : u->missileSerial + 1;
     m->prevPos = m->midPos = m->quarterPos = m->threeQuarterPos = m->pos;
     o->lastMissile = m;
-    o->params[27] = kMissileRefire;
-    --o->params[21 + bay];
+    o->params[fighter::kMissileRefireLeft] = kMissileRefire;
+    --o->params[fighter::kBay1Now + bay];
     ++target->incomingMissiles;
     if (target == FollowedObject(u) &&
         int64_t{u->missionTime} - u->lastMissileWarning > kMissileWarningGap) {
@@ -284,7 +292,7 @@ void GuideMissile(Universe* u, SimObject* m) {
                        foundation::MulShift15(c.z, c.z));
     int32_t r = authority;
     if (q >= 11) {
-        int32_t divisor = Wrap32(int64_t{dt} * m->params[4]) >> 4;
+        int32_t divisor = Wrap32(int64_t{dt} * m->params[missile::kRoll]) >> 4;
         r = divisor != 0 ? (off * 64) / divisor : authority;
         int32_t roll = std::min(r, authority);
         m->rollInput = e > 0 ? roll : -roll;
@@ -293,7 +301,7 @@ void GuideMissile(Universe* u, SimObject* m) {
     if (std::abs(r) >= authority && !close) return;
     int32_t qc = std::clamp(q, -32767, 32767);
     int32_t pitchAngle = qc >= 0 ? 8191 - acos(qc) : acos(-qc) - 8191;
-    int32_t divisor = Wrap32(int64_t{m->params[3]} * dt) >> (close ? 6 : 5);
+    int32_t divisor = Wrap32(int64_t{m->params[missile::kPitch]} * dt) >> (close ? 6 : 5);
     int32_t p = divisor != 0 ? Wrap32(int64_t{pitchAngle} * 64) / divisor : authority;
     m->pitchInput = std::clamp(p, -authority, authority);
 }
@@ -319,11 +327,11 @@ void TurretStep(Universe* u, SimObject* o) {
         }
         TurretFire(u, o, target, i);
         if (objectClass == kClassFighter)
-            o->turretTimer[i] = o->params[33] == 0 ? 4000 : o->params[33];
+            o->turretTimer[i] = o->params[fighter::kTurretRefire] == 0 ? 4000 : o->params[fighter::kTurretRefire];
         else if (objectClass == kClassCapital)
-            o->turretTimer[i] = RandomReload(o->params[23]);
+            o->turretTimer[i] = RandomReload(o->params[capital::kTurretRefire]);
         else
-            o->turretTimer[i] = RandomReload(o->params[10]);
+            o->turretTimer[i] = RandomReload(o->params[other::kTurretRefire]);
     }
 }
 
@@ -347,7 +355,7 @@ void TurretFire(Universe* u, SimObject* o, uint32_t targetRef, int32_t) {
             }
         }
     }
-    int32_t life = ObjectClass(*o) == kClassOther ? o->params[12] : o->params[24];
+    int32_t life = ObjectClass(*o) == kClassOther ? o->params[other::kBoltLife] : o->params[capital::kBoltLife];
     if (life == 0) life = 2000;
     Vec3 direction = foundation::Normalize15(foundation::Sub3(target->pos, muzzle));
     CreateBolt(u, o, muzzle, direction, life, 3);
@@ -374,7 +382,7 @@ void MissileAlarm(Universe* u, SimObject* target) {
 }
 
 void CapitalStep(Universe* u, SimObject* o) {
-    if (o->params[4] != 0) TurretStep(u, o);
+    if (o->params[capital::kLasers] != 0) TurretStep(u, o);
     CapitalMotion(u, o);
     if (o->state == kSlotLive) CapitalSmoke(u, o);
 }

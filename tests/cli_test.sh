@@ -19,6 +19,36 @@ for program in orvex orvex-tool; do
   lines=$("$game/$program" --no-such-option 2>&1 >/dev/null | wc -l)
   [ "$lines" -eq 1 ] || { echo "FAIL: $program: $lines lines for a bad option"; fail=1; }
 done
+# Every subcommand shows its usage on --help; a verb given too few or too many operands is
+# refused with one line naming the subcommand, and exit 2.
+for cmd in bst content film img obj roster scn settings sim sound store; do
+  check 0 "$cmd --help" "$game/orvex-tool" "$cmd" --help
+  "$game/orvex-tool" "$cmd" --help | head -1 | grep -q "^Usage: orvex-tool $cmd " ||
+    { echo "FAIL: $cmd --help does not start with its usage"; fail=1; }
+done
+while read -r cmd verb; do
+  check 2 "$cmd $verb" "$game/orvex-tool" $cmd $verb
+  err=$("$game/orvex-tool" $cmd $verb 2>&1 >/dev/null)
+  [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] && [ "${err#orvex-tool $cmd: }" != "$err" ] ||
+    { echo "FAIL: $cmd $verb: not one line naming the subcommand: $err"; fail=1; }
+done <<'CASES'
+bst info
+roster info a b
+settings get SECTION
+scn check
+scn decompile a b
+obj info
+img info a b
+film
+film verify
+film info a b
+sound frame a
+sound beeps a
+store create a
+store extract a
+store list a b
+content a b
+CASES
 config=$(mktemp -d)
 check 0 "settings set" "$game/orvex-tool" settings --config "$config" set QUALITY LIGHT 15
 check 0 "settings get" "$game/orvex-tool" settings --config "$config" get quality light

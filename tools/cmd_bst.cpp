@@ -12,12 +12,6 @@ namespace {
 
 constexpr const char* kName = "bst";
 
-void Usage() {
-    std::printf(
-        "Usage: orvex-tool bst info FILE [--json]\n"
-        "Shows a campaign: its title, entries (missions and films), description and folder.\n");
-}
-
 const char* KindName(assets::CampaignEntryKind kind) {
     switch (kind) {
         case assets::CampaignEntryKind::Film: return "film";
@@ -26,21 +20,20 @@ const char* KindName(assets::CampaignEntryKind kind) {
     }
 }
 
-int Run(const tool::Args& input) {
-    tool::Args args = input;
-    if (tool::WantsHelp(args)) {
-        Usage();
-        return 0;
-    }
-    bool json = tool::TakeFlag(args, "--json");
-    if (args.size() != 2 || args[0] != "info") return tool::UsageError(kName, "expected info FILE (try --help)");
+int TakeJson(tool::Args& args, tool::Call* call) {
+    call->json = tool::TakeFlag(args, "--json");
+    return tool::kGoOn;
+}
+
+int Info(const tool::Call& call) {
+    const std::string& path = call.args[0];
     std::vector<uint8_t> bytes;
-    if (!platform::ReadWholeFile(args[1], &bytes)) return tool::UsageError(kName, "cannot read " + args[1]);
+    if (!platform::ReadWholeFile(path, &bytes)) return tool::UsageError(kName, "cannot read " + path);
     assets::Campaign c;
     std::string why;
-    if (!assets::ParseCampaign(bytes.data(), bytes.size(), &c, &why)) return tool::UsageError(kName, args[1] + ": " + why);
+    if (!assets::ParseCampaign(bytes.data(), bytes.size(), &c, &why)) return tool::UsageError(kName, path + ": " + why);
     using platform::Cp1252ToUtf8;
-    if (json) {
+    if (call.json) {
         nlohmann::ordered_json j;
         j["title"] = Cp1252ToUtf8(c.title);
         nlohmann::ordered_json entries = nlohmann::ordered_json::array();
@@ -63,6 +56,15 @@ int Run(const tool::Args& input) {
     return 0;
 }
 
+const tool::VerbTable kVerbs = {
+    .command = kName,
+    .verbs = {{"info", 1, 1, true, Info, "bst info FILE [--json]", "expected info FILE (try --help)"}},
+    .about = "Shows a campaign: its title, entries (missions and films), description and folder.\n",
+    .noVerb = "expected info FILE (try --help)",
+    .unknownVerb = "expected info FILE (try --help)",
+    .before = TakeJson,  // "--json" may stand before the verb too
+};
+
 }  // namespace
 
-ORVEX_TOOL_COMMAND(kName, "show a campaign file (.BST)", Run);
+ORVEX_TOOL_COMMAND(kName, "show a campaign file (.BST)", kVerbs);

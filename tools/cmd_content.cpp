@@ -13,10 +13,7 @@ namespace {
 
 constexpr const char* kName = "content";
 
-void Usage() {
-    std::printf(
-        "Usage: orvex-tool content OUTDIR [--sources DIR] [--sounds DIR] [--loose DIR] [--report]\n"
-        "                         [--film-sceneries DIR]\n"
+constexpr const char* kAbout =
         "Makes every data file of the game from the sources (default: the project's content/\n"
         "folder) and packs them, with the .wav files of --sounds, into OUTDIR/orvex.sto.\n"
         "The missions (SOURCES/missions) are compiled too: the quick-mission sceneries go into\n"
@@ -24,8 +21,7 @@ void Usage() {
         "--film-sceneries DIR  writes the sceneries the campaign's films are recorded from.\n"
         "--loose DIR  also writes each file into DIR, to look at them one by one.\n"
         "--report     lists each object file with its class and facet counts.\n"
-        "The same sources give the same bytes.\n");
-}
+        "The same sources give the same bytes.\n";
 
 std::string Join(const std::string& folder, const std::string& name) {
     if (folder.empty() || folder.back() == '/') return folder + name;
@@ -76,12 +72,8 @@ bool WriteAll(const std::string& folder, const std::map<std::string, std::vector
     return true;
 }
 
-int Run(const tool::Args& in) {
-    if (tool::WantsHelp(in)) {
-        Usage();
-        return 0;
-    }
-    tool::Args args = in;
+int Build(const tool::Call& call) {
+    tool::Args args = call.args;
     content::BuildOptions options;
     options.sources = ORVEX_CONTENT_DIR;
     std::string loose;
@@ -128,6 +120,14 @@ int Run(const tool::Args& in) {
     return 0;
 }
 
-ORVEX_TOOL_COMMAND("content", "build the game's data files and the store from content/", Run);
+const tool::VerbTable kVerbs = {
+    .command = kName,
+    .verbs = {{nullptr, 0, tool::kAnyCount, false, Build,
+               "content OUTDIR [--sources DIR] [--sounds DIR] [--loose DIR] [--report]\n"
+               "                         [--film-sceneries DIR]"}},
+    .about = kAbout,
+};
+
+ORVEX_TOOL_COMMAND(kName, "build the game's data files and the store from content/", kVerbs);
 
 }  // namespace

@@ -18,12 +18,7 @@ namespace {
 
 constexpr const char* kName = "film";
 
-void Usage() {
-    std::printf(
-        "Usage: orvex-tool film info FILE [--json]\n"
-        "       orvex-tool film verify FILE\n"
-        "       orvex-tool film timedemo FILE [--nodraw]\n"
-        "       orvex-tool film render FILE --frames DIR [--every N]\n"
+constexpr const char* kAbout =
         "info replays the film headless and prints its scenery title, ticks, simulated time\n"
         "and records by tag. verify replays it and compares the replay's own recording with\n"
         "the film record by record (the view and pose records, which a replay writes for\n"
@@ -33,8 +28,7 @@ void Usage() {
         "the frames). render replays it and writes every Nth frame (default 1) of its active\n"
         "view as DIR/frame-NNNNN.png.\n"
         "A film replays in the world it was recorded in: the object files of the game's data\n"
-        "folder (the tool's own folder, or the PATH MAIN-PATH setting).\n");
-}
+        "folder (the tool's own folder, or the PATH MAIN-PATH setting).\n";
 
 const char* TagName(int tag) {
     switch (tag) {
@@ -69,15 +63,14 @@ std::string JsonText(const std::string& s) {
 
 bool Load(const std::string& path, std::vector<uint8_t>* film) { return platform::ReadWholeFile(path, film); }
 
-int Info(tool::Args args) {
-    bool json = tool::TakeFlag(args, "--json");
-    if (args.size() != 1) return tool::UsageError(kName, "info takes one film");
+int Info(const tool::Call& call) {
+    const tool::Args& args = call.args;
     std::vector<uint8_t> film;
     if (!Load(args[0], &film)) return tool::UsageError(kName, "cannot read " + args[0]);
     sim::ReplayResult r;
     if (!sim::ReplayFilm(film, &r)) return tool::UsageError(kName, args[0] + " is not a film (no scenery record)");
     bool ended = r.recordsByTag[sim::kFilmTagEnd] > 0;
-    if (json) {
+    if (call.json) {
         std::printf("{\"title\": %s, \"ticks\": %d, \"simulatedMs\": %lld, \"complete\": %s, \"records\": {",
                     JsonText(r.title).c_str(), r.ticks, static_cast<long long>(r.missionTime), ended ? "true" : "false");
         bool first = true;
@@ -100,8 +93,8 @@ int Info(tool::Args args) {
     return 0;
 }
 
-int Verify(tool::Args args) {
-    if (args.size() != 1) return tool::UsageError(kName, "verify takes one film");
+int Verify(const tool::Call& call) {
+    const tool::Args& args = call.args;
     std::vector<uint8_t> film;
     if (!Load(args[0], &film)) return tool::UsageError(kName, "cannot read " + args[0]);
     sim::ReplayResult r;
@@ -123,24 +116,33 @@ int Verify(tool::Args args) {
     return 0;
 }
 
-int Render(tool::Args args) {
-    std::string folder;
-    long every = 1;
+// "--frames DIR" and "--every N" (checked here, 1 ... 100000).
+int RenderOptions(tool::Args& args, tool::Call* call) {
     for (size_t i = 0; i + 1 < args.size();) {
         if (args[i] == "--frames") {
-            folder = args[i + 1];
+            call->options["--frames"] = args[i + 1];
         } else if (args[i] == "--every") {
             char* end = nullptr;
-            every = std::strtol(args[i + 1].c_str(), &end, 10);
+            long every = std::strtol(args[i + 1].c_str(), &end, 10);
             if (args[i + 1].empty() || *end != '\0' || every < 1 || every > 100000)
                 return tool::UsageError(kName, "--every must be a whole number from 1 to 100000");
+            call->options["--every"] = args[i + 1];
         } else {
             ++i;
             continue;
         }
         args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
     }
-    if (args.size() != 1 || folder.empty()) return tool::UsageError(kName, "render takes FILE --frames DIR");
+    return tool::kGoOn;
+}
+
+constexpr const char* kRenderArity = "render takes FILE --frames DIR";
+
+int Render(const tool::Call& call) {
+    const tool::Args& args = call.args;
+    const std::string folder = call.Option("--frames");
+    const long every = call.Has("--every") ? std::strtol(call.Option("--every").c_str(), nullptr, 10) : 1;
+    if (folder.empty()) return tool::UsageError(kName, kRenderArity);
     std::vector<uint8_t> film;
     if (!Load(args[0], &film)) return tool::UsageError(kName, "cannot read " + args[0]);
     if (!platform::CreateFolders(folder)) return tool::Failure(kName, "cannot make the folder " + folder);
@@ -152,13 +154,19 @@ int Render(tool::Args args) {
     return 0;
 }
 
-int Timedemo(tool::Args args) {
+// "--nodraw"; without it the frames are drawn, as when the film was flown.
+int TimedemoOptions(tool::Args& args, tool::Call* call) {
+    if (tool::TakeFlag(args, "--nodraw")) call->options["--nodraw"] = "";
+    return tool::kGoOn;
+}
+
+int Timedemo(const tool::Call& call) {
+    const tool::Args& args = call.args;
     sim::SimHost host;
-    if (!tool::TakeFlag(args, "--nodraw")) {
+    if (!call.Has("--nodraw")) {
         hud::LoadViewData();
         host = tool::FrameDrawingHost();
     }
-    if (args.size() != 1) return tool::UsageError(kName, "timedemo takes one film");
     std::vector<uint8_t> film;
     if (!Load(args[0], &film)) return tool::UsageError(kName, "cannot read " + args[0]);
     sim::ReplayResult r;
@@ -173,26 +181,30 @@ int Timedemo(tool::Args args) {
     return 0;
 }
 
-int Run(const tool::Args& all) {
-    if (tool::WantsHelp(all)) {
-        Usage();
-        return 0;
-    }
-    if (all.empty()) return tool::UsageError(kName, "a verb is needed: info, verify or timedemo");
-    tool::Args rest(all.begin() + 1, all.end());
+int Before(tool::Args& args, tool::Call*) {
+    if (args.empty()) return tool::kGoOn;
     // A film replays in the world it was flown in: the game's own object files.
     foundation::InitFolders();
     foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto");
     // Replayed frames do the work drawn frames did when the film was flown.
     hud::InstallViewFrame();
-    const std::string& verb = all[0];
-    if (verb == "info") return Info(rest);
-    if (verb == "verify") return Verify(rest);
-    if (verb == "timedemo") return Timedemo(rest);
-    if (verb == "render") return Render(rest);
-    return tool::UsageError(kName, "unknown verb '" + verb + "'");
+    return tool::kGoOn;
 }
+
+const tool::VerbTable kVerbs = {
+    .command = kName,
+    .verbs = {{"info", 1, 1, true, Info, "film info FILE [--json]", "info takes one film"},
+              {"verify", 1, 1, false, Verify, "film verify FILE", "verify takes one film"},
+              {"timedemo", 1, 1, false, Timedemo, "film timedemo FILE [--nodraw]", "timedemo takes one film",
+               TimedemoOptions},
+              {"render", 1, 1, false, Render, "film render FILE --frames DIR [--every N]", kRenderArity,
+               RenderOptions}},
+    .about = kAbout,
+    .noVerb = "a verb is needed: info, verify or timedemo",
+    .unknownVerb = "unknown verb '%s'",
+    .before = Before,
+};
 
 }  // namespace
 
-ORVEX_TOOL_COMMAND("film", "combat films: info, verify, timedemo, render", Run);
+ORVEX_TOOL_COMMAND(kName, "combat films: info, verify, timedemo, render", kVerbs);

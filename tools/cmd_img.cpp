@@ -17,16 +17,6 @@ namespace {
 constexpr const char* kName = "img";
 constexpr int kTransparent = 247;
 
-void Usage() {
-    std::printf(
-        "Usage: orvex-tool img info FILE [--kind N] [--json]\n"
-        "Shows an .IAB image: its size, the file's length, and the palette indices it uses\n"
-        "(247 is transparent). The kind decides how pixels are read (14: renderer colours,\n"
-        "+10 on loading); without --kind it is the kind of the image table's row of that\n"
-        "name, or 0.\n");
-    tool::PrintRenderUsage();
-}
-
 // The image table's kind for a file name, and its row; -1 when the table has no such name.
 int TableRow(const std::string& path) {
     std::string name = path.substr(path.find_last_of("/\\") + 1);
@@ -44,7 +34,12 @@ bool ParseInt(const std::string& text, int* out) {
     return true;
 }
 
-int Info(const std::string& path, int kind, bool kindGiven, bool json) {
+int Info(const tool::Call& call) {
+    const std::string& path = call.args[0];
+    const bool json = call.json;
+    const bool kindGiven = call.Has("--kind");
+    int kind = 0;
+    if (kindGiven) ParseInt(call.Option("--kind"), &kind);  // checked when it was taken
     std::vector<uint8_t> bytes;
     if (!platform::ReadWholeFile(path, &bytes))
         return tool::UsageError(kName, "cannot read " + path);
@@ -95,32 +90,41 @@ int Info(const std::string& path, int kind, bool kindGiven, bool json) {
     return 0;
 }
 
-int Run(const tool::Args& input) {
-    tool::Args args = input;
-    if (tool::WantsHelp(args)) {
-        Usage();
-        return 0;
-    }
-    if (!args.empty() && args[0] == "png") {
-        return tool::RenderImageToPng(kName, tool::Args(args.begin() + 1, args.end()));
-    }
-    bool json = tool::TakeFlag(args, "--json");
-    int kind = 0;
-    bool kindGiven = false;
+int Png(const tool::Call& call) { return tool::RenderImageToPng(kName, call.args); }
+
+// "--json" and "--kind N" anywhere, unless the verb is png (which reads its own options).
+int Before(tool::Args& args, tool::Call* call) {
+    if (!args.empty() && args[0] == "png") return tool::kGoOn;
+    call->json = tool::TakeFlag(args, "--json");
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] != "--kind") continue;
+        int kind = 0;
         if (i + 1 >= args.size() || !ParseInt(args[i + 1], &kind)) {
             return tool::UsageError(kName, "--kind needs a number");
         }
-        kindGiven = true;
+        call->options["--kind"] = args[i + 1];
         args.erase(args.begin() + i, args.begin() + i + 2);
         break;
     }
-    if (args.empty()) return tool::UsageError(kName, "expected info FILE (try --help)");
-    if (args[0] == "info" && args.size() == 2) return Info(args[1], kind, kindGiven, json);
-    return tool::UsageError(kName, "unexpected arguments for '" + args[0] + "' (try --help)");
+    return tool::kGoOn;
 }
+
+constexpr const char* kWrongArguments = "unexpected arguments for '%s' (try --help)";
+
+const tool::VerbTable kVerbs = {
+    .command = kName,
+    .verbs = {{"info", 1, 1, true, Info, "img info FILE [--kind N] [--json]", kWrongArguments},
+              {"png", 0, tool::kAnyCount, false, Png}},
+    .about = "Shows an .IAB image: its size, the file's length, and the palette indices it uses\n"
+             "(247 is transparent). The kind decides how pixels are read (14: renderer colours,\n"
+             "+10 on loading); without --kind it is the kind of the image table's row of that\n"
+             "name, or 0.\n",
+    .noVerb = "expected info FILE (try --help)",
+    .unknownVerb = kWrongArguments,
+    .before = Before,
+    .moreUsage = tool::PrintRenderUsage,
+};
 
 }  // namespace
 
-ORVEX_TOOL_COMMAND(kName, "show an .IAB image or write it as PNG", Run);
+ORVEX_TOOL_COMMAND(kName, "show an .IAB image or write it as PNG", kVerbs);

@@ -17,16 +17,6 @@ namespace {
 
 constexpr const char* kName = "obj";
 
-void Usage() {
-    std::printf(
-        "Usage: orvex-tool obj info FILE [--bare] [--json]\n"
-        "Shows an object file: the object-type header (names, class, parameters by label,\n"
-        "description) and the model (version, facets and families, mount points by kind,\n"
-        "texture slots, moving parts). Files ending in .ob3, or any file with --bare, are a\n"
-        "model without the header.\n");
-    tool::PrintRenderUsage();
-}
-
 // The parameter labels of each class, as the game names them (UTF-8).
 const std::vector<const char*>& Labels(int objectClass) {
     static const std::map<int, std::vector<const char*>> labels = {
@@ -209,9 +199,9 @@ nlohmann::ordered_json Describe(const std::string& path, const assets::ObjectTyp
     m["facets_with_normals"] = withNormals;
     m["facets_on_parts"] = moving;
     auto& mounts = m["mount_points"] = nlohmann::ordered_json::array();
-    int inUse = std::min(std::max(model->headerFields[1], 0), 19);
+    int inUse = std::min(std::max(model->mountCount, 0), 19);
     for (int i = 0; i < inUse; ++i) {
-        const int32_t* r = model->table19[i];
+        const int32_t* r = model->mountPoints[i];
         mounts.push_back(
             {{"kind", r[0]}, {"name", MountName(r[0])}, {"point", {r[1], r[2], r[3]}}});
     }
@@ -293,7 +283,9 @@ void PrintText(const nlohmann::ordered_json& d) {
     }
 }
 
-int Info(const std::string& path, bool bare, bool json) {
+int Info(const tool::Call& call) {
+    const std::string& path = call.args[0];
+    const bool bare = call.Has("--bare") || EndsWithNoCase(path, ".ob3");
     std::vector<uint8_t> bytes;
     if (!platform::ReadWholeFile(path, &bytes))
         return tool::UsageError(kName, "cannot read " + path);
@@ -315,7 +307,7 @@ int Info(const std::string& path, bool bare, bool json) {
     bool hasModel = bare || header.hasModel;
     nlohmann::ordered_json d = Describe(path, bare ? nullptr : &header, hasModel ? &model : nullptr,
                                         PeekI16(bytes, modelAt + 6), bytes.size());
-    if (json) {
+    if (call.json) {
         std::printf(
             "%s\n",
             d.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
@@ -325,24 +317,32 @@ int Info(const std::string& path, bool bare, bool json) {
     return 0;
 }
 
-int Run(const tool::Args& input) {
-    tool::Args args = input;
-    if (tool::WantsHelp(args)) {
-        Usage();
-        return 0;
-    }
-    if (!args.empty() && args[0] == "render") {
-        return tool::RenderObjectToPng(kName, tool::Args(args.begin() + 1, args.end()));
-    }
-    bool json = tool::TakeFlag(args, "--json");
-    bool bare = tool::TakeFlag(args, "--bare");
-    if (args.empty()) return tool::UsageError(kName, "expected info FILE (try --help)");
-    if (args[0] == "info" && args.size() == 2) {
-        return Info(args[1], bare || EndsWithNoCase(args[1], ".ob3"), json);
-    }
-    return tool::UsageError(kName, "unexpected arguments for '" + args[0] + "' (try --help)");
+int Render(const tool::Call& call) { return tool::RenderObjectToPng(kName, call.args); }
+
+// "--json" and "--bare" anywhere, unless the verb is render (which reads its own options).
+int Before(tool::Args& args, tool::Call* call) {
+    if (!args.empty() && args[0] == "render") return tool::kGoOn;
+    call->json = tool::TakeFlag(args, "--json");
+    if (tool::TakeFlag(args, "--bare")) call->options["--bare"] = "";
+    return tool::kGoOn;
 }
+
+constexpr const char* kWrongArguments = "unexpected arguments for '%s' (try --help)";
+
+const tool::VerbTable kVerbs = {
+    .command = kName,
+    .verbs = {{"info", 1, 1, true, Info, "obj info FILE [--bare] [--json]", kWrongArguments},
+              {"render", 0, tool::kAnyCount, false, Render}},
+    .about = "Shows an object file: the object-type header (names, class, parameters by label,\n"
+             "description) and the model (version, facets and families, mount points by kind,\n"
+             "texture slots, moving parts). Files ending in .ob3, or any file with --bare, are a\n"
+             "model without the header.\n",
+    .noVerb = "expected info FILE (try --help)",
+    .unknownVerb = kWrongArguments,
+    .before = Before,
+    .moreUsage = tool::PrintRenderUsage,
+};
 
 }  // namespace
 
-ORVEX_TOOL_COMMAND(kName, "show or draw what an object file (.SPO, .ob3) holds", Run);
+ORVEX_TOOL_COMMAND(kName, "show or draw what an object file (.SPO, .ob3) holds", kVerbs);

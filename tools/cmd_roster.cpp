@@ -13,29 +13,22 @@ namespace {
 
 constexpr const char* kName = "roster";
 
-void Usage() {
-    std::printf(
-        "Usage: orvex-tool roster info FILE [--json]\n"
-        "Shows every pilot of a roster: name, points, victories, times shot down, campaign.\n");
+int TakeJson(tool::Args& args, tool::Call* call) {
+    call->json = tool::TakeFlag(args, "--json");
+    return tool::kGoOn;
 }
 
-int Run(const tool::Args& input) {
-    tool::Args args = input;
-    if (tool::WantsHelp(args)) {
-        Usage();
-        return 0;
-    }
-    bool json = tool::TakeFlag(args, "--json");
-    if (args.size() != 2 || args[0] != "info") return tool::UsageError(kName, "expected info FILE (try --help)");
+int Info(const tool::Call& call) {
+    const std::string& path = call.args[0];
     std::vector<uint8_t> bytes;
-    if (!platform::ReadWholeFile(args[1], &bytes)) return tool::UsageError(kName, "cannot read " + args[1]);
+    if (!platform::ReadWholeFile(path, &bytes)) return tool::UsageError(kName, "cannot read " + path);
     auto roster = std::make_unique<assets::Roster>();
     std::string why;
     if (!assets::ParseRoster(bytes.data(), bytes.size(), roster.get(), &why)) {
-        return tool::UsageError(kName, args[1] + ": " + why);
+        return tool::UsageError(kName, path + ": " + why);
     }
     using platform::Cp1252ToUtf8;
-    if (json) {
+    if (call.json) {
         nlohmann::ordered_json pilots = nlohmann::ordered_json::array();
         for (int i = 0; i < roster->pilotCount; ++i) {
             const assets::Pilot& p = roster->pilots[i];
@@ -67,6 +60,15 @@ int Run(const tool::Args& input) {
     return 0;
 }
 
+const tool::VerbTable kVerbs = {
+    .command = kName,
+    .verbs = {{"info", 1, 1, true, Info, "roster info FILE [--json]", "expected info FILE (try --help)"}},
+    .about = "Shows every pilot of a roster: name, points, victories, times shot down, campaign.\n",
+    .noVerb = "expected info FILE (try --help)",
+    .unknownVerb = "expected info FILE (try --help)",
+    .before = TakeJson,  // "--json" may stand before the verb too
+};
+
 }  // namespace
 
-ORVEX_TOOL_COMMAND(kName, "show a pilot roster (pilots.spt)", Run);
+ORVEX_TOOL_COMMAND(kName, "show a pilot roster (pilots.spt)", kVerbs);

@@ -18,18 +18,6 @@ namespace {
 
 constexpr const char* kName = "scn";
 
-void Usage() {
-    std::printf(
-        "Usage: orvex-tool scn compile IN.json OUT.scn [--types FILE]\n"
-        "       orvex-tool scn decompile IN.scn [--types FILE]   (JSON on stdout)\n"
-        "       orvex-tool scn check FILE [--json] [--types FILE]\n"
-        "Converts sceneries between the JSON source form (content/scenery/README.md) and .SCN.\n"
-        "check validates a .SCN or a JSON source and prints a summary.\n"
-        "--types FILE names the object type table: one object file name per line in row\n"
-        "order, optionally followed by the row's object class; without it the game's own\n"
-        "table is used.\n");
-}
-
 // An object type table read from a text file.
 struct TypeFile {
     std::vector<std::string> names;
@@ -80,7 +68,9 @@ bool ReadScn(const std::vector<uint8_t>& bytes, assets::Scenery* s, std::string*
 
 std::string Utf8(const char* field, size_t size) { return platform::Cp1252ToUtf8(std::string(field, strnlen(field, size))); }
 
-int Check(const std::string& path, bool json) {
+int Check(const tool::Call& call) {
+    const std::string& path = call.args[0];
+    const bool json = call.json;
     std::vector<uint8_t> bytes;
     if (!platform::ReadWholeFile(path, &bytes)) return tool::UsageError(kName, "cannot read " + path);
     auto s = std::make_unique<assets::Scenery>();
@@ -131,13 +121,9 @@ int Check(const std::string& path, bool json) {
     return 0;
 }
 
-int Run(const tool::Args& input) {
-    tool::Args args = input;
-    if (tool::WantsHelp(args)) {
-        Usage();
-        return 0;
-    }
-    bool json = tool::TakeFlag(args, "--json");
+// "--json" and "--types FILE" anywhere.
+int Before(tool::Args& args, tool::Call* call) {
+    call->json = tool::TakeFlag(args, "--json");
     sim::RegisterObjectTypeNames();  // the game's own table, unless --types names another
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] != "--types") continue;
@@ -147,37 +133,56 @@ int Run(const tool::Args& input) {
         args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
         break;
     }
-    if (args.empty()) return tool::UsageError(kName, "expected compile, decompile or check (try --help)");
-    const std::string& verb = args[0];
-    if (verb == "check" && args.size() == 2) return Check(args[1], json);
-    if (verb == "compile" && args.size() == 3) {
-        std::vector<uint8_t> bytes;
-        if (!platform::ReadWholeFile(args[1], &bytes)) return tool::UsageError(kName, "cannot read " + args[1]);
-        auto s = std::make_unique<assets::Scenery>();
-        assets::sceneryInit(*s);
-        std::string why;
-        if (!assets::SceneryFromJson(std::string(bytes.begin(), bytes.end()), s.get(), &why)) {
-            return tool::UsageError(kName, args[1] + ": " + why);
-        }
-        std::vector<uint8_t> out = assets::sceneryToBytes(*s);
-        if (!platform::ReplaceFileAtomically(args[2], out.data(), out.size())) {
-            return tool::Failure(kName, "cannot write " + args[2]);
-        }
-        return 0;
-    }
-    if (verb == "decompile" && args.size() == 2) {
-        std::vector<uint8_t> bytes;
-        if (!platform::ReadWholeFile(args[1], &bytes)) return tool::UsageError(kName, "cannot read " + args[1]);
-        auto s = std::make_unique<assets::Scenery>();
-        assets::sceneryInit(*s);
-        std::string why;
-        if (!ReadScn(bytes, s.get(), &why)) return tool::UsageError(kName, args[1] + ": " + why);
-        std::fputs(assets::SceneryToJson(*s).c_str(), stdout);
-        return 0;
-    }
-    return tool::UsageError(kName, "unexpected arguments for '" + verb + "' (try --help)");
+    return tool::kGoOn;
 }
+
+int Compile(const tool::Call& call) {
+    const tool::Args& args = call.args;
+    std::vector<uint8_t> bytes;
+    if (!platform::ReadWholeFile(args[0], &bytes)) return tool::UsageError(kName, "cannot read " + args[0]);
+    auto s = std::make_unique<assets::Scenery>();
+    assets::sceneryInit(*s);
+    std::string why;
+    if (!assets::SceneryFromJson(std::string(bytes.begin(), bytes.end()), s.get(), &why)) {
+        return tool::UsageError(kName, args[0] + ": " + why);
+    }
+    std::vector<uint8_t> out = assets::sceneryToBytes(*s);
+    if (!platform::ReplaceFileAtomically(args[1], out.data(), out.size())) {
+        return tool::Failure(kName, "cannot write " + args[1]);
+    }
+    return 0;
+}
+
+int Decompile(const tool::Call& call) {
+    const tool::Args& args = call.args;
+    std::vector<uint8_t> bytes;
+    if (!platform::ReadWholeFile(args[0], &bytes)) return tool::UsageError(kName, "cannot read " + args[0]);
+    auto s = std::make_unique<assets::Scenery>();
+    assets::sceneryInit(*s);
+    std::string why;
+    if (!ReadScn(bytes, s.get(), &why)) return tool::UsageError(kName, args[0] + ": " + why);
+    std::fputs(assets::SceneryToJson(*s).c_str(), stdout);
+    return 0;
+}
+
+constexpr const char* kWrongArguments = "unexpected arguments for '%s' (try --help)";
+
+const tool::VerbTable kVerbs = {
+    .command = kName,
+    .verbs = {{"compile", 2, 2, false, Compile, "scn compile IN.json OUT.scn [--types FILE]", kWrongArguments},
+              {"decompile", 1, 1, false, Decompile, "scn decompile IN.scn [--types FILE]   (JSON on stdout)",
+               kWrongArguments},
+              {"check", 1, 1, true, Check, "scn check FILE [--json] [--types FILE]", kWrongArguments}},
+    .about = "Converts sceneries between the JSON source form (content/scenery/README.md) and .SCN.\n"
+             "check validates a .SCN or a JSON source and prints a summary.\n"
+             "--types FILE names the object type table: one object file name per line in row\n"
+             "order, optionally followed by the row's object class; without it the game's own\n"
+             "table is used.\n",
+    .noVerb = "expected compile, decompile or check (try --help)",
+    .unknownVerb = kWrongArguments,
+    .before = Before,
+};
 
 }  // namespace
 
-ORVEX_TOOL_COMMAND(kName, "compile, decompile and check sceneries (.SCN)", Run);
+ORVEX_TOOL_COMMAND(kName, "compile, decompile and check sceneries (.SCN)", kVerbs);

@@ -26,10 +26,7 @@ namespace {
 
 constexpr const char* kName = "sim";
 
-void Usage() {
-    std::printf(
-        "Usage: orvex-tool sim SCENERY [--seconds N] [--input SCRIPT] [--film OUT.fli]\n"
-        "                              [--wav OUT.wav] [--frames DIR [--every N]] [--json]\n"
+constexpr const char* kAbout =
         "Flies the scenery (a .SCN file, or a name in the game folder such as\n"
         "missions\\m1.scn) with every ship under its computer pilot, the player's slot too,\n"
         "at full speed on a virtual clock, until the mission ends or N seconds of mission\n"
@@ -42,8 +39,7 @@ void Usage() {
         "--film writes the combat film of the run (the\n"
         "player's last film, camera.fli, is left alone); orvex-tool film verify replays it.\n"
         "Object files and sounds come from the game folder (the tool's own folder and its\n"
-        "orvex.sto).\n");
-}
+        "orvex.sto).\n";
 
 const char* ResultName(int32_t result) {
     switch (result) {
@@ -120,13 +116,10 @@ void PrintJson(const assets::Scenery& s, const sim::HeadlessRunResult& r) {
     std::printf("%s\n", j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
 }
 
-int Run(const tool::Args& given) {
-    tool::Args args = given;
-    if (tool::WantsHelp(args)) {
-        Usage();
-        return 0;
-    }
-    bool json = tool::TakeFlag(args, "--json");
+// Reads its own options: they may stand before or after the scenery.
+int Fly(const tool::Call& call) {
+    tool::Args args = call.args;
+    bool json = call.json;
     long seconds = 600;
     std::string path, filmPath, scriptPath, wavPath, framesDir;
     long every = 1;
@@ -223,6 +216,14 @@ int Run(const tool::Args& given) {
     return 0;
 }
 
+const tool::VerbTable kVerbs = {
+    .command = kName,
+    .verbs = {{nullptr, 0, tool::kAnyCount, true, Fly,
+               "sim SCENERY [--seconds N] [--input SCRIPT] [--film OUT.fli]\n"
+               "                              [--wav OUT.wav] [--frames DIR [--every N]] [--json]"}},
+    .about = kAbout,
+};
+
 }  // namespace
 
-ORVEX_TOOL_COMMAND("sim", "fly a scenery headless with computer pilots and print the outcome", Run);
+ORVEX_TOOL_COMMAND(kName, "fly a scenery headless with computer pilots and print the outcome", kVerbs);

@@ -13,19 +13,13 @@ namespace {
 
 constexpr const char* kName = "sound";
 
-void Usage() {
-    std::printf(
-        "Usage: orvex-tool sound synth OUTDIR\n"
-        "       orvex-tool sound frame IN.wav OUT.wav\n"
-        "       orvex-tool sound beeps OUT.wav TEXT...\n"
-        "       orvex-tool sound info FILE.wav [--json]\n"
+constexpr const char* kAbout =
         "synth  writes the eleven effect sounds of the start-up sound table into OUTDIR\n"
         "       (the same bytes on every machine).\n"
         "frame  turns a PCM .wav (mono, 22,050 Hz, 8 or 16 bits; what espeak-ng and sox\n"
         "       write) into the game's framing: 44-byte header, samples, 52-byte trailer.\n"
         "beeps  writes beeps standing in for a spoken line (one per word of TEXT).\n"
-        "info   shows the samples the game takes from a .wav (bytes 44 to size - 52).\n");
-}
+        "info   shows the samples the game takes from a .wav (bytes 44 to size - 52).\n";
 
 std::string Join(const std::string& folder, const std::string& name) {
     if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder + name;
@@ -37,9 +31,8 @@ bool Write(const std::string& path, const std::vector<uint8_t>& samples) {
     return platform::WriteWholeFile(path, file.data(), file.size());
 }
 
-int Synth(const tool::Args& args) {
-    if (args.size() != 2) return tool::UsageError(kName, "synth takes one folder (try --help)");
-    const std::string& folder = args[1];
+int Synth(const tool::Call& call) {
+    const std::string& folder = call.args[0];
     if (!platform::FolderExists(folder) && !platform::CreateFolders(folder)) {
         return tool::Failure(kName, "cannot create " + folder);
     }
@@ -50,36 +43,36 @@ int Synth(const tool::Args& args) {
     return 0;
 }
 
-int Frame(const tool::Args& args) {
-    if (args.size() != 3) return tool::UsageError(kName, "frame takes IN.wav and OUT.wav (try --help)");
+int Frame(const tool::Call& call) {
+    const std::string& in = call.args[0];
+    const std::string& out = call.args[1];
     std::vector<uint8_t> bytes, samples;
-    if (!platform::ReadWholeFile(args[1], &bytes)) return tool::UsageError(kName, "cannot read " + args[1]);
+    if (!platform::ReadWholeFile(in, &bytes)) return tool::UsageError(kName, "cannot read " + in);
     std::string why;
     if (!audio::ReadPcmWave(bytes.data(), bytes.size(), &samples, &why)) {
-        return tool::UsageError(kName, args[1] + ": " + why);
+        return tool::UsageError(kName, in + ": " + why);
     }
     if (samples.size() > static_cast<size_t>(audio::kMaxSoundLength)) {
-        return tool::UsageError(kName, args[1] + ": too long for the game");
+        return tool::UsageError(kName, in + ": too long for the game");
     }
-    if (!Write(args[2], samples)) return tool::Failure(kName, "cannot write " + args[2]);
+    if (!Write(out, samples)) return tool::Failure(kName, "cannot write " + out);
     return 0;
 }
 
-int Beeps(const tool::Args& args) {
-    if (args.size() < 3) return tool::UsageError(kName, "beeps takes OUT.wav and a text (try --help)");
+int Beeps(const tool::Call& call) {
+    const tool::Args& args = call.args;
     std::string text;
-    for (size_t i = 2; i < args.size(); ++i) text += (i > 2 ? " " : "") + args[i];
-    if (!Write(args[1], audio::SynthesiseBeeps(text))) return tool::Failure(kName, "cannot write " + args[1]);
+    for (size_t i = 1; i < args.size(); ++i) text += (i > 1 ? " " : "") + args[i];
+    if (!Write(args[0], audio::SynthesiseBeeps(text))) return tool::Failure(kName, "cannot write " + args[0]);
     return 0;
 }
 
-int Info(tool::Args args) {
-    bool json = tool::TakeFlag(args, "--json");
-    if (args.size() != 2) return tool::UsageError(kName, "info takes one file (try --help)");
+int Info(const tool::Call& call) {
+    const std::string& path = call.args[0];
     std::vector<uint8_t> bytes, samples;
-    if (!platform::ReadWholeFile(args[1], &bytes)) return tool::UsageError(kName, "cannot read " + args[1]);
+    if (!platform::ReadWholeFile(path, &bytes)) return tool::UsageError(kName, "cannot read " + path);
     if (!audio::ParseSound(bytes.data(), bytes.size(), &samples)) {
-        return tool::UsageError(kName, args[1] + ": " + std::to_string(bytes.size()) +
+        return tool::UsageError(kName, path + ": " + std::to_string(bytes.size()) +
                                            " bytes holds no sound (needs more than 96)");
     }
     int lo = 255, hi = 0;
@@ -88,32 +81,30 @@ int Info(tool::Args args) {
         hi = std::max<int>(hi, b);
     }
     long long ms = static_cast<long long>(samples.size()) * 1000 / audio::kSoundRate;
-    if (json) {
-        nlohmann::ordered_json out{{"file", args[1]}, {"bytes", bytes.size()},
+    if (call.json) {
+        nlohmann::ordered_json out{{"file", path}, {"bytes", bytes.size()},
                                    {"samples", samples.size()}, {"milliseconds", ms},
                                    {"min", lo}, {"max", hi}};
         std::printf("%s\n", out.dump(2).c_str());
     } else {
-        std::printf("%s: %zu bytes, %zu samples (%lld ms), values %d ... %d\n", args[1].c_str(),
+        std::printf("%s: %zu bytes, %zu samples (%lld ms), values %d ... %d\n", path.c_str(),
                     bytes.size(), samples.size(), ms, lo, hi);
     }
     return 0;
 }
 
-int Run(const tool::Args& args) {
-    if (tool::WantsHelp(args)) {
-        Usage();
-        return 0;
-    }
-    if (args.empty()) return tool::UsageError(kName, "expected synth, frame, beeps or info (try --help)");
-    const std::string& verb = args[0];
-    if (verb == "synth") return Synth(args);
-    if (verb == "frame") return Frame(args);
-    if (verb == "beeps") return Beeps(args);
-    if (verb == "info") return Info(args);
-    return tool::UsageError(kName, "unknown action '" + verb + "' (try --help)");
-}
+const tool::VerbTable kVerbs = {
+    .command = kName,
+    .verbs = {{"synth", 1, 1, false, Synth, "sound synth OUTDIR", "synth takes one folder (try --help)"},
+              {"frame", 2, 2, false, Frame, "sound frame IN.wav OUT.wav", "frame takes IN.wav and OUT.wav (try --help)"},
+              {"beeps", 2, tool::kAnyCount, false, Beeps, "sound beeps OUT.wav TEXT...",
+               "beeps takes OUT.wav and a text (try --help)"},
+              {"info", 1, 1, true, Info, "sound info FILE.wav [--json]", "info takes one file (try --help)"}},
+    .about = kAbout,
+    .noVerb = "expected synth, frame, beeps or info (try --help)",
+    .unknownVerb = "unknown action '%s' (try --help)",
+};
 
 }  // namespace
 
-ORVEX_TOOL_COMMAND(kName, "make the game's sounds, show what a .wav holds", Run);
+ORVEX_TOOL_COMMAND(kName, "make the game's sounds, show what a .wav holds", kVerbs);

@@ -14,19 +14,6 @@ namespace {
 
 constexpr const char* kName = "store";
 
-void Usage() {
-    std::printf(
-        "Usage: orvex-tool store create OUT FILE... [--stored] [--no-runs]\n"
-        "       orvex-tool store list STORE [--json]\n"
-        "       orvex-tool store extract STORE NAME [OUT]\n"
-        "       orvex-tool store check STORE\n"
-        "create packs the files under their own names (1 to 127 bytes, compared without\n"
-        "regard to case); --stored writes every block uncompressed, --no-runs escapes zero\n"
-        "bytes without repeated runs. list shows name, offset, size and packed size.\n"
-        "extract writes the first entry of that name (any case) to OUT (default: the entry's\n"
-        "name). check decodes every entry and names each damaged one (exit 1).\n");
-}
-
 std::string FileName(const std::string& path) {
     size_t cut = path.find_last_of('/');
     return cut == std::string::npos ? path : path.substr(cut + 1);
@@ -56,8 +43,11 @@ bool Open(const std::string& path, OpenStore* store, std::string* error) {
     return true;
 }
 
-int Create(const tool::Args& args, const foundation::StoreWriteOptions& options) {
-    if (args.size() < 2) return tool::UsageError(kName, "create needs OUT and at least one FILE");
+int Create(const tool::Call& call) {
+    const tool::Args& args = call.args;
+    foundation::StoreWriteOptions options;
+    options.compress = !call.Has("--stored");
+    options.useRuns = !call.Has("--no-runs");
     std::vector<foundation::StoreFile> files;
     for (size_t i = 1; i < args.size(); ++i) {
         foundation::StoreFile file;
@@ -80,8 +70,9 @@ int Create(const tool::Args& args, const foundation::StoreWriteOptions& options)
     return 0;
 }
 
-int List(const tool::Args& args, bool json) {
-    if (args.size() != 1) return tool::UsageError(kName, "list needs one STORE");
+int List(const tool::Call& call) {
+    const tool::Args& args = call.args;
+    const bool json = call.json;
     OpenStore store;
     std::string error;
     if (!Open(args[0], &store, &error)) return tool::UsageError(kName, error);
@@ -111,8 +102,8 @@ int List(const tool::Args& args, bool json) {
     return 0;
 }
 
-int Extract(const tool::Args& args) {
-    if (args.size() != 2 && args.size() != 3) return tool::UsageError(kName, "extract needs STORE NAME [OUT]");
+int Extract(const tool::Call& call) {
+    const tool::Args& args = call.args;
     OpenStore store;
     std::string error;
     if (!Open(args[0], &store, &error)) return tool::UsageError(kName, error);
@@ -139,8 +130,8 @@ int Extract(const tool::Args& args) {
     return tool::Failure(kName, "no entry named " + args[1] + " in " + args[0]);
 }
 
-int Check(const tool::Args& args) {
-    if (args.size() != 1) return tool::UsageError(kName, "check needs one STORE");
+int Check(const tool::Call& call) {
+    const tool::Args& args = call.args;
     OpenStore store;
     std::string error;
     if (!Open(args[0], &store, &error)) return tool::UsageError(kName, error);
@@ -162,26 +153,31 @@ int Check(const tool::Args& args) {
     return damaged > 0 ? 1 : 0;
 }
 
-int Run(const tool::Args& input) {
-    tool::Args args = input;
-    if (tool::WantsHelp(args)) {
-        Usage();
-        return 0;
-    }
-    bool json = tool::TakeFlag(args, "--json");
-    foundation::StoreWriteOptions options;
-    options.compress = !tool::TakeFlag(args, "--stored");
-    options.useRuns = !tool::TakeFlag(args, "--no-runs");
-    if (args.empty()) return tool::UsageError(kName, "expected create, list, extract or check (try --help)");
-    std::string verb = args[0];
-    args.erase(args.begin());
-    if (verb == "create") return Create(args, options);
-    if (verb == "list") return List(args, json);
-    if (verb == "extract") return Extract(args);
-    if (verb == "check") return Check(args);
-    return tool::UsageError(kName, "unknown action '" + verb + "' (try --help)");
+// "--json", "--stored" and "--no-runs" anywhere.
+int Before(tool::Args& args, tool::Call* call) {
+    call->json = tool::TakeFlag(args, "--json");
+    for (const char* flag : {"--stored", "--no-runs"})
+        if (tool::TakeFlag(args, flag)) call->options[flag] = "";
+    return tool::kGoOn;
 }
+
+const tool::VerbTable kVerbs = {
+    .command = kName,
+    .verbs = {{"create", 2, tool::kAnyCount, false, Create, "store create OUT FILE... [--stored] [--no-runs]",
+               "create needs OUT and at least one FILE"},
+              {"list", 1, 1, true, List, "store list STORE [--json]", "list needs one STORE"},
+              {"extract", 2, 3, false, Extract, "store extract STORE NAME [OUT]", "extract needs STORE NAME [OUT]"},
+              {"check", 1, 1, false, Check, "store check STORE", "check needs one STORE"}},
+    .about = "create packs the files under their own names (1 to 127 bytes, compared without\n"
+             "regard to case); --stored writes every block uncompressed, --no-runs escapes zero\n"
+             "bytes without repeated runs. list shows name, offset, size and packed size.\n"
+             "extract writes the first entry of that name (any case) to OUT (default: the entry's\n"
+             "name). check decodes every entry and names each damaged one (exit 1).\n",
+    .noVerb = "expected create, list, extract or check (try --help)",
+    .unknownVerb = "unknown action '%s' (try --help)",
+    .before = Before,
+};
 
 }  // namespace
 
-ORVEX_TOOL_COMMAND(kName, "build, list, extract from and check packed stores", Run);
+ORVEX_TOOL_COMMAND(kName, "build, list, extract from and check packed stores", kVerbs);

@@ -13,8 +13,8 @@ std::vector<Command>& Commands() {
     return commands;
 }
 
-Registrar::Registrar(const char* name, const char* summary, CommandFn run) {
-    Commands().push_back({name, summary, run});
+Registrar::Registrar(const char* name, const char* summary, const VerbTable& table) {
+    Commands().push_back({name, summary, &table});
 }
 
 int UsageError(const char* command, const std::string& message) {
@@ -27,15 +27,72 @@ int Failure(const char* command, const std::string& message) {
     return 1;
 }
 
-bool WantsHelp(const Args& args) {
-    return std::find(args.begin(), args.end(), "--help") != args.end();
-}
-
 bool TakeFlag(Args& args, const char* flag) {
     auto end = std::remove(args.begin(), args.end(), std::string(flag));
     bool found = end != args.end();
     args.erase(end, args.end());
     return found;
+}
+
+std::string Call::Option(const std::string& flag) const {
+    auto it = options.find(flag);
+    return it == options.end() ? std::string() : it->second;
+}
+
+namespace {
+
+std::string WithVerb(const char* line, const std::string& verb) {
+    std::string s = line;
+    size_t at = s.find("%s");
+    if (at != std::string::npos) s.replace(at, 2, verb);
+    return s;
+}
+
+void PrintUsage(const VerbTable& table) {
+    const char* lead = "Usage: ";
+    for (const Verb& v : table.verbs) {
+        if (!v.usage) continue;
+        std::printf("%sorvex-tool %s\n", lead, v.usage);
+        lead = "       ";
+    }
+    std::fputs(table.about, stdout);
+    if (table.moreUsage) table.moreUsage();
+}
+
+}  // namespace
+
+int RunVerbs(const VerbTable& table, const Args& given) {
+    if (std::find(given.begin(), given.end(), "--help") != given.end()) {
+        PrintUsage(table);
+        return 0;
+    }
+    Args args = given;
+    Call call;
+    if (table.before) {
+        int stop = table.before(args, &call);
+        if (stop != kGoOn) return stop;
+    }
+    const Verb* verb = nullptr;
+    std::string name;
+    if (!table.verbs.empty() && !table.verbs[0].name) {
+        verb = &table.verbs[0];
+    } else {
+        if (args.empty()) return UsageError(table.command, table.noVerb);
+        name = args[0];
+        args.erase(args.begin());
+        for (const Verb& v : table.verbs)
+            if (v.name && name == v.name) verb = &v;
+        if (!verb) return UsageError(table.command, WithVerb(table.unknownVerb, name));
+    }
+    if (verb->options) {
+        int stop = verb->options(args, &call);
+        if (stop != kGoOn) return stop;
+    }
+    if (verb->json && TakeFlag(args, "--json")) call.json = true;
+    if (int(args.size()) < verb->minArgs || int(args.size()) > verb->maxArgs)
+        return UsageError(table.command, WithVerb(verb->arity, name));
+    call.args = std::move(args);
+    return verb->run(call);
 }
 
 }  // namespace tool
@@ -71,7 +128,7 @@ int main(int argc, char** argv) {
     // Tools run on the headless backend; a failure shown in a box also reaches stderr.
     platform::headless::EchoMessageBoxes(true);
     for (const auto& c : tool::Commands()) {
-        if (first == c.name) return c.run(tool::Args(argv + 2, argv + argc));
+        if (first == c.name) return tool::RunVerbs(*c.table, tool::Args(argv + 2, argv + argc));
     }
     std::fprintf(stderr, "orvex-tool: unknown command '%s' (try --help)\n", first.c_str());
     return 2;

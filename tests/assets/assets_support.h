@@ -106,7 +106,7 @@ inline std::unique_ptr<assets::Scenery> SampleScenery() {
         g.shipCount = 2 + i;
         g.side = i;
         g.formation = 5;
-        g.extraB = -3;
+        g.caution = -3;
         g.spacing = 250;
         g.leader = 1;
         g.position = {1000 * i, -70000, 123456789};
@@ -118,7 +118,7 @@ inline std::unique_ptr<assets::Scenery> SampleScenery() {
         g.waypointOrder[1] = 12;
         g.waypoints[0] = {{1, 2, 3}, 1, -1};
         g.waypoints[1] = {{4, 5, 6}, 0, 1};
-        g.extraD = -1;
+        g.homeGroup = -1;
         g.activeAtStart = 1 - i;
         g.reserve = 3;
         g.text = "Escolta|Escort";

@@ -228,9 +228,9 @@ TEST(ObjectReaderTest, MountPointsAndHeaderBlockLength) {
     s.mounts = {{0, 1, 2, 3}, {4, -5, 0, 60}};
     s.families = {{7, 8, 9}};
     Model3D m = MustRead(testfiles::Build(s));
-    EXPECT_EQ(m.headerFields[1], 2);
-    EXPECT_EQ(m.table19[1][0], 4);
-    EXPECT_EQ(m.table19[1][1], -5);
+    EXPECT_EQ(m.mountCount, 2);
+    EXPECT_EQ(m.mountPoints[1][0], 4);
+    EXPECT_EQ(m.mountPoints[1][1], -5);
     EXPECT_EQ(m.blockSize, 404 + 48 * 16);
 
     // A longer block: the reader goes to where its declared length ends.

@@ -100,7 +100,7 @@ TEST_F(MissionsTest, CurrentVersionReadsEveryField) {
     EXPECT_EQ(g.objectType, 1);  // lower-case name found in the upper-case table
     EXPECT_STREQ(g.name, "Alfa");
     EXPECT_EQ(g.waypoints[0].parameter, -1);
-    EXPECT_EQ(g.extraD, -1);
+    EXPECT_EQ(g.homeGroup, -1);
     EXPECT_EQ(g.activeAtStart, 1);
     EXPECT_EQ(g.text, "Hola");
     EXPECT_EQ(g.parameters[49], 70049);
@@ -320,7 +320,7 @@ TEST_F(MissionsTest, SaveThenLoadKeepsTheSceneryAndScalesMarkers) {
         const Group& a = original->groups[i];
         const Group& b = s->groups[i];
         EXPECT_EQ(b.shipCount, a.shipCount);
-        EXPECT_EQ(b.extraB, a.extraB);
+        EXPECT_EQ(b.caution, a.caution);
         EXPECT_EQ(b.position, a.position);
         EXPECT_EQ(b.facingPoint, a.facingPoint);
         EXPECT_EQ(b.objectType, a.objectType);
@@ -328,7 +328,7 @@ TEST_F(MissionsTest, SaveThenLoadKeepsTheSceneryAndScalesMarkers) {
         EXPECT_EQ(b.waypointCount, 2);
         EXPECT_EQ(b.waypointOrder[1], 12);
         EXPECT_EQ(b.waypoints[0].targetGroup, -1);
-        EXPECT_EQ(b.extraD, -1);
+        EXPECT_EQ(b.homeGroup, -1);
         EXPECT_EQ(b.activeAtStart, a.activeAtStart);
         EXPECT_EQ(b.reserve, 3);
         EXPECT_EQ(b.text, a.text);

@@ -8,15 +8,10 @@
 
 #include "audio/mixer.h"
 #include "audio/synth.h"
+#include "tests/support/hash.h"
 
 namespace audio {
 namespace {
-
-uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
-    uint64_t h = 1469598103934665603ull;
-    for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
-    return h;
-}
 
 // A PCM .wav with an extra chunk before the data, as other writers make them.
 std::vector<uint8_t> PcmWave(uint16_t channels, uint32_t rate, uint16_t bits,
@@ -128,20 +123,20 @@ TEST(SoundSynth, EffectsAreAudibleAndTheEnginesLoopSmoothly) {
 // The same bytes on every machine: a change here is a change of the game's sounds.
 TEST(SoundSynth, EffectsAreTheSameBytesEverywhere) {
     const uint64_t expected[kStartupSoundCount] = {
-        0xc4694ce5ffe6876bull,  // engine3.wav
-        0xcab1fb44be72cf70ull,  // photon.wav
-        0x7d00e516e05a785aull,  // xpld01.wav
-        0xdc1a89e36ce03e6full,  // missile.wav
-        0x916666ca7ba5269full,  // alertmis.wav
-        0x4e662ee648b3276bull,  // selobj.wav
-        0xa4ee688dbfcf2b74ull,  // xpld02.wav
-        0x2d60eb8f6fe91289ull,  // hit.wav
-        0x54a7159510fc583bull,  // engine1.wav
-        0xb22d1f4f5d8edf21ull,  // photon2.wav
-        0x84ed5c14b0fecaa6ull,  // hitmisil.wav
+        0x4b81648e0ca530a5ull,  // engine3.wav
+        0xafaa86178d505826ull,  // photon.wav
+        0xd1636fb491dab854ull,  // xpld01.wav
+        0x599cf0f6801a33d5ull,  // missile.wav
+        0x54a408fb0023aef1ull,  // alertmis.wav
+        0xc2216af67e0c4f4dull,  // selobj.wav
+        0x1c1fee6c3ac64ebeull,  // xpld02.wav
+        0x4461461475d1df3full,  // hit.wav
+        0x8e5cea99daccc14dull,  // engine1.wav
+        0x9d7606f31c5f5677ull,  // photon2.wav
+        0x837e97aaf052ba34ull,  // hitmisil.wav
     };
     for (int i = 0; i < kStartupSoundCount; ++i) {
-        EXPECT_EQ(Fnv1a(SynthesiseEffect(i)), expected[i]) << kStartupSoundFiles[i];
+        EXPECT_EQ(test_support::Fnv1aOf(SynthesiseEffect(i)), expected[i]) << kStartupSoundFiles[i];
     }
     EXPECT_EQ(SynthesiseBeeps("Roger two"), SynthesiseBeeps("Roger two"));
     EXPECT_NE(SynthesiseBeeps("Roger"), SynthesiseBeeps("Roger two"));

@@ -252,8 +252,8 @@ TEST_F(GameFolder, CockpitsHaveAnEyeAndAPanelLargeEnoughForTheirLayout) {
         SCOPED_TRACE(name);
         assets::Model3D m;
         ASSERT_TRUE(assets::Model3DLoad(&m, name));
-        EXPECT_GE(m.headerFields[1], 1);
-        EXPECT_EQ(m.table19[0][0], assets::kMountEye);
+        EXPECT_GE(m.mountCount, 1);
+        EXPECT_EQ(m.mountPoints[0][0], assets::kMountEye);
         const assets::Facet* panel = nullptr;
         for (int i = 0; i < m.facetCount; ++i)
             if (m.facets[i].slotId == 255) panel = &m.facets[i];

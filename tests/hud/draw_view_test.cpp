@@ -352,7 +352,7 @@ TEST_F(GoldenViewTest, BusyScene) {
     view.cameraMode = 3;
     view.followed = a;
     hud::DrawView(*universe, *fb, 0);
-    Expect("busy_scene", 0xc5109422566497caull);
+    Expect("busy_scene", 0xf2d1eae3e800e6b8ull);
     if (const char* dir = std::getenv("ORVEX_FRAME_DIR")) {
         std::string path = std::string(dir) + "/busy_scene.png";
         render::FrameBufferWritePng(*fb, path.c_str());

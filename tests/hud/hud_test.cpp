@@ -242,9 +242,9 @@ TEST_F(DrawHudTest, GoldenFrames) {
     scenery->groups[0].navPoints[0] = {9000, -2000, 6000};
     view().headingHistory[0] = foundation::Normalize15({32767, 2000, -3000});
     auto wide = Draw(320, 200);
-    render_test::ExpectFrame(*wide, "hud-320x200", 0x3611a8ab0ee1935full);
+    render_test::ExpectFrame(*wide, "hud-320x200", 0x167b338232416721ull);
     auto narrow = Draw(240, 220);
-    render_test::ExpectFrame(*narrow, "hud-240x220", 0x7983f2e158a07a0bull);
+    render_test::ExpectFrame(*narrow, "hud-240x220", 0xf450e6312fed47b5ull);
 }
 
 // --- Message line and centre message -------------------------------------------------------

@@ -65,10 +65,10 @@ TEST_F(DrawObjectTest, GoldenFrames) {
         int textureQuality;
         uint64_t golden;
     } scenes[] = {
-        {"box-front", 40, 0, 0, 0, 1, 0x1dd593845f4e66c7ull},
-        {"box-turned-float", 45, 2000, 3000, 5000, 1, 0xccf1fc65207f00d5ull},
-        {"box-turned-fixed", 45, 2000, 3000, 5000, 0, 0x582cd5dbb0c3d386ull},
-        {"box-near", 20, 1000, -2500, 7000, 1, 0x2bb02e966614c7c2ull},
+        {"box-front", 40, 0, 0, 0, 1, 0xbcf87b4846b96721ull},
+        {"box-turned-float", 45, 2000, 3000, 5000, 1, 0x95763b2832e9c3abull},
+        {"box-turned-fixed", 45, 2000, 3000, 5000, 0, 0xe67d58132dd4510cull},
+        {"box-near", 20, 1000, -2500, 7000, 1, 0x2e430f9ce58c741cull},
     };
     for (const Scene& s : scenes) {
         std::fill(fb->bits.begin(), fb->bits.end(), 0);

@@ -259,9 +259,9 @@ protected:
     void SetUp() override {
         EffectsTest::SetUp();
         assets::Model3DInit(&cockpit);
-        cockpit.headerFields[1] = 1;
-        cockpit.table19[0][0] = 0;
-        cockpit.table19[0][2] = 10;  // eye (0, 10, 0)
+        cockpit.mountCount = 1;
+        cockpit.mountPoints[0][0] = 0;
+        cockpit.mountPoints[0][2] = 10;  // eye (0, 10, 0)
         assets::Facet panel = render_test::Side({-20, -30, 30}, {20, -30, 30}, {20, 0, 30}, {-20, 0, 30}, {0, 0, -128}, 3);
         panel.kind = 7;
         panel.texture = 0;
@@ -310,10 +310,10 @@ TEST_F(CockpitTest, CraftDrawnFromInsideOnlyWithAnEyeAndTheSetting) {
     } cases[] = {{0, 0, false}, {1, 4, false}, {1, 0, true}, {2, 0, true}};
     int panelOnly = -1;
     for (const Case& c : cases) {
-        craft.headerFields[1] = 2;
-        craft.table19[0][0] = 4;  // a gun first: the eye is the first kind-0 record
-        craft.table19[1][0] = c.eyeKind;
-        craft.table19[1][3] = -100;  // behind the box: from inside a closed box nothing faces the eye
+        craft.mountCount = 2;
+        craft.mountPoints[0][0] = 4;  // a gun first: the eye is the first kind-0 record
+        craft.mountPoints[1][0] = c.eyeKind;
+        craft.mountPoints[1][3] = -100;  // behind the box: from inside a closed box nothing faces the eye
         in.internalView = c.internalView;
         Clear();
         DrawCockpitLayer(*fb, in);

@@ -15,6 +15,7 @@
 #include "render/edges.h"
 #include "render/framebuffer.h"
 #include "render/palette.h"
+#include "tests/support/hash.h"
 
 namespace render_test {
 
@@ -47,13 +48,10 @@ inline uint8_t At(const render::FrameBuffer& fb, int x, int y) {
 
 // FNV-1a over the rows, bottom row first.
 inline uint64_t FrameHash(const render::FrameBuffer& fb) {
-    uint64_t h = 1469598103934665603ull;
+    test_support::Fnv1a f;
     for (int y = 0; y < fb.height; ++y)
-        for (int x = 0; x < fb.width; ++x) {
-            h ^= At(fb, x, y);
-            h *= 1099511628211ull;
-        }
-    return h;
+        for (int x = 0; x < fb.width; ++x) f.Byte(At(fb, x, y));
+    return f.h;
 }
 
 // Compares a frame with its golden hash; on a difference the frame is written as a PNG

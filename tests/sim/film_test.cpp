@@ -5,6 +5,7 @@
 #include "film_support.h"
 #include "platform/random.h"
 #include "sim/input.h"
+#include "tests/support/hash.h"
 
 namespace sim::test {
 namespace {
@@ -287,8 +288,8 @@ std::vector<uint64_t> gStates;
 
 // The world after each step, folded into one number.
 void HashWorld(Universe& u) {
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](int64_t v) { h = (h ^ static_cast<uint64_t>(v)) * 1099511628211ull; };
+    test_support::Fnv1a f;
+    auto mix = [&f](int64_t v) { f.Word64(static_cast<uint64_t>(v)); };
     for (const SimObject& o : u.objects) {
         mix(o.state);
         if (o.state == kSlotFree) continue;
@@ -299,7 +300,7 @@ void HashWorld(Universe& u) {
         mix(o.target ? ObjectIndex(u, o.target) : -1);
     }
     mix(platform::RandState());
-    gStates.push_back(h);
+    gStates.push_back(f.h);
 }
 
 // A painted frame hashes the world once it has stepped: a paused tick, or a frame of no

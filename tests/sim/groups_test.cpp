@@ -208,7 +208,7 @@ TEST_F(GroupsTest, ExhaustedListsAndGoingHome) {
     // Fighters 0 (side 0), a carrier of side 0 with an approach point, a capital ship of side 1.
     Scenery* scenery = MakeScenery({{10, 2}, {15, 1}, {15, 1}});
     scenery->groups[1].side = 0;
-    scenery->groups[0].extraD = -1;
+    scenery->groups[0].homeGroup = -1;
     Universe& u = Start(scenery);
     Group& fighters = scenery->groups[0];
     SimObject& leader = *fighters.ships[0];

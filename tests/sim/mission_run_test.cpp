@@ -56,7 +56,7 @@ protected:
         a.formation = b.formation = 1;
         FighterParameters(a.parameters, 400);
         FighterParameters(b.parameters, 40);
-        b.extraB = 3;  // cautious: slow to turn
+        b.caution = 3;  // cautious: slow to turn
         s->goalCount = 1;
         s->goals[0] = {0, static_cast<int32_t>(AnyShipOf(1))};
         return s;

@@ -30,11 +30,11 @@ TEST(ObjectFiles, ATypeLoadsItsClassNamesScaleAndMounts) {
     for (int i = 0; i < assets::kObjectParameters; ++i) header.params[i] = 100 + i;
     assets::Model3D model;
     assets::Model3DInit(&model);
-    model.headerFields[0] = 3;  // scale exponent
-    model.headerFields[1] = 2;  // two mount points
+    model.scaleShift = 3;  // scale exponent
+    model.mountCount = 2;  // two mount points
     int32_t mounts[2][4] = {{0, 1, 2, 3}, {4, -5, 6, 7}};
     for (int m = 0; m < 2; ++m)
-        for (int k = 0; k < 4; ++k) model.table19[m][k] = mounts[m][k];
+        for (int k = 0; k < 4; ++k) model.mountPoints[m][k] = mounts[m][k];
     std::vector<uint8_t> bytes;
     std::string why;
     ASSERT_TRUE(assets::WriteObjectFile(header, &model, &bytes, &why)) << why;

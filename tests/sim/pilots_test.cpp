@@ -46,7 +46,7 @@ TEST_F(PilotsTest, AuthorityFromCautionAndStrength) {
         Scenery* scenery = MakeScenery({{kFighterRow, 1}, {kFighterRow, 1}});
         scenery->playerSlotCount = 1;
         scenery->playerSlotValue[0] = kControlKeyboard;
-        scenery->groups[1].extraB = c.caution;
+        scenery->groups[1].caution = c.caution;
         scenery->groups[1].side = c.side;
         foundation::gEngine.difficulty = c.strength;
         Universe& u = Start(scenery);
@@ -58,7 +58,7 @@ TEST_F(PilotsTest, AuthorityFromCautionAndStrength) {
 TEST_F(PilotsTest, BreakOffDrawAgainstCaution) {
     for (int caution : {0, 2}) {
         Scenery* scenery = MakeScenery({{kFighterRow, 1}, {kFighterRow, 1}});
-        scenery->groups[0].extraB = caution;
+        scenery->groups[0].caution = caution;
         Universe& u = Start(scenery);
         SimObject& ship = *scenery->groups[0].ships[0];
         SimObject& enemy = *scenery->groups[1].ships[0];
@@ -108,7 +108,7 @@ TEST_F(PilotsTest, FriendlyFireHold) {
 
 TEST_F(PilotsTest, TargetStraightBehindPullsUpWithFullAuthority) {
     Scenery* scenery = MakeScenery({{kFighterRow, 1}, {kFighterRow, 1}});
-    scenery->groups[0].extraB = 2;
+    scenery->groups[0].caution = 2;
     Universe& u = Start(scenery);
     SimObject& ship = *scenery->groups[0].ships[0];
     SimObject& enemy = *scenery->groups[1].ships[0];

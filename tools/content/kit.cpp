@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "assets/object_params.h"
 #include "foundation/math.h"
 #include "platform/text.h"
 #include "tools/content/art.h"
@@ -639,7 +640,7 @@ bool BuildModel(const json& design, assets::Model3D* model, std::string* why) {
 
     int scale = design.value("scale", 0);
     if (scale < 0 || scale > 15) return c.Fail("\"scale\" is 0 ... 15");
-    model->headerFields[0] = scale;
+    model->scaleShift = scale;
     int mounts = 0;
     for (const json& m : design.value("mounts", json::array())) {
         int kind = MountKind(m, c);
@@ -650,52 +651,17 @@ bool BuildModel(const json& design, assets::Model3D* model, std::string* why) {
         for (const P& p : points) {
             if (mounts >= kMaxMounts) return c.Fail("more than 19 mount points");
             Vec3 v = ToVec(p);
-            int32_t* r = model->table19[mounts++];
+            int32_t* r = model->mountPoints[mounts++];
             r[0] = kind;
             r[1] = v.x;
             r[2] = v.y;
             r[3] = v.z;
         }
     }
-    model->headerFields[1] = mounts;
+    model->mountCount = mounts;
     model->appliedShift = 0;
     model->scale = 1.0f;
     return true;
-}
-
-const std::vector<std::string>& ParameterNames(int objectClass) {
-    static const std::vector<std::string> kFighter = {
-        "maxSpeed", "power", "autonomy", "pitch", "roll", "yaw", "hull", "bay1", "bay2", "bay3",
-        "shields", "refire", "boltLife", "-", "speedNow", "fuelNow", "laserDamage",
-        "engineEnergy", "shieldEnergy", "shieldsNow", "hullNow", "bay1Now", "bay2Now",
-        "bay3Now", "drift", "pilot", "refireLeft", "missileRefireLeft", "role", "bay1Kind",
-        "bay2Kind", "bay3Kind", "turrets", "turretRefire", "alternate", "alternateRefire",
-        "guns", "nextGun"};
-    static const std::vector<std::string> kCapital = {
-        "speed", "hull", "autonomy", "agility", "lasers", "torpedoes", "missiles", "shields",
-        "crew", "sensors", "fighters", "jammers", "-", "speedNow", "shieldsNow", "hullNow",
-        "laserState", "fuelNow", "engineEnergy", "laserDamage", "shieldEnergy", "missilesNow",
-        "torpedoesNow", "turretRefire", "boltLife", "motion"};
-    static const std::vector<std::string> kBody = {
-        "atmosphere", "period", "population", "ecosystem", "civilisation", "character",
-        "agriculture", "industry", "technology", "star", "moon1", "moon2", "moon3",
-        "subversion", "spin"};
-    static const std::vector<std::string> kMissile = {
-        "targetClass", "damage", "hullFactor", "pitch", "roll", "flightTime", "speed", "fuse",
-        "lockCone", "lockTime", "-", "load", "lockPercent"};
-    static const std::vector<std::string> kOther = {
-        "objectClass", "speed", "ay", "az", "spinRoll", "spinPitch", "spinYaw", "lifetime",
-        "hardness", "lasers", "turretRefire", "laserDamage", "boltLife", "wrapRange",
-        "collides", "edx", "edy", "edz"};
-    static const std::vector<std::string> kNone;
-    switch (objectClass) {
-        case 1: return kFighter;
-        case 2: return kCapital;
-        case 3: return kBody;
-        case 4: return kMissile;
-        case 5: return kOther;
-        default: return kNone;
-    }
 }
 
 bool BuildHeader(const json& design, assets::ObjectTypeHeader* header, std::string* why) {
@@ -710,33 +676,38 @@ bool BuildHeader(const json& design, assets::ObjectTypeHeader* header, std::stri
         return c.Fail("\"name\" is 1 ... 99 bytes, \"role\" at most 99");
     if (h.description.size() > 30000) return c.Fail("the description is too long");
     if (h.objectClass < 1 || h.objectClass > 6) return c.Fail("\"class\" is 1 ... 6");
-    const auto& names = ParameterNames(h.objectClass);
+    const auto names = assets::ParameterNames(h.objectClass);
     json stats = design.value("stats", json::object());
     for (auto it = stats.begin(); it != stats.end(); ++it) {
-        auto pos = std::find(names.begin(), names.end(), it.key());
-        if (pos == names.end() || it.key() == "-")
+        auto pos = std::find_if(names.begin(), names.end(),
+                                [&](const assets::ParameterName& n) { return n.name == it.key(); });
+        if (pos == names.end())
             return c.Fail("class " + std::to_string(h.objectClass) + " has no parameter \"" + it.key() + "\"");
         int v = it.value().get<int>();
         if (v < -32768 || v > 32767) return c.Fail("\"" + it.key() + "\" does not fit 16 bits");
-        h.params[pos - names.begin()] = v;
+        h.params[pos->index] = v;
     }
     // The run-time fields start as the design's maxima unless given.
     auto derive = [&](int now, int from) {
-        if (!stats.contains(names[now])) h.params[now] = h.params[from];
+        auto pos = std::find_if(names.begin(), names.end(),
+                                [&](const assets::ParameterName& n) { return n.index == now; });
+        if (pos != names.end() && !stats.contains(std::string(pos->name))) h.params[now] = h.params[from];
     };
     if (h.objectClass == 1) {
-        derive(15, 2);
-        derive(19, 10);
-        derive(20, 6);
-        derive(21, 7);
-        derive(22, 8);
-        derive(23, 9);
+        namespace f = assets::fighter;
+        derive(f::kFuelNow, f::kAutonomy);
+        derive(f::kShieldsNow, f::kShields);
+        derive(f::kHullNow, f::kHull);
+        derive(f::kBay1Now, f::kBay1);
+        derive(f::kBay2Now, f::kBay2);
+        derive(f::kBay3Now, f::kBay3);
     } else if (h.objectClass == 2) {
-        derive(14, 7);
-        derive(15, 1);
-        derive(17, 2);
-        derive(21, 6);
-        derive(22, 5);
+        namespace k = assets::capital;
+        derive(k::kShieldsNow, k::kShields);
+        derive(k::kHullNow, k::kHull);
+        derive(k::kFuelNow, k::kAutonomy);
+        derive(k::kMissilesNow, k::kMissiles);
+        derive(k::kTorpedoesNow, k::kTorpedoes);
     }
     *header = std::move(h);
     return true;

@@ -34,7 +34,4 @@ bool BuildHeader(const nlohmann::json& design, assets::ObjectTypeHeader* header,
 // Builds a whole design into its file bytes (with the header unless "bare" is true).
 bool BuildObject(const nlohmann::json& design, BuiltObject* out, std::string* why);
 
-// The parameter names of a class, by index (the names the sources use in "stats").
-const std::vector<std::string>& ParameterNames(int objectClass);
-
 }  // namespace content

@@ -174,7 +174,7 @@ bool CheckScenery(const assets::Scenery& s, int radioCount, std::string* why) {
                 return false;
             }
         }
-        if (group.extraD >= s.groupCount) {
+        if (group.homeGroup >= s.groupCount) {
             *why = "group " + std::to_string(g) + " has a home group that does not exist";
             return false;
         }
