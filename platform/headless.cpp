@@ -97,6 +97,8 @@ void CloseAudio() {
     S().audio.ring = nullptr;
 }
 
+void Pump(uint32_t ms) { AdvanceTime(ms); }
+
 constexpr Backend kHeadless{
     .name = "headless",
     .tickCount = Tick,
@@ -108,6 +110,7 @@ constexpr Backend kHeadless{
     .openAudio = OpenAudio,
     .audioPosition = AudioPosition,
     .closeAudio = CloseAudio,
+    .pumpMessages = Pump,
 };
 
 }  // namespace
