@@ -20,6 +20,7 @@
 #include "sim/object_files.h"
 #include "sim/object_types.h"
 #include "sim/seams.h"
+#include "ui/dialog.h"
 
 namespace frontend {
 namespace {
@@ -65,6 +66,9 @@ int FlyMission(const std::string& path, int scale) {
     foundation::LoadLanguageIndex();
     foundation::InitFolders();
     foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto");
+    // Boxes are drawn as dialogs of the window system, in the controls' fonts.
+    ui::LoadStockFonts();
+    ui::InstallMessageBoxes();
     foundation::Options options;
     foundation::LoadOptions(options);
     foundation::ApplyOptions(options);
