@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/dialogs.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "tests/ui/ui_support.h"
@@ -261,6 +263,38 @@ TEST_F(Drawing, AScreenOfControls) {
     EXPECT_GT(whiteInTitle, 100);
     int row = static_cast<int>(platform::SendMessage(list, ui::LB_GETITEMHEIGHT));
     EXPECT_EQ(pixels[(32 + 1 + row + 1) * 240 + 200], 0xFFFFFFu) << "the chosen row is white";
+}
+
+}  // namespace
+
+namespace {
+
+// The screen while a dialog runs: its hash, and its picture when it is not the one expected.
+void ExpectDialogScreen(WindowHandle parent, const char* name, uint64_t expected,
+                        const std::function<void()>& run) {
+    platform::FillWindowRect(parent, platform::WindowRect(parent), {0, 0, 0});
+    uint64_t hash = 0;
+    Script script;
+    script.At(30, [&] {
+        hash = Fnv(platform::ScreenPixels(), platform::kScreenWidth * platform::kScreenHeight);
+        if (hash != expected) platform::WriteScreenPng(testing::TempDir() + name + ".png");
+        Press(ui::VK_ESCAPE);
+    });
+    script.Start();
+    run();
+    EXPECT_EQ(hash, expected) << name << " changed: hash 0x" << std::hex << hash << ", picture in "
+                              << testing::TempDir() << name << ".png";
+    EXPECT_FALSE(script.Overran());
+}
+
+TEST_F(Drawing, DialogsAsDrawn) {
+    ExpectDialogScreen(parent, "ui-keys", 0x064d9315877b3801ull, [&] {
+        ui::DialogBox(parent, *ui::FindDialogTemplate(ui::kKeysDialog + 1), ui::SplashDialogProc);
+    });
+    ExpectDialogScreen(parent, "ui-box", 0x2c6181dcdebc1136ull, [&] {
+        ui::MessageBoxDialog(parent, "I can't open this scenery. Check the program setup", "Error",
+                             platform::kBoxOkCancel | platform::kBoxIconStop);
+    });
 }
 
 }  // namespace
