@@ -1392,6 +1392,11 @@ bool RegisterWindowClass(std::string_view name, platform::WindowProc proc) {
     return true;
 }
 
+void UnregisterWindowClass(std::string_view name) {
+    std::erase_if(Classes(),
+                  [&](const RegisteredClass& rc) { return platform::EqualNoCase(rc.name, name); });
+}
+
 void* UserData(WindowHandle window) {
     Control* c = Get(window);
     return c ? c->user : nullptr;

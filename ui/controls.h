@@ -250,6 +250,8 @@ inline int HighWord(intptr_t v) {
 // its own record with SetUserData; CreateParams(window) is valid while it sees kMsgCreate.
 // False when the name is taken by a standard class.
 bool RegisterWindowClass(std::string_view name, platform::WindowProc proc);
+// Forgets a registered class; windows made of it live on.
+void UnregisterWindowClass(std::string_view name);
 void* UserData(WindowHandle window);
 void SetUserData(WindowHandle window, void* data);
 const CreateParams* CreationParams(WindowHandle window);

@@ -171,6 +171,15 @@ TEST_F(Dialogs, TemplatesUseRegisteredClassesWhenThereAreSome) {
     EXPECT_EQ(okClass, "IABBUTTON");
     EXPECT_EQ(okText, "ok.iab");
     EXPECT_FALSE(ui::RegisterWindowClass("button", FakeImageButton)) << "a standard class stays";
+    ui::UnregisterWindowClass("iabbutton");
+    Script again;
+    again.At(20, [&] {
+        okClass = platform::WindowClass(ui::DialogItem(ui::ActiveDialog(), ui::IDOK));
+        Press(ui::VK_ESCAPE);
+    });
+    again.Start();
+    EXPECT_FALSE(ui::AskText(parent, "?", &text));
+    EXPECT_EQ(okClass, "BUTTON") << "back to the fallback once the class is gone";
 }
 
 TEST_F(Dialogs, TheKeySheetShiftsItsLetterButtons) {
