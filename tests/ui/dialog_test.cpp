@@ -7,6 +7,7 @@
 
 #include "foundation/strings.h"
 #include "platform/dialogs.h"
+#include "platform/sdl.h"
 #include "tests/ui/ui_support.h"
 
 namespace {
@@ -281,6 +282,31 @@ TEST_F(Dialogs, MessageBoxesAreDrawnWithTheirButtons) {
               platform::kAnswerYes);
     EXPECT_EQ(platform::headless::MessageBoxes().size(), 1u);
     platform::SetMessageBoxPresenter(nullptr);
+}
+
+// On a backend with a screen (SDL's dummy drivers here) platform::MessageBox shows the drawn
+// box, whose loop turns on the wall clock.
+TEST_F(Dialogs, OnAScreenMessageBoxesAreDialogs) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    platform::headless::Reset();
+    if (!platform::sdl::Start("test", 1)) GTEST_SKIP() << "no SDL video driver";
+    parent = platform::CreateWindow("PARENT", platform::kNoWindow, {0, 0, 240, 320}, ParentProc,
+                                    nullptr);
+    ui::InstallMessageBoxes();
+    std::string caption;
+    Script script;
+    script.At(20, [&] { caption = ui::GetWindowText(ui::ActiveDialog()); });
+    script.At(40, Pressing(ui::VK_TAB));
+    script.At(60, Pressing(ui::VK_RETURN));
+    script.Start();
+    int answer = platform::MessageBox(parent, "Save the film?", "Films", platform::kBoxYesNo);
+    platform::SetMessageBoxPresenter(nullptr);
+    platform::sdl::Stop();
+    EXPECT_EQ(answer, platform::kAnswerNo);
+    EXPECT_EQ(caption, "Films");
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
+    EXPECT_FALSE(script.Overran());
 }
 
 }  // namespace
