@@ -43,6 +43,7 @@ struct Control {
     size_t limit = 30000;
     int scrollX = 0;
     int firstLine = 0;
+    bool followCaret = true;  // the next paint scrolls the caret into view
     bool selecting = false;
     // LISTBOX
     std::vector<ListItem> items;
@@ -396,6 +397,56 @@ intptr_t ButtonProc(Control* c, uint32_t message, intptr_t wParam, intptr_t lPar
     }
 }
 
+// --- Scroll bars -----------------------------------------------------------------------
+
+constexpr int kScrollWidth = 10;
+
+// A vertical scroll bar: an arrow box at each end, the thumb between, sized by how much of
+// `count` rows the `rows` shown from `top` are.
+struct ScrollParts {
+    Rect bar, up, down, thumb;
+};
+
+ScrollParts ScrollGeometry(Rect bar, int count, int rows, int top) {
+    ScrollParts p;
+    p.bar = bar;
+    p.up = Rect{bar.x, bar.y, kScrollWidth, kScrollWidth};
+    p.down = Rect{bar.x, bar.y + bar.height - kScrollWidth, kScrollWidth, kScrollWidth};
+    int track = std::max(bar.height - 2 * kScrollWidth, 0);
+    count = std::max(count, 1);
+    int size = std::clamp(track * rows / count, std::min(6, track), track);
+    int range = std::max(count - rows, 1);
+    int at = (track - size) * std::clamp(top, 0, range) / range;
+    p.thumb = Rect{bar.x, p.up.y + kScrollWidth + at, kScrollWidth, size};
+    return p;
+}
+
+void DrawArrow(Canvas& canvas, Rect box, bool up, Rgb colour) {
+    int cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+    for (int i = 0; i < 3; ++i) {
+        int y = up ? cy - 1 + i : cy + 1 - i;
+        FillRect(canvas, Rect{cx - i, y, 2 * i + 1, 1}, colour);
+    }
+}
+
+void DrawScrollBar(Canvas& canvas, const ScrollParts& p) {
+    FrameRect(canvas, p.bar, kGrey);
+    FrameRect(canvas, p.up, kWhite);
+    FrameRect(canvas, p.down, kWhite);
+    DrawArrow(canvas, p.up, true, kWhite);
+    DrawArrow(canvas, p.down, false, kWhite);
+    FillRect(canvas, p.thumb, kLightGrey);
+}
+
+// The first row shown after a tap at y on the bar: a row by the arrows, a page by the track.
+int ScrollTap(const ScrollParts& p, int y, int top, int rows) {
+    if (y < p.up.y + p.up.height) return top - 1;
+    if (y >= p.down.y) return top + 1;
+    if (y < p.thumb.y) return top - rows;
+    if (y >= p.thumb.y + p.thumb.height) return top + rows;
+    return top;
+}
+
 // --- EDIT ------------------------------------------------------------------------------
 
 bool Multi(const Control* c) {
@@ -455,7 +506,7 @@ std::vector<Line> Wrap(const Font& font, const std::string& text, int width) {
 
 std::vector<Line> EditLines(const Control* c) {
     if (!Multi(c)) return {{0, c->params.text.size()}};
-    int width = Width(c) - 2 * Margin(c) - ((c->params.style & WS_VSCROLL) ? 10 : 0);
+    int width = Width(c) - 2 * Margin(c) - ((c->params.style & WS_VSCROLL) ? kScrollWidth : 0);
     return Wrap(FontOf(c), c->params.text, std::max(width, 1));
 }
 
@@ -503,12 +554,36 @@ void ReplaceSelection(Control* c, std::string_view with) {
     std::string_view added = with.substr(0, std::min(with.size(), room));
     text.insert(a, added);
     c->caret = c->anchor = a + added.size();
+    c->followCaret = true;
     EditChanged(c);
 }
 
 void MoveCaret(Control* c, size_t to, bool extend) {
     c->caret = std::min(to, c->params.text.size());
     if (!extend) c->anchor = c->caret;
+    c->followCaret = true;
+    Redraw(c);
+}
+
+bool HasEditScrollBar(const Control* c) {
+    return Multi(c) && (c->params.style & WS_VSCROLL);
+}
+
+int EditRows(const Control* c) {
+    return std::max((Height(c) - 2 * Margin(c)) / std::max(FontOf(c).height, 1), 1);
+}
+
+ScrollParts EditScrollBar(const Control* c, int lineCount) {
+    int m = Margin(c);
+    return ScrollGeometry(Rect{Width(c) - m - kScrollWidth, m, kScrollWidth, Height(c) - 2 * m},
+                          lineCount, EditRows(c), c->firstLine);
+}
+
+// Scrolls the lines without moving the caret (read-only text, the scroll bar).
+void ScrollLines(Control* c, int firstLine) {
+    int count = static_cast<int>(EditLines(c).size());
+    c->firstLine = std::clamp(firstLine, 0, std::max(count - EditRows(c), 0));
+    c->followCaret = false;
     Redraw(c);
 }
 
@@ -526,13 +601,19 @@ void PaintEdit(Control* c) {
     const std::string& text = c->params.text;
     std::vector<Line> lines = EditLines(c);
     int caretLine = LineOf(lines, c->caret);
-    int visible = std::max((h - 2 * m) / std::max(font.height, 1), 1);
-    int innerW = w - 2 * m - (Multi(c) && (c->params.style & WS_VSCROLL) ? 10 : 0);
+    int visible = EditRows(c);
+    int innerW = w - 2 * m - (HasEditScrollBar(c) ? kScrollWidth : 0);
     int originX = m, originY = m;
     if (Multi(c)) {
-        if (caretLine < c->firstLine) c->firstLine = caretLine;
-        if (caretLine >= c->firstLine + visible) c->firstLine = caretLine - visible + 1;
-        c->firstLine = std::clamp(c->firstLine, 0, std::max(static_cast<int>(lines.size()) - 1, 0));
+        if (c->followCaret) {
+            if (caretLine < c->firstLine) c->firstLine = caretLine;
+            if (caretLine >= c->firstLine + visible) c->firstLine = caretLine - visible + 1;
+        }
+        c->firstLine =
+            std::clamp(c->firstLine, 0, std::max(static_cast<int>(lines.size()) - visible, 0));
+        if (HasEditScrollBar(c) && static_cast<int>(lines.size()) > visible) {
+            DrawScrollBar(canvas, EditScrollBar(c, static_cast<int>(lines.size())));
+        }
     } else {
         int caretX = PrefixWidth(font, text, 0, c->caret);
         int total = TextWidth(font, text);
@@ -595,6 +676,26 @@ size_t EditHit(Control* c, intptr_t point) {
 
 intptr_t EditKey(Control* c, int key) {
     bool shift = platform::KeyStates()[VK_SHIFT] != 0;
+    // Read-only text is for reading: the keys scroll it.
+    if (Multi(c) && ReadOnly(c)) {
+        int rows = EditRows(c);
+        switch (key) {
+            case VK_UP:
+                ScrollLines(c, c->firstLine - 1);
+                return 0;
+            case VK_DOWN:
+                ScrollLines(c, c->firstLine + 1);
+                return 0;
+            case VK_PRIOR:
+                ScrollLines(c, c->firstLine - rows);
+                return 0;
+            case VK_NEXT:
+                ScrollLines(c, c->firstLine + rows);
+                return 0;
+            default:
+                break;
+        }
+    }
     std::string& text = c->params.text;
     std::vector<Line> lines = EditLines(c);
     int row = LineOf(lines, c->caret);
@@ -676,6 +777,15 @@ intptr_t EditProc(Control* c, uint32_t message, intptr_t wParam, intptr_t lParam
             if (!Enabled(c)) return 0;
             bool shift = platform::KeyStates()[VK_SHIFT] != 0;
             SetFocus(c->window);
+            int count = static_cast<int>(EditLines(c).size());
+            if (HasEditScrollBar(c) && count > EditRows(c)) {
+                ScrollParts bar = EditScrollBar(c, count);
+                int x = platform::PointX(lParam), y = platform::PointY(lParam);
+                if (bar.bar.Contains(x, y)) {
+                    ScrollLines(c, ScrollTap(bar, y, c->firstLine, EditRows(c)));
+                    return 0;
+                }
+            }
             MoveCaret(c, EditHit(c, lParam), shift);
             c->selecting = true;
             platform::SetCapture(c->window);
@@ -735,6 +845,8 @@ intptr_t EditProc(Control* c, uint32_t message, intptr_t wParam, intptr_t lParam
                 c->params.style &= ~uint32_t{ES_READONLY};
             Redraw(c);
             return 1;
+        case EM_GETFIRSTVISIBLELINE:
+            return Multi(c) ? c->firstLine : 0;
         case EM_GETLINECOUNT:
             return static_cast<intptr_t>(EditLines(c).size());
         default:
@@ -743,8 +855,6 @@ intptr_t EditProc(Control* c, uint32_t message, intptr_t wParam, intptr_t lParam
 }
 
 // --- LISTBOX ---------------------------------------------------------------------------
-
-constexpr int kScrollWidth = 10;
 
 int ItemHeight(const Control* c) {
     return std::max(FontOf(c).height, 1);
@@ -781,31 +891,10 @@ void Select(Control* c, int index, bool notify) {
     if (notify && (c->params.style & LBS_NOTIFY)) Notify(c, LBN_SELCHANGE);
 }
 
-// The scroll bar: an arrow box at each end, the thumb between.
-struct ScrollParts {
-    Rect bar, up, down, thumb;
-};
 ScrollParts ScrollBar(const Control* c) {
-    int m = ListMargin(c), w = Width(c), h = Height(c);
-    ScrollParts p;
-    p.bar = Rect{w - m - kScrollWidth, m, kScrollWidth, h - 2 * m};
-    p.up = Rect{p.bar.x, p.bar.y, kScrollWidth, kScrollWidth};
-    p.down = Rect{p.bar.x, p.bar.y + p.bar.height - kScrollWidth, kScrollWidth, kScrollWidth};
-    int track = std::max(p.bar.height - 2 * kScrollWidth, 0);
-    int count = std::max(ItemCount(c), 1), rows = VisibleRows(c);
-    int size = std::clamp(track * rows / count, std::min(6, track), track);
-    int range = std::max(count - rows, 1);
-    int at = (track - size) * c->top / range;
-    p.thumb = Rect{p.bar.x, p.up.y + kScrollWidth + at, kScrollWidth, size};
-    return p;
-}
-
-void DrawArrow(Canvas& canvas, Rect box, bool up, Rgb colour) {
-    int cx = box.x + box.width / 2, cy = box.y + box.height / 2;
-    for (int i = 0; i < 3; ++i) {
-        int y = up ? cy - 1 + i : cy + 1 - i;
-        FillRect(canvas, Rect{cx - i, y, 2 * i + 1, 1}, colour);
-    }
+    int m = ListMargin(c);
+    return ScrollGeometry(Rect{Width(c) - m - kScrollWidth, m, kScrollWidth, Height(c) - 2 * m},
+                          ItemCount(c), VisibleRows(c), c->top);
 }
 
 void PaintListBox(Control* c) {
@@ -830,15 +919,7 @@ void PaintListBox(Control* c) {
         TextOut(inner, m + 2, y, c->items[static_cast<size_t>(i)].text);
         if (selected && Focused(c)) FrameRect(inner, Rect{m, y, innerW, ih}, kGrey);
     }
-    if (bar) {
-        ScrollParts p = ScrollBar(c);
-        FrameRect(canvas, p.bar, kGrey);
-        FrameRect(canvas, p.up, kWhite);
-        FrameRect(canvas, p.down, kWhite);
-        DrawArrow(canvas, p.up, true, kWhite);
-        DrawArrow(canvas, p.down, false, kWhite);
-        FillRect(canvas, p.thumb, kLightGrey);
-    }
+    if (bar) DrawScrollBar(canvas, ScrollBar(c));
     EndPaint(&c->surface, c->window);
 }
 
@@ -881,15 +962,7 @@ intptr_t ListBoxProc(Control* c, uint32_t message, intptr_t wParam, intptr_t lPa
             SetFocus(c->window);
             int x = platform::PointX(lParam), y = platform::PointY(lParam);
             if (HasScrollBar(c) && ScrollBar(c).bar.Contains(x, y)) {
-                ScrollParts p = ScrollBar(c);
-                if (p.up.Contains(x, y))
-                    --c->top;
-                else if (p.down.Contains(x, y))
-                    ++c->top;
-                else if (y < p.thumb.y)
-                    c->top -= VisibleRows(c);
-                else if (y >= p.thumb.y + p.thumb.height)
-                    c->top += VisibleRows(c);
+                c->top = ScrollTap(ScrollBar(c), y, c->top, VisibleRows(c));
                 ClampTop(c);
                 Redraw(c);
                 return 0;

@@ -58,6 +58,7 @@ enum : uint32_t {
     EM_GETLINECOUNT = 0x00BA,
     EM_REPLACESEL = 0x00C2,  // lParam: const char*
     EM_LIMITTEXT = 0x00C5,
+    EM_GETFIRSTVISIBLELINE = 0x00CE,
     EM_SETREADONLY = 0x00CF,
 
     LB_ADDSTRING = 0x0180,

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <string>
 
 #include "tests/ui/ui_support.h"
 
@@ -294,6 +296,44 @@ TEST_F(Controls, TypingIntoAnEdit) {
     Key(ui::VK_END);
     Type("xyz");
     EXPECT_EQ(ui::GetWindowText(edit), "Anax");
+}
+
+TEST_F(Controls, LongTextScrollsByItsBarAndKeys) {
+    std::string text;
+    for (int i = 0; i < 20; ++i) text += "line " + std::to_string(i) + "\n";
+    WindowHandle about =
+        Make("EDIT", text.c_str(), ui::ES_MULTILINE | ui::ES_READONLY | ui::WS_VSCROLL,
+             {5, 110, 220, 140}, 1264, ui::WS_EX_CLIENTEDGE);
+    auto first = [&] { return platform::SendMessage(about, ui::EM_GETFIRSTVISIBLELINE); };
+    int rows = (140 - 4) / ui::StockFont(ui::FontId::Control).height;
+    platform::Rect r = platform::WindowRect(about);
+    struct Step {
+        std::function<void()> act;
+        intptr_t first;
+    } steps[] = {
+        {[&] { TapIn(about, r.width - 6, r.height - 6); }, 1},  // the down arrow
+        {[&] { TapIn(about, r.width - 6, r.height - 6); }, 2},
+        {[&] { TapIn(about, r.width - 6, 6); }, 1},  // the up arrow
+        {[&] { Key(ui::VK_NEXT); }, 1 + rows},
+        {[&] { Key(ui::VK_NEXT); }, 21 - rows},  // not past the last page
+        {[&] { Key(ui::VK_UP); }, 20 - rows},
+        {[&] { TapIn(about, 20, 20); }, 20 - rows},  // a tap in the text stays
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(first(), s.first);
+    }
+    EXPECT_EQ(ui::GetWindowText(about), text);
+
+    // Typing follows the caret down.
+    WindowHandle notes =
+        Make("EDIT", "", ui::ES_MULTILINE | ui::ES_WANTRETURN, {5, 10, 100, 40}, 2);
+    ui::SetFocus(notes);
+    for (int i = 0; i < 6; ++i) {
+        Type("x");
+        Key(ui::VK_RETURN);
+    }
+    EXPECT_GT(platform::SendMessage(notes, ui::EM_GETFIRSTVISIBLELINE), 0);
 }
 
 TEST_F(Controls, NumbersInDialogItems) {
