@@ -311,6 +311,14 @@ void StretchBitmap(Canvas& canvas, Rect dest, const Bitmap8& bitmap) {
     }
 }
 
+void PresentBitmap(platform::WindowHandle window, int x, int y, const Bitmap8& bitmap) {
+    if (bitmap.pixels.size() < static_cast<size_t>(bitmap.width) * bitmap.height) return;
+    platform::PresentSurface(window, x, y,
+                             platform::Surface8{bitmap.pixels.data(), bitmap.width, bitmap.height,
+                                                bitmap.width, bitmap.bottomUp},
+                             bitmap.colours);
+}
+
 Canvas BeginPaint(WindowSurface* surface, platform::WindowHandle window) {
     Rect r = platform::WindowScreenRect(window);
     Bitmap32& b = surface->bitmap;

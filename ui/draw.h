@@ -124,6 +124,9 @@ void StretchBitmap(Canvas& canvas, Rect dest, const Bitmap8& bitmap);
 // The index of `colours` nearest to `colour` (the first of equals).
 uint8_t NearestColour(const Rgb colours[256], Rgb colour);
 
+// Copies an 8-bit bitmap onto the screen at (x, y) of a window, through its own colours.
+void PresentBitmap(platform::WindowHandle window, int x, int y, const Bitmap8& bitmap);
+
 // The pixels a window paints before they go to the screen.
 struct WindowSurface {
     Bitmap32 bitmap;

@@ -81,6 +81,13 @@ TEST_F(Drawing, BitmapsBringTheirOwnColours) {
     ui::CopyBitmap(t, 0, 0, source);
     EXPECT_EQ(target.pixels, (std::vector<uint8_t>{2, 4, 3, 1}));
     ui::CopyBitmap(t, 0, 0, ui::Bitmap8{});  // an empty bitmap draws nothing
+
+    // Straight onto the screen through its own colours, bottom row first.
+    platform::Rect at = platform::WindowScreenRect(parent);
+    ui::PresentBitmap(parent, 10, 20, source);
+    const uint32_t* shown = platform::ScreenPixels();
+    EXPECT_EQ(shown[(at.y + 20) * platform::kScreenWidth + at.x + 10], 0xFF0000u);
+    EXPECT_EQ(shown[(at.y + 21) * platform::kScreenWidth + at.x + 11], 0xFFFFFFu);
 }
 
 TEST_F(Drawing, TextIsOpaqueOrTransparent) {
