@@ -18,6 +18,7 @@
 #include "sim/master.h"
 #include "sim/object_files.h"
 #include "sim/object_types.h"
+#include "ui/dialog.h"
 
 namespace frontend {
 namespace {
@@ -62,6 +63,9 @@ int FlyMission(const std::string& path, const MessageLoop& loop) {
     foundation::LoadLanguageIndex();
     foundation::InitFolders();
     foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto");
+    // Boxes are drawn as dialogs of the window system, in the controls' fonts.
+    ui::LoadStockFonts();
+    ui::InstallMessageBoxes();
     foundation::Options options;
     foundation::LoadOptions(options);
     foundation::ApplyOptions(options);

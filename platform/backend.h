@@ -23,6 +23,8 @@ struct Backend {
     bool (*openAudio)(const uint8_t* ring, uint32_t size, int blocks) = nullptr;
     uint32_t (*audioPosition)() = nullptr;
     void (*closeAudio)() = nullptr;
+    // One turn of a nested message loop (PumpMessages); null: deliver what is due, no wait.
+    void (*pumpMessages)(uint32_t waitMs) = nullptr;
 };
 
 const Backend& ActiveBackend();

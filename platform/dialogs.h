@@ -26,4 +26,11 @@ enum : int { kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7 };
 int MessageBox(WindowHandle owner, std::string_view text, std::string_view caption,
                unsigned flags);
 
+// Draws boxes as dialogs of the window system on a backend with a screen (text and caption
+// in Windows-1252, the answer as MessageBox gives it); the headless backend keeps recording
+// and answering boxes itself. nullptr goes back to the backend's own boxes.
+using MessageBoxPresenter = int (*)(WindowHandle owner, std::string_view text,
+                                    std::string_view caption, unsigned flags);
+void SetMessageBoxPresenter(MessageBoxPresenter presenter);
+
 }  // namespace platform

@@ -49,6 +49,22 @@ void PresentSurface(WindowHandle window, int x, int y, const Surface8& surface,
     ScreenChanged();
 }
 
+void PresentSurface32(WindowHandle window, int x, int y, const Surface32& surface) {
+    if (!IsWindow(window) || !surface.pixels || surface.width <= 0 || surface.height <= 0) return;
+    Rect win = WindowScreenRect(window);
+    Rect clip = VisibleScreenRect(window);
+    int sx0 = std::max(win.x + x, clip.x);
+    int sx1 = std::min(win.x + x + surface.width, clip.x + clip.width);
+    for (int row = 0; row < surface.height; ++row) {
+        int sy = win.y + y + row;
+        if (sy < clip.y || sy >= clip.y + clip.height) continue;
+        const uint32_t* in = surface.pixels + static_cast<ptrdiff_t>(row) * surface.pitch;
+        uint32_t* out = gScreen + sy * kScreenWidth;
+        for (int sx = sx0; sx < sx1; ++sx) out[sx] = in[sx - (win.x + x)] & 0xFFFFFF;
+    }
+    ScreenChanged();
+}
+
 void FillWindowRect(WindowHandle window, Rect rect, Rgb colour) {
     if (!IsWindow(window)) return;
     Rect win = WindowScreenRect(window);

@@ -34,6 +34,17 @@ struct Surface8 {
 void PresentSurface(WindowHandle window, int x, int y, const Surface8& surface,
                     const Rgb palette[256]);
 
+// A true-colour surface to present: 0x00RRGGBB pixels, row 0 at the top.
+struct Surface32 {
+    const uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;  // in pixels
+};
+
+// Copies `surface` into `window` with its top-left corner at (x, y), clipped as above.
+void PresentSurface32(WindowHandle window, int x, int y, const Surface32& surface);
+
 // Fills a rectangle of a window with one colour (panel drawing).
 void FillWindowRect(WindowHandle window, Rect rect, Rgb colour);
 

@@ -284,6 +284,25 @@ std::vector<std::string> ListFolder(std::string_view folder, std::string_view pa
     return names;
 }
 
+std::vector<std::string> ListSubfolders(std::string_view folder) {
+    std::vector<std::string> names;
+    std::string native = NativePath(folder);
+    if (native.empty()) native.push_back('.');  // gcc 12 warns falsely on assigning "." here
+    DIR* dir = ::opendir(native.c_str());
+    if (!dir) return names;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string raw = entry->d_name;
+        if (raw == "." || raw == "..") continue;
+        struct stat st {};
+        if (::stat((native + "/" + raw).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            names.push_back(Utf8ToCp1252(raw));
+        }
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::string ProgramFolder() {
     char buffer[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);

@@ -70,6 +70,8 @@ bool DeleteFolder(std::string_view path);
 // Names (no folder) of the plain files in a folder that match a pattern such as "*.scn",
 // without regard to case, sorted by name. Empty when the folder cannot be read.
 std::vector<std::string> ListFolder(std::string_view folder, std::string_view pattern);
+// Names of the folders inside a folder, sorted by name, without "." and "..".
+std::vector<std::string> ListSubfolders(std::string_view folder);
 
 // The folder of the running program, with a trailing '\', as Windows-1252 text.
 std::string ProgramFolder();

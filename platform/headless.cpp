@@ -99,6 +99,8 @@ void CloseAudio() {
     S().audio.ring = nullptr;
 }
 
+void Pump(uint32_t ms) { AdvanceTime(ms); }
+
 constexpr Backend kHeadless{
     .name = "headless",
     .tickCount = Tick,
@@ -110,6 +112,7 @@ constexpr Backend kHeadless{
     .openAudio = OpenAudio,
     .audioPosition = AudioPosition,
     .closeAudio = CloseAudio,
+    .pumpMessages = Pump,
 };
 
 }  // namespace

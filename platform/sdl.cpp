@@ -251,6 +251,8 @@ void CloseAudio() {
     gState.ring = nullptr;
 }
 
+void Pump(uint32_t waitMs);
+
 const Backend kSdl{
     .name = "sdl",
     .tickCount = Tick,
@@ -262,6 +264,7 @@ const Backend kSdl{
     .openAudio = OpenAudio,
     .audioPosition = AudioPosition,
     .closeAudio = CloseAudio,
+    .pumpMessages = Pump,
 };
 
 void Pointer(PointerEvent event, int x, int y) { DeliverPointer(event, x, y); }
@@ -359,6 +362,22 @@ void Render() {
     SDL_RenderClear(s.renderer);
     SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
     SDL_RenderPresent(s.renderer);
+}
+
+// One turn of a modal loop: what RunMessageLoop does, waiting at most `waitMs`.
+void Pump(uint32_t waitMs) {
+    int64_t wait = MillisecondsToNextTimer();
+    int64_t limit = std::min<int64_t>(waitMs, 50);
+    int timeout = static_cast<int>(wait < 0 ? limit : std::min(wait, limit));
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, timeout)) {
+        Handle(e);
+        while (SDL_PollEvent(&e)) Handle(e);
+    }
+    DeliverMessages();
+    FireDueTimers();
+    DeliverMessages();
+    Render();
 }
 
 }  // namespace

@@ -236,6 +236,16 @@ int DeliverMessages() {
     return delivered;
 }
 
+void PumpMessages(uint32_t waitMs) {
+    if (ActiveBackend().pumpMessages) {
+        ActiveBackend().pumpMessages(waitMs);
+        return;
+    }
+    DeliverMessages();
+    FireDueTimers();
+    DeliverMessages();
+}
+
 bool SetTimer(WindowHandle window, uint32_t id, uint32_t periodMs) {
     if (!Find(window)) return false;
     WindowSystem& sys = Sys();

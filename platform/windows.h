@@ -94,6 +94,11 @@ int QuitCode();
 // Delivers the queued messages and then the pending paints, in arrival order; messages
 // posted meanwhile are delivered too. Returns how many were delivered.
 int DeliverMessages();
+// One turn of a message loop nested in a procedure (a modal dialog's): the backend's input,
+// then the queued messages, due timers and paints, waiting up to `waitMs` when nothing is
+// due. On the headless backend the virtual clock moves on by `waitMs` instead, so timers a
+// test starts drive the scripted input.
+void PumpMessages(uint32_t waitMs);
 
 // --- Timers ------------------------------------------------------------------------------
 

@@ -56,6 +56,10 @@ check 0 "settings get" "$game/orvex-tool" settings --config "$config" get qualit
 check 1 "settings get missing" "$game/orvex-tool" settings --config "$config" get QUALITY NONE
 check 2 "settings bad verb" "$game/orvex-tool" settings --config "$config" frobnicate
 check 0 "sim --help" "$game/orvex-tool" sim --help
+check 0 "font --help" "$game/orvex-tool" font --help
+check 2 "font without a verb" "$game/orvex-tool" font
+check 0 "font info" "$game/orvex-tool" font info "$game/fonts/control.fnt" --json
+check 2 "font info on what is no sheet" "$game/orvex-tool" font info "$game/orvex.sto"
 check 2 "sim without a scenery" "$game/orvex-tool" sim
 check 2 "sim bad seconds" "$game/orvex-tool" sim x.scn --seconds 0
 check 2 "sim missing scenery" "$game/orvex-tool" sim "$config/none.scn"
