@@ -135,7 +135,8 @@ void BM_BusySceneFrame(benchmark::State& state) {
     foundation::gEngine.detailDistance3 = 50000000;
     View view;
     ViewInit(view);
-    LightVec = {-64, -64, 90};
+    FrameParams frame;
+    frame.light = {-64, -64, 90};
     std::vector<assets::Model3D> ships;
     for (int i = 0; i < 30; ++i) ships.push_back(render_test::BoxShip(30 + i % 5 * 4, 10, 20));
     struct Placed {
@@ -153,8 +154,9 @@ void BM_BusySceneFrame(benchmark::State& state) {
         FrameBufferBegin(*fb, view.zoom);
         fb->coverOn = 1;
         for (int i = 0; i < 30; ++i) {
-            foundation::Vec3 t = PlaceObject(view, {placed[i].position, 5, 0, -1});
-            DrawObject(*fb, ships[i], ObjectToCamera(view, placed[i].rows), t, SceneFacetFilter, nullptr);
+            const Placement at = PlaceObject(view, {placed[i].position, 5, 0});
+            assets::CoordShift = at.coordShift;
+            DrawObject(*fb, frame, ships[i], ObjectToCamera(view, placed[i].rows), at.t, SceneFacetFilter, nullptr);
             assets::CoordShift = 4;
         }
         ClearToIndex(*fb, 10);

@@ -62,13 +62,16 @@ struct PlacedObject {
     foundation::Vec3 position;  // world position
     int32_t typeClass = 0;      // 1 fighter ... 6 ground installation; 1 and 4 are zoomed
     int32_t scaleExponent = 0;  // world size = model size * 2^scaleExponent
-    int32_t slot = -1;          // object slot for cameraSpacePos, -1 for none
 };
 
-// The object's camera-space position at the scale its model is drawn at, and sets
-// CoordShift for it. Craft (classes 1 and 4) are brought nearer by the engine's zoomShift.
-// Also stores the full-scale camera-space position in the slot's cameraSpacePos.
-foundation::Vec3 PlaceObject(View& view, const PlacedObject& object);
+// Where an object is drawn. Craft (classes 1 and 4) are brought nearer by the engine's
+// zoomShift.
+struct Placement {
+    foundation::Vec3 t;          // camera-space position at the scale its model is drawn at
+    int32_t coordShift = 4;      // the model's vertices are taken at 2^coordShift scale
+    foundation::Vec3 fullScale;  // camera-space position at full scale (draw order, HUD)
+};
+Placement PlaceObject(const View& view, const PlacedObject& object);
 
 // The object-to-camera rotation for an object whose rows (row 0 forward) give its axes in
 // world coordinates.

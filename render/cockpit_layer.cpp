@@ -71,9 +71,8 @@ bool CraftEye(const assets::Model3D& model, Vec3* eye) {
     return false;
 }
 
-void DrawCockpitLayer(FrameBuffer& fb, const CockpitLayerInput& in) {
+void DrawCockpitLayer(FrameBuffer& fb, const FrameParams& frame, const CockpitLayerInput& in) {
     if (in.cockpit == nullptr || in.cockpit->model == nullptr) return;
-    CockpitView = 1;
     assets::Model3D& cockpit = *in.cockpit->model;
     assets::Facet* panelFacet = nullptr;
     bool lent = LendPanel(in, &panelFacet);
@@ -81,7 +80,10 @@ void DrawCockpitLayer(FrameBuffer& fb, const CockpitLayerInput& in) {
     Vec3 eye;
     if (!CockpitEye(cockpit, &eye)) eye = {};
     assets::CoordShift = 4;
-    DrawObject(fb, cockpit, in.pose, PlaceAroundEye(in.pose, eye, 100), SceneFacetFilter, nullptr);
+    FrameParams cockpitFrame = frame;
+    cockpitFrame.insideView = 0;
+    cockpitFrame.partLag = 0;
+    DrawObject(fb, cockpitFrame, cockpit, in.pose, PlaceAroundEye(in.pose, eye, 100), SceneFacetFilter, nullptr);
     assets::CoordShift = 4;
 
     Vec3 craftEye;
@@ -92,14 +94,15 @@ void DrawCockpitLayer(FrameBuffer& fb, const CockpitLayerInput& in) {
         SceneObjectInfo info;
         info.typeClass = 1;
         info.throttle = in.craftThrottle;
-        InsideView = 1;
-        DrawObject(fb, *in.craftModel, in.pose, PlaceAroundEye(in.pose, craftEye, 115), SceneFacetFilter, &info);
-        InsideView = 0;
+        info.cockpitView = 1;
+        FrameParams inside = frame;
+        inside.insideView = 1;
+        inside.partLag = in.craftPartLag;
+        DrawObject(fb, inside, *in.craftModel, in.pose, PlaceAroundEye(in.pose, craftEye, 115), SceneFacetFilter, &info);
         engine.renderMode = savedMode;
         assets::CoordShift = 4;
     }
     if (lent) ReturnPanel(in, panelFacet);
-    CockpitView = 0;
 }
 
 }  // namespace render

@@ -9,19 +9,13 @@
 #include "render/palette.h"
 #include "render/raster.h"
 #include "render/setup.h"
+#include "render/sky.h"
 #include "render/texfill.h"
 
 namespace render {
 
 using foundation::Mat3;
 using foundation::Vec3;
-
-Vec3 LightVec{0, 0, 128};
-int32_t GlowPhase = 0;
-int32_t InsideView = 0;
-int32_t CockpitView = 0;
-int32_t MaxDiscRadius = 100;
-SphereFacetDrawer gSphereDrawer = nullptr;
 
 namespace {
 
@@ -83,13 +77,14 @@ bool TextureSize(const assets::Model3D& model, const assets::Facet& facet, const
 }
 
 // A moving part's matrix for this frame: the base frame turned by the part's angle.
-void TurnParts(assets::Model3D& model) {
+void TurnParts(assets::Model3D& model, int32_t lag) {
     int count = std::clamp(model.partCount, 0, assets::kMaxParts);
     for (int i = 0; i < count; ++i) {
         assets::MovingPart& part = model.parts[i];
         // Parts at rest get the same product (with angle 0 it is the identity up to
         // rounding) so that parts hanging from them never use a stale matrix.
-        Mat3 a = foundation::MatFromAngles(part.partAngle, 0, 0);
+        int32_t angle = lag == 0 ? part.partAngle : static_cast<int32_t>((int64_t{part.partAngle} + lag) & 32767);
+        Mat3 a = foundation::MatFromAngles(angle, 0, 0);
         const Mat3& b = part.baseMatrix;
         part.currentMatrix = foundation::MatTranspose(
             foundation::MatMul(b, foundation::MatMul(a, foundation::MatTranspose(b))));
@@ -183,7 +178,7 @@ struct ObjectPass {
     int32_t light = 0;
 };
 
-void DrawPolygon(FrameBuffer& fb, assets::Model3D& model, assets::Facet& facet, const Mat3& m, Vec3 t,
+void DrawPolygon(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& model, assets::Facet& facet, const Mat3& m, Vec3 t,
                  Vec3 offset, int filterResult, const ObjectPass& pass) {
     Working w;
     Prepare(model, facet, &w);
@@ -194,11 +189,11 @@ void DrawPolygon(FrameBuffer& fb, assets::Model3D& model, assets::Facet& facet, 
     Vec3 toFacet{Clamp32(int64_t{t.x} + (int64_t{q.x} << up)), Clamp32(int64_t{t.y} + (int64_t{q.y} << up)),
                  Clamp32(int64_t{t.z} + (int64_t{q.z} << up))};
     if (Dot64(n, toFacet) >= 1 || facet.colour == kNeverDrawnColour) return;
-    int32_t light = Clamp32(-Dot64(n, LightVec) >> 6);
+    int32_t light = Clamp32(-Dot64(n, frame.light) >> 6);
     int32_t shade = ShadeOf(light);
 
     bool shaded = w.geometry.normals != nullptr && pass.gouraud;
-    SetupLighting lighting{shaded, LightVec};
+    SetupLighting lighting{shaded, frame.light};
     if (pass.near) {
         if (!FacetSetupClipped(fb, m, w.geometry, t, offset, lighting)) return;
     } else {
@@ -207,7 +202,7 @@ void DrawPolygon(FrameBuffer& fb, assets::Model3D& model, assets::Facet& facet, 
 
     // Fill.
     if (facet.kind == 5 || (facet.flags & 16) != 0) return;
-    if (InsideView ? (facet.flags & 2) != 0 : (facet.flags & 4) != 0) return;
+    if (frame.insideView ? (facet.flags & 2) != 0 : (facet.flags & 4) != 0) return;
     bool lowDetail = pass.level == 1 || pass.level == 4;
     if (facet.kind == 0 || (lowDetail && filterResult != 2)) {
         if (shaded) {
@@ -250,7 +245,7 @@ void CentrePoint(const Mat3& m, const assets::Facet& facet, Vec3 t, int64_t* x, 
     *z = p.z + (int64_t{t.z} << assets::CoordShift);
 }
 
-void DrawGlow(FrameBuffer& fb, assets::Model3D& model, assets::Facet& facet, const Mat3& m, Vec3 t) {
+void DrawGlow(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& model, assets::Facet& facet, const Mat3& m, Vec3 t) {
     int64_t x, y, z;
     CentrePoint(m, facet, t, &x, &y, &z);
     if (z <= 0) return;
@@ -261,15 +256,15 @@ void DrawGlow(FrameBuffer& fb, assets::Model3D& model, assets::Facet& facet, con
     if (!TextureSize(model, facet, texels, &w, &h) || int64_t{w} * h < 64 * 64) return;
     int32_t sx, sy;
     ToScreen(fb, x, y, z, &sx, &sy);
-    DrawSprite(fb, sx, sy, Clamp32(r), (GlowPhase % 32768) >> 7, 6, texels);
+    DrawSprite(fb, sx, sy, Clamp32(r), (frame.glowPhase % 32768) >> 7, 6, texels);
 }
 
-void DrawDisc(FrameBuffer& fb, const assets::Facet& facet, const Mat3& m, Vec3 t) {
+void DrawDisc(FrameBuffer& fb, const FrameParams& frame, const assets::Facet& facet, const Mat3& m, Vec3 t) {
     int64_t x, y, z;
     CentrePoint(m, facet, t, &x, &y, &z);
     if (z <= facet.size2 || z <= 0) return;
     int64_t r = int64_t{facet.size2} * 16 * foundation::Focal / z;
-    r = std::clamp<int64_t>(r, 1, std::max(MaxDiscRadius, 1));
+    r = std::clamp<int64_t>(r, 1, std::max(frame.maxDiscRadius, 1));
     int32_t sx, sy;
     ToScreen(fb, x, y, z, &sx, &sy);
     DiscWithHalo(fb, sx, sy, static_cast<int32_t>(r), facet.colour);
@@ -277,10 +272,10 @@ void DrawDisc(FrameBuffer& fb, const assets::Facet& facet, const Mat3& m, Vec3 t
 
 }  // namespace
 
-void DrawObject(FrameBuffer& fb, assets::Model3D& model, const Mat3& m, Vec3 t, FacetFilter filter,
-                void* context) {
+void DrawObject(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& model, const Mat3& m, Vec3 t,
+                FacetFilter filter, void* context) {
     // 1. Moving parts.
-    TurnParts(model);
+    TurnParts(model, frame.partLag);
     // 2. A buffer of absurd height draws nothing.
     if (fb.height < 0 || fb.height > 1024 || fb.pixels == nullptr) return;
 
@@ -292,7 +287,7 @@ void DrawObject(FrameBuffer& fb, assets::Model3D& model, const Mat3& m, Vec3 t, 
         order[k] = k;
         key[k] = Dot64(foundation::MatVec(m, model.familyPoints[k]), t);
     }
-    int firstSorted = InsideView ? 1 : 0;
+    int firstSorted = frame.insideView ? 1 : 0;
     for (int pass = 0; pass < familyCount; ++pass) {
         for (int i = firstSorted; i + 1 < familyCount - pass; ++i) {
             bool swap = fb.coverOn ? key[order[i]] > key[order[i + 1]] : key[order[i]] < key[order[i + 1]];
@@ -350,21 +345,21 @@ void DrawObject(FrameBuffer& fb, assets::Model3D& model, const Mat3& m, Vec3 t, 
             RepeatV = std::max(facet.repeatV, 1);
             switch (facet.kind) {
                 case 3:
-                    DrawGlow(fb, model, facet, m, t);
+                    DrawGlow(fb, frame, model, facet, m, t);
                     break;
                 case 2:
-                    if (gSphereDrawer != nullptr && facet.size2 <= t.z) {
+                    if (frame.spheres && facet.size2 <= t.z) {
                         const uint8_t* texels = assets::FacetTexture(&model, &facet);
                         int32_t w = 0, h = 0;
                         if (!TextureSize(model, facet, texels, &w, &h)) texels = nullptr;
-                        gSphereDrawer(fb, facet, m, t, pass.level, texels, w, h);
+                        DrawSphereFacet(fb, facet, m, t, pass.level, texels, w, h, frame.light);
                     }
                     break;
                 case 6:
-                    DrawDisc(fb, facet, m, t);
+                    DrawDisc(fb, frame, facet, m, t);
                     break;
                 default:
-                    DrawPolygon(fb, model, facet, m, t, offset, verdict, pass);
+                    DrawPolygon(fb, frame, model, facet, m, t, offset, verdict, pass);
                     break;
             }
         }
@@ -372,9 +367,9 @@ void DrawObject(FrameBuffer& fb, assets::Model3D& model, const Mat3& m, Vec3 t, 
     UseShadeTable(0);
 }
 
-void DrawObjectAngles(FrameBuffer& fb, assets::Model3D& model, Vec3 t, foundation::Angle a,
-                      foundation::Angle b, foundation::Angle c) {
-    DrawObject(fb, model, foundation::MatFromAngles(a, b, c), t, nullptr, nullptr);
+void DrawObjectAngles(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& model, Vec3 t,
+                      foundation::Angle a, foundation::Angle b, foundation::Angle c) {
+    DrawObject(fb, frame, model, foundation::MatFromAngles(a, b, c), t, nullptr, nullptr);
 }
 
 int SceneFacetFilter(assets::Model3D& model, int facetIndex, Vec3* offset, void* context) {
@@ -384,12 +379,12 @@ int SceneFacetFilter(assets::Model3D& model, int facetIndex, Vec3* offset, void*
     const auto* object = static_cast<const SceneObjectInfo*>(context);
     if (object == nullptr) return 1;
     if (facet.slotId == kEngineSlot && object->typeClass == 1) {
-        if (CockpitView) return 0;
+        if (object->cockpitView) return 0;
         facet.colour = 18;
         facet.flags |= 1;
         if (foundation::gEngine.engineGlow == 0 || object->throttle < 10) return 0;
     }
-    if (CockpitView ? facet.slotId == kCockpitHiddenSlot : facet.slotId == kOutsideHiddenSlot) return 0;
+    if (object->cockpitView ? facet.slotId == kCockpitHiddenSlot : facet.slotId == kOutsideHiddenSlot) return 0;
     if (object->explosionFacetCount >= 0) {
         if (facetIndex >= object->explosionFacetCount) return 0;
         if (object->explosionOffsets != nullptr) *offset = object->explosionOffsets[facetIndex];

@@ -19,7 +19,6 @@ namespace render {
 using foundation::Mat3;
 using foundation::Vec3;
 
-int32_t StarCount = kMaxStars;
 
 namespace {
 
@@ -94,9 +93,8 @@ void DirToSphereCoords(Vec3 v, int32_t* latitude, int32_t* longitude) {
 }
 
 void BuildStarfield(StarField& field) {
-    InstallPlanetRenderer();
-    StarCount = kMaxStars;
-    for (int i = 0; i < StarCount; ++i) {
+    field.starCount = kMaxStars;
+    for (int i = 0; i < field.starCount; ++i) {
         Star& s = field.stars[i];
         s.direction = RandomDirection();
         s.starColour = StarColourOf(i);
@@ -216,13 +214,13 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
     }
 }
 
-void DrawSky(const StarField& field, FrameBuffer& fb, const View& view, int32_t backgroundIndex) {
-    InstallPlanetRenderer();
+void DrawSky(const StarField& field, FrameBuffer& fb, const View& view, int32_t backgroundIndex,
+             const FrameParams& frame) {
     if (fb.noDraw || fb.pixels == nullptr) return;
     // 1. The projection of this view.
     SetProjection(fb.width, fb.height, view.zoom);
     if (field.backdrop != nullptr) {
-        DrawSurfaceBackdrop(fb, view, *field.backdrop, 0);
+        DrawSurfaceBackdrop(fb, view, *field.backdrop, 0, frame);
         return;
     }
     const foundation::EngineVars& engine = foundation::gEngine;
@@ -264,7 +262,7 @@ void DrawSky(const StarField& field, FrameBuffer& fb, const View& view, int32_t 
     }
     // 4. Stars.
     const int64_t focal = foundation::Focal;
-    const int count = std::clamp(StarCount, 0, kMaxStars);
+    const int count = std::clamp(field.starCount, 0, kMaxStars);
     for (int i = 0; i < count; ++i) {
         const Star& s = field.stars[i];
         int32_t z = Dot15(view.forward, s.direction);
@@ -388,7 +386,7 @@ struct PlanetShader {
 }  // namespace
 
 void DrawSphereFacet(FrameBuffer& fb, const assets::Facet& facet, const Mat3& m, Vec3 t,
-                     int32_t detailLevel, const uint8_t* texels, int32_t texW, int32_t texH) {
+                     int32_t detailLevel, const uint8_t* texels, int32_t texW, int32_t texH, Vec3 light) {
     if (fb.noDraw || fb.pixels == nullptr || facet.vertexCount < 3) return;
     const int shift = std::clamp(assets::CoordShift, 0, 31);
     Vec3 c = MatVecWide(m, facet.vertices[1]);
@@ -417,7 +415,7 @@ void DrawSphereFacet(FrameBuffer& fb, const assets::Facet& facet, const Mat3& m,
     shader.polar = foundation::Normalize15(MatVecWide(m, foundation::Sub3(facet.vertices[0], facet.vertices[1])));
     shader.axis0 = foundation::Normalize15(MatVecWide(m, foundation::Sub3(facet.vertices[2], facet.vertices[1])));
     shader.cross = foundation::Normalize15(foundation::Cross3(shader.polar, shader.axis0));
-    shader.light = LightVec;
+    shader.light = light;
     shader.texels = texels;
     shader.texW = texW;
     shader.texH = texH;
@@ -477,11 +475,10 @@ void DrawSphereFacet(FrameBuffer& fb, const assets::Facet& facet, const Mat3& m,
     }
 }
 
-void InstallPlanetRenderer() { gSphereDrawer = DrawSphereFacet; }
-
 // --- Surface backdrop ------------------------------------------------------------------
 
-void DrawSurfaceBackdrop(FrameBuffer& fb, const View& view, SurfaceBackdrop& backdrop, int32_t shift) {
+void DrawSurfaceBackdrop(FrameBuffer& fb, const View& view, SurfaceBackdrop& backdrop, int32_t shift,
+                         const FrameParams& frame) {
     if (fb.noDraw || fb.pixels == nullptr || backdrop.layers.empty()) return;
     if (!backdrop.loadTried) {
         backdrop.loadTried = true;
@@ -503,7 +500,7 @@ void DrawSurfaceBackdrop(FrameBuffer& fb, const View& view, SurfaceBackdrop& bac
         Vec3 rel{Clamp32((wx - eye.x) >> s), Clamp32((wy - eye.y) >> s), Clamp32((wz - eye.z) >> s)};
         Vec3 t = MatVecWide(view.worldToCamera, rel);
         assets::CoordShift = 4;
-        DrawObject(fb, backdrop.models[tile], view.worldToCamera, t, nullptr, nullptr);
+        DrawObject(fb, frame, backdrop.models[tile], view.worldToCamera, t, nullptr, nullptr);
         assets::CoordShift = 4;
     };
     const int32_t mask = std::clamp(layer->tileMask, 0, 7);

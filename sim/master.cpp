@@ -6,6 +6,7 @@
 #include "platform/display.h"
 #include "sim/damage.h"
 #include "sim/events.h"
+#include "sim/frame.h"
 #include "sim/seams.h"
 
 namespace sim {
@@ -17,7 +18,6 @@ namespace {
 
 int gOpenWindows = 0;
 SimWindow* gTimerWindow = nullptr;
-FrameWorkFn gFrameWork = nullptr;
 
 // What the create message needs: the window's title. A title "#path" asks for a film.
 struct CreateInfo {
@@ -288,16 +288,8 @@ void SimTimerCallback() {
     sw->lastCallbackTime = platform::TickCount();
 }
 
-void SetFrameWork(FrameWorkFn work) { gFrameWork = work; }
-
 void FrameUpkeep(Universe& u) {
-    if (gFrameWork) {
-        gFrameWork(u);
-    } else {
-        for (SimObject& o : u.objects)
-            if (o.state == kSlotLive && (o.deathPhase == 1 || o.deathPhase == 2 || o.deathPhase == 5))
-                AdvanceExplosion(&u, &o, u.frameTime);
-    }
+    AdvanceFrame(u, u.activeView);
     AgeCentreMessage(u, u.frameTime);
 }
 

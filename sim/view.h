@@ -5,9 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "foundation/math.h"
 #include "render/camera.h"
+#include "render/effects.h"
 
 namespace sim {
 
@@ -15,6 +18,28 @@ struct SimObject;
 struct Universe;
 
 constexpr int kMaxObjects = render::kViewObjects;
+
+// One slot as the last frame's work (sim/frame) found it at its turn, before moving it on.
+struct ShownObject {
+    bool placed = false;          // the slot was in the draw list that frame
+    int32_t deathPhase = 0;
+    int32_t flashSize = 0;
+    int32_t lifeLeft = 0;
+    int32_t partLag = 0;          // Angle the model's parts were behind where the frame left them
+    int32_t fireTimer[5] = {};    // the fire records' timers before they ran down
+    int32_t effect = -1;          // index into FrameShown::effects: its effect before it moved on
+};
+
+// What the last frame of a view showed: its picture is drawn after its work.
+struct FrameShown {
+    bool valid = false;
+    // Camera-space positions before the frame placed anything: the cockpit is drawn first.
+    foundation::Vec3 priorSpacePos[kMaxObjects];
+    ShownObject objects[kMaxObjects];
+    std::vector<render::ParticleEffect> effects;
+    // Angle each model's parts turned in the whole frame.
+    std::vector<std::pair<const assets::Model3D*, int32_t>> modelTurns;
+};
 
 // The renderer's camera (position, basis, zoom, draw list) with the simulation's camera
 // fields around it.
@@ -29,6 +54,7 @@ struct View : render::View {
     int32_t chaseDistance = 128;        // 64 ... 1000
     foundation::Vec3 mountCamPos;       // model coordinates
     foundation::Vec3 mountCamLook;
+    FrameShown shown;                   // kept by AdvanceFrame (sim/frame)
 };
 
 // The initial camera (render::ViewInit: forward +x, up +y, right -z, zoom 320, empty draw

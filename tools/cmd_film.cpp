@@ -182,8 +182,6 @@ int Run(const tool::Args& all) {
     // A film replays in the world it was flown in: the game's own object files.
     foundation::InitFolders();
     foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto");
-    // Replayed frames do the work drawn frames did when the film was flown.
-    hud::InstallViewFrame();
     const std::string& verb = all[0];
     if (verb == "info") return Info(rest);
     if (verb == "verify") return Verify(rest);

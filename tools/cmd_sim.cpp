@@ -169,7 +169,6 @@ int Run(const tool::Args& given) {
 
     PrivateSettings settings;
     platform::headless::EchoMessageBoxes(true);
-    hud::InstallViewFrame();
     foundation::gEngine = foundation::EngineVars{};
     foundation::InitFolders();
     foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto");

@@ -33,20 +33,21 @@ protected:
         ViewInit(view);
         FrameBufferBegin(*fb, view.zoom);
         fb->coverOn = 1;
-        LightVec = {-60, -60, 100};
+        frame.light = {-60, -60, 100};
         identity = foundation::Mat3{{32767, 0, 0, 0, 32767, 0, 0, 0, 32767}};
     }
     void TearDown() override {
         foundation::gEngine = saved;
         assets::CoordShift = 4;
-        InsideView = CockpitView = 0;
     }
     // Places the ship `distance` world units ahead, turned by the angles, and draws it.
     void DrawShipAt(assets::Model3D& model, int distance, foundation::Angle a, foundation::Angle b,
                     foundation::Angle c, FacetFilter filter = nullptr, void* context = nullptr) {
-        Vec3 t = PlaceObject(view, {{distance, 0, 0}, 5, 0, 0});
+        Placement at = PlaceObject(view, {{distance, 0, 0}, 5, 0});
+        assets::CoordShift = at.coordShift;
+        Vec3 t = at.t;
         foundation::Mat3 rows = foundation::MatFromAngles(a, b, c);
-        DrawObject(*fb, model, ObjectToCamera(view, rows), t, filter, context);
+        DrawObject(*fb, frame, model, ObjectToCamera(view, rows), t, filter, context);
         assets::CoordShift = 4;
     }
     int Drawn() const { return 240 * 294 - Count(*fb, 0); }
@@ -54,6 +55,7 @@ protected:
     std::unique_ptr<FrameBuffer> fb;
     foundation::EngineVars saved;
     View view;
+    FrameParams frame;
     foundation::Mat3 identity;
 };
 
@@ -102,7 +104,7 @@ TEST_F(DrawObjectTest, NearThresholdAt4096) {
     for (const Case& c : cases) {
         fb->coverOn = 0;
         assets::CoordShift = 0;
-        DrawObject(*fb, model, identity, {0, 0, c.depth}, nullptr, nullptr);
+        DrawObject(*fb, frame, model, identity, {0, 0, c.depth}, nullptr, nullptr);
         int32_t right = fb->edgeTable[fb->centreY].xRight;
         if (c.clipped) {
             EXPECT_NEAR(right, 300, 4) << c.depth;
@@ -117,8 +119,8 @@ TEST_F(DrawObjectTest, BehindOrFarOffAxisDrawsNothing) {
     assets::Model3D ship = render_test::BoxShip();
     DrawShipAt(ship, -300, 0, 0, 0);
     EXPECT_EQ(Drawn(), 0);
-    Vec3 t = PlaceObject(view, {{300, 0, 3000}, 5, 0, 0});  // about 84 degrees off
-    DrawObject(*fb, ship, identity, t, nullptr, nullptr);
+    Vec3 t = PlaceObject(view, {{300, 0, 3000}, 5, 0}).t;  // about 84 degrees off
+    DrawObject(*fb, frame, ship, identity, t, nullptr, nullptr);
     EXPECT_EQ(Drawn(), 0);
 }
 
@@ -155,7 +157,7 @@ TEST_F(DrawObjectTest, BackFacesAreCulledAndFamiliesNeedNotExist) {
         ship.facets[i].kind = 0;
         ship.facets[i].colour = 20 + i;
     }
-    LightVec = {};  // every facet at light 0
+    frame.light = {};  // every facet at light 0
     DrawShipAt(ship, 40, 0, 0, 0);  // the box points away: only its back faces the eye
     uint8_t back = static_cast<uint8_t>(Remap[ShadeTable[320] + 21]);
     EXPECT_GT(Count(*fb, back), 500);
@@ -184,7 +186,7 @@ TEST_F(DrawObjectTest, Part211MovesWithItsOwnMatrixThenPart201s) {
     // Part 211 at rest: the square turns a quarter about part 201's pivot, 40 units right,
     // so it ends up about 40 units below that pivot and 40 right of the centre.
     fb->coverOn = 0;
-    DrawObject(*fb, model, identity, {0, 0, 400}, nullptr, nullptr);
+    DrawObject(*fb, frame, model, identity, {0, 0, 400}, nullptr, nullptr);
     int sumX = 0, sumY = 0, n = 0;
     for (int y = 0; y < fb->height; ++y)
         for (int x = 0; x < fb->width; ++x)
@@ -209,11 +211,11 @@ TEST_F(DrawObjectTest, SceneFilterRules) {
     fighter.throttle = 10;
     EXPECT_EQ(SceneFacetFilter(ship, 1, &offset, &fighter), 1);
     EXPECT_EQ(offset, (Vec3{})) << "no explosion: no offset";
-    CockpitView = 1;
+    fighter.cockpitView = 1;
     EXPECT_EQ(SceneFacetFilter(ship, 1, &offset, &fighter), 0);
     ship.facets[2].slotId = 251;
     EXPECT_EQ(SceneFacetFilter(ship, 2, &offset, &fighter), 0);
-    CockpitView = 0;
+    fighter.cockpitView = 0;
     EXPECT_EQ(SceneFacetFilter(ship, 2, &offset, &fighter), 1);
     ship.facets[2].slotId = 252;
     EXPECT_EQ(SceneFacetFilter(ship, 2, &offset, &fighter), 0);

@@ -36,7 +36,6 @@ protected:
         foundation::gEngine = saved;
         assets::ReleaseImageTable();
         assets::CoordShift = 4;
-        CockpitView = InsideView = 0;
     }
     void Clear(uint8_t index = 10) {
         std::fill(fb->bits.begin(), fb->bits.end(), index);
@@ -273,8 +272,9 @@ protected:
         record.panelFacet = 0;
         record.panelSurface = surface.get();
         SetProjection(fb->width, fb->height, view.zoom);
-        LightVec = {0, 0, 128};
+        frame.light = {0, 0, 128};
     }
+    FrameParams frame;
     assets::Model3D cockpit;
     std::unique_ptr<FrameBuffer> surface;
     CockpitModel record;
@@ -286,11 +286,9 @@ TEST_F(CockpitTest, PanelShowsWhatTheInstrumentsPaint) {
     in.pose = foundation::Mat3{{32767, 0, 0, 0, 32767, 0, 0, 0, 32767}};
     in.drawInstruments = [](FrameBuffer& panel, void*) {
         std::fill(panel.bits.begin(), panel.bits.end(), 60);
-        EXPECT_EQ(CockpitView, 1);
     };
-    DrawCockpitLayer(*fb, in);
+    DrawCockpitLayer(*fb, frame, in);
     EXPECT_GT(Count(*fb, 70), 100) << "texel 60 shown as 70";
-    EXPECT_EQ(CockpitView, 0);
     // The panel is below the eye (its top edge at the eye's height less 10): nothing above.
     for (int y = fb->centreY + 2; y < fb->height; ++y) ASSERT_EQ(At(*fb, fb->centreX, y), 10);
     EXPECT_EQ(surface->bits.size(), 32u * 16u) << "the surface got its pixels back";
@@ -316,13 +314,12 @@ TEST_F(CockpitTest, CraftDrawnFromInsideOnlyWithAnEyeAndTheSetting) {
         craft.table19[1][3] = -100;  // behind the box: from inside a closed box nothing faces the eye
         in.internalView = c.internalView;
         Clear();
-        DrawCockpitLayer(*fb, in);
+        DrawCockpitLayer(*fb, frame, in);
         if (panelOnly < 0) panelOnly = Drawn();
         if (c.drawn)
             EXPECT_GT(Drawn(), panelOnly) << c.internalView;
         else
             EXPECT_EQ(Drawn(), panelOnly) << c.internalView;
-        EXPECT_EQ(InsideView, 0);
     }
     EXPECT_EQ(foundation::gEngine.renderMode, saved.renderMode) << "detail comes back";
 }
