@@ -118,6 +118,9 @@ void TargetMonitor(render::FrameBuffer& surface, const CockpitLayout& layout,
         return;
     }
     render::ClearToIndex(m, 10);
+    m.focal = surface.focal;  // the main view's, which the panel surface was given
+    m.focalRatioX = surface.focalRatioX;
+    m.focalRatioY = surface.focalRatioY;
     if (t->deathPhase == 0) {
         // The model is shared by the type; drawing only turns its moving parts.
         auto* model = const_cast<assets::Model3D*>(t->model);

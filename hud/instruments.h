@@ -94,8 +94,8 @@ struct InstrumentFrame {
 };
 
 // Paints the four instruments into `surface` (begun) for `ship`, the craft the view
-// follows, with the view's camera: nothing unless ship is a typed fighter. Focal is the
-// main view's (the monitor keeps it).
+// follows, with the view's camera: nothing unless ship is a typed fighter. The surface
+// carries the main view's projection (the monitor takes it).
 void DrawCockpitInstruments(sim::Universe& universe, render::FrameBuffer& surface,
                             const CockpitLayout& layout, const sim::SimObject* ship,
                             const sim::View& view, const InstrumentFrame& frame = {});

@@ -8,8 +8,6 @@ namespace render {
 
 using foundation::Vec3;
 
-int32_t FocalRatioX = 0;
-int32_t FocalRatioY = 0;
 
 namespace {
 
@@ -48,10 +46,10 @@ int32_t FocalFor(int32_t width, int32_t zoom) {
     return foundation::Wrap32((base * zoom) >> 8);
 }
 
-void SetProjection(int32_t width, int32_t height, int32_t zoom) {
-    foundation::Focal = FocalFor(width, zoom);
-    FocalRatioX = width > 0 ? foundation::Wrap32((int64_t{foundation::Focal} << 8) / width) : 0;
-    FocalRatioY = height > 0 ? foundation::Wrap32((int64_t{foundation::Focal} << 8) / height) : 0;
+void SetProjection(FrameBuffer& fb, int32_t zoom) {
+    fb.focal = FocalFor(fb.width, zoom);
+    fb.focalRatioX = fb.width > 0 ? foundation::Wrap32((int64_t{fb.focal} << 8) / fb.width) : 0;
+    fb.focalRatioY = fb.height > 0 ? foundation::Wrap32((int64_t{fb.focal} << 8) / fb.height) : 0;
 }
 
 void ViewDeriveMatrices(View& view) {

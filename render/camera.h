@@ -1,16 +1,17 @@
 // The camera: a view onto the universe with its position, basis and zoom, the projection
-// it sets up for a frame (Focal and its two ratios), and how an object's position and
+// it sets up for a frame (the focal length and its two ratios), and how an object's position and
 // orientation are expressed relative to it before its facets are set up.
 //
 // Camera space: x = right . d, y = up . d, z = forward . d for a world offset d; z is the
-// depth, positive in front of the eye. Screen: column = centreX + x * Focal / z, row =
-// centreY + y * Focal / z (rows grow upwards, as the frame buffer's do).
+// depth, positive in front of the eye. Screen: column = centreX + x * focal / z, row =
+// centreY + y * focal / z (rows grow upwards, as the frame buffer's do).
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/math.h"
-#include "assets/model.h"  // CoordShift: set here per placed object
+#include "assets/model.h"
+#include "render/framebuffer.h"
 
 namespace render {
 
@@ -33,15 +34,11 @@ struct View {
     int32_t historyCount = 0;
 };
 
-// Projection of the frame being drawn, set with Focal by SetProjection.
-extern int32_t FocalRatioX;  // (Focal << 8) / width
-extern int32_t FocalRatioY;  // (Focal << 8) / height
-
 // The focal length for a buffer width and a zoom: 80 % of the width at zoom 256.
 int32_t FocalFor(int32_t width, int32_t zoom);
 
-// Sets Focal, FocalRatioX and FocalRatioY for a frame of width x height at `zoom`.
-void SetProjection(int32_t width, int32_t height, int32_t zoom);
+// Sets the surface's focal length and its ratios for a frame at `zoom`.
+void SetProjection(FrameBuffer& fb, int32_t zoom);
 
 // Basis forward (1, 0, 0), up (0, 1, 0), right (0, 0, -1); zoom 320; position, sums,
 // draw order and heading history zero; matrices derived.

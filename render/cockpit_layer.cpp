@@ -29,13 +29,17 @@ Vec3 PlaceAroundEye(const Mat3& pose, Vec3 eye, int32_t percent) {
 
 // The panel surface painted by the instruments and lent to the panel facet as its own
 // pixels for as long as the cockpit is drawn; false when the cockpit has no usable panel.
-bool LendPanel(const CockpitLayerInput& in, assets::Facet** facetOut) {
+bool LendPanel(const FrameBuffer& view, const CockpitLayerInput& in, assets::Facet** facetOut) {
     const CockpitModel& c = *in.cockpit;
     if (c.panelSurface == nullptr || c.panelFacet < 0 ||
         c.panelFacet >= static_cast<int>(c.model->facets.size()))
         return false;
     FrameBuffer& panel = *c.panelSurface;
     if (!FrameBufferBegin(panel, 0)) return false;
+    // The instruments draw with the view's projection.
+    panel.focal = view.focal;
+    panel.focalRatioX = view.focalRatioX;
+    panel.focalRatioY = view.focalRatioY;
     if (in.drawInstruments != nullptr) in.drawInstruments(panel, in.context);
     assets::Facet& facet = c.model->facets[c.panelFacet];
     facet.texture = std::max(facet.texture, kOwnPixelsTexture);
@@ -75,7 +79,7 @@ void DrawCockpitLayer(FrameBuffer& fb, const FrameParams& frame, const CockpitLa
     if (in.cockpit == nullptr || in.cockpit->model == nullptr) return;
     assets::Model3D& cockpit = *in.cockpit->model;
     assets::Facet* panelFacet = nullptr;
-    bool lent = LendPanel(in, &panelFacet);
+    bool lent = LendPanel(fb, in, &panelFacet);
 
     Vec3 eye;
     if (!CockpitEye(cockpit, &eye)) eye = {};

@@ -37,7 +37,7 @@ int32_t Clamp32(int64_t v) {
 
 // Screen point of camera-space p (p.z > 0).
 void ToScreen(const FrameBuffer& fb, int64_t x, int64_t y, int64_t z, int32_t* sx, int32_t* sy) {
-    int64_t f = foundation::Focal;
+    int64_t f = fb.focal;
     *sx = Clamp32(fb.centreX + static_cast<int64_t>(static_cast<__int128>(f) * x / z));
     *sy = Clamp32(fb.centreY + static_cast<int64_t>(static_cast<__int128>(f) * y / z));
 }
@@ -249,7 +249,7 @@ void DrawGlow(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& model,
     int64_t x, y, z;
     CentrePoint(m, facet, t, &x, &y, &z);
     if (z <= 0) return;
-    int64_t r = int64_t{facet.size2} * 16 * foundation::Focal / z;
+    int64_t r = int64_t{facet.size2} * 16 * fb.focal / z;
     if (r == 0) return;
     const uint8_t* texels = assets::FacetTexture(&model, &facet);
     int32_t w = 0, h = 0;
@@ -263,7 +263,7 @@ void DrawDisc(FrameBuffer& fb, const FrameParams& frame, const assets::Facet& fa
     int64_t x, y, z;
     CentrePoint(m, facet, t, &x, &y, &z);
     if (z <= facet.size2 || z <= 0) return;
-    int64_t r = int64_t{facet.size2} * 16 * foundation::Focal / z;
+    int64_t r = int64_t{facet.size2} * 16 * fb.focal / z;
     r = std::clamp<int64_t>(r, 1, std::max(frame.maxDiscRadius, 1));
     int32_t sx, sy;
     ToScreen(fb, x, y, z, &sx, &sy);

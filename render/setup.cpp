@@ -34,7 +34,7 @@ int64_t ScaledQuotient(int64_t f, int64_t a, int64_t z) {
 
 void Project(const FrameBuffer& fb, const CameraPoint& p, int32_t* sx, int32_t* sy) {
     int64_t z = p.z == 0 ? 1 : p.z;
-    int64_t f = foundation::Focal;
+    int64_t f = fb.focal;
     *sx = Saturate(fb.centreX + ScaledQuotient(f, p.x, z));
     *sy = Saturate(fb.centreY + ScaledQuotient(f, p.y, z));
 }
@@ -145,7 +145,7 @@ void FacetSetup(FrameBuffer& fb, const Mat3& m, const FacetGeometry& facet, Vec3
 bool FacetSetupClipped(FrameBuffer& fb, const Mat3& m, const FacetGeometry& facet, Vec3 t,
                        Vec3 offset, const SetupLighting& lighting) {
     int count = std::clamp(facet.vertexCount, 0, kMaxSetupVertices);
-    if (count < 1 || foundation::Focal == 0) return false;
+    if (count < 1 || fb.focal == 0) return false;
     bool shaded = lighting.shaded && facet.normals != nullptr;
     Vec3 off = ShiftedLeft(offset, assets::CoordShift);
     CameraPoint a[kMaxClipped], b[kMaxClipped];
@@ -156,7 +156,7 @@ bool FacetSetupClipped(FrameBuffer& fb, const Mat3& m, const FacetGeometry& face
         a[i].z = p.z + (int64_t{t.z} << assets::CoordShift);
         if (shaded) a[i].normal = foundation::MatVec(m, facet.normals[i]);
     }
-    const int64_t focal = foundation::Focal;
+    const int64_t focal = fb.focal;
     const int64_t kx = 48 * ((int64_t{fb.width} * 256) / focal);
     const int64_t ky = 48 * ((int64_t{fb.height} * 256) / focal);
     const int needed = 3;  // corners that must survive every plane

@@ -140,7 +140,7 @@ void BuildStarfield(StarField& field) {
 void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int32_t width,
                   int32_t height) {
     if (fb.noDraw || fb.pixels == nullptr || texels == nullptr || width < 1 || height < 1) return;
-    const int64_t focal = std::max(foundation::Focal, 1);
+    const int64_t focal = std::max(fb.focal, 1);
     // Exact map coordinates on a grid of 16 x 16 pixels, each longitude brought beside its
     // left neighbour (the first of a row beside the one above) across the seam; bilinear
     // in between.
@@ -218,7 +218,7 @@ void DrawSky(const StarField& field, FrameBuffer& fb, const View& view, int32_t 
              const FrameParams& frame) {
     if (fb.noDraw || fb.pixels == nullptr) return;
     // 1. The projection of this view.
-    SetProjection(fb.width, fb.height, view.zoom);
+    SetProjection(fb, view.zoom);
     if (field.backdrop != nullptr) {
         DrawSurfaceBackdrop(fb, view, *field.backdrop, 0, frame);
         return;
@@ -261,7 +261,7 @@ void DrawSky(const StarField& field, FrameBuffer& fb, const View& view, int32_t 
         }
     }
     // 4. Stars.
-    const int64_t focal = foundation::Focal;
+    const int64_t focal = fb.focal;
     const int count = std::clamp(field.starCount, 0, kMaxStars);
     for (int i = 0; i < count; ++i) {
         const Star& s = field.stars[i];
@@ -394,7 +394,7 @@ void DrawSphereFacet(FrameBuffer& fb, const assets::Facet& facet, const Mat3& m,
     int64_t py = c.y + (int64_t{t.y} << shift);
     int64_t pz = c.z + (int64_t{t.z} << shift);
     if (pz <= 0) return;
-    const int64_t focal = foundation::Focal;
+    const int64_t focal = fb.focal;
     int64_t r = int64_t{facet.size2} * 16 * focal / pz;
     if (r <= 0) return;
     int64_t cx = fb.centreX + static_cast<int64_t>(static_cast<__int128>(focal) * px / pz);

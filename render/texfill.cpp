@@ -384,7 +384,7 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int
     // the 64-bit walk.
     FastTarget fast;
     if (SpanPixels(fb, kFastFrom) >= kFastFrom) PrepareFast<kLight>(target, logW, logH, &fast);
-    const int64_t focal = foundation::Focal;
+    const int64_t focal = fb.focal;
     bool ended = false;
     // Float coordinates are wrapped against the period of the texture so that they stay
     // exact in 64-bit integers; the offset is a whole number of periods.

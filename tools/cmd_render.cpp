@@ -143,7 +143,7 @@ int RenderObject(const char* kName, tool::Args args) {
     }
     if (distance == 0) {
         int64_t side = std::min(fb.width, fb.height);
-        int64_t depth = (reach >> 4) * foundation::Focal * 3 / side;  // in model units
+        int64_t depth = (reach >> 4) * fb.focal * 3 / side;  // in model units
         distance = static_cast<int>(std::clamp<int64_t>(depth / 8 + 1, 1, 100000000));
     }
     std::memset(fb.bits.data(), 10, fb.bits.size());

@@ -104,7 +104,7 @@ TEST_F(EffectsTest, DustShowsOnlyAgainstEmptySky) {
     // A "ship" over the middle of the view.
     for (int y = 100; y < 200; ++y)
         for (int x = 60; x < 180; ++x) *PixelAt(*fb, x, y) = 77;
-    SetProjection(fb->width, fb->height, view.zoom);
+    SetProjection(*fb, view.zoom);
     DustField dust;
     DustInit(dust);
     for (int i = 0; i < 100; ++i) dust.motes[i] = {300 + i, (i % 10) * 5 - 25, (i / 10) * 5 - 25};  // ahead, over the ship
@@ -173,7 +173,7 @@ TEST_F(EffectsTest, EmittersLiveTwiceTheirLifeUnlessRepeating) {
 TEST_F(EffectsTest, ParticlesArePixelsBehindTheMaskOrStreaks) {
     Emitter e;
     EmitterInit(e, {}, 10, 0, 0, 300, 18, false);  // all at the origin
-    SetProjection(fb->width, fb->height, view.zoom);
+    SetProjection(*fb, view.zoom);
     const foundation::Mat3 identity{{32767, 0, 0, 0, 32767, 0, 0, 0, 32767}};
     Clear();
     DrawParticles(*fb, identity, e, {0, 0, 500});
@@ -216,7 +216,7 @@ TEST_F(EffectsTest, ExplosionSpriteByPhase) {
         e.width = e.height = 64;
         e.pixels.assign(64 * 64 + 1, static_cast<uint8_t>(row));
     }
-    SetProjection(fb->width, fb->height, view.zoom);
+    SetProjection(*fb, view.zoom);
     struct Case {
         int32_t phase, lifeLeft;
         uint8_t index;
@@ -271,7 +271,7 @@ protected:
         record.model = &cockpit;
         record.panelFacet = 0;
         record.panelSurface = surface.get();
-        SetProjection(fb->width, fb->height, view.zoom);
+        SetProjection(*fb, view.zoom);
         frame.light = {0, 0, 128};
     }
     FrameParams frame;

@@ -151,7 +151,7 @@ TEST(Coverage, PolygonWhollyCoveredWritesNothing) {
     Polygon(*fb, {{5, 5}, {50, 8}, {40, 50}});
     FillFlat(*fb, 3);
     FillGouraud(*fb, 5);
-    foundation::Focal = 64;
+    fb->focal = 64;
     foundation::Vec3 axes[3] = {{0, 0, 0}, {100, 0, 0}, {0, 100, 0}};
     uint8_t texels[4] = {1, 2, 3, 4};
     TexUnlitFixed(*fb, axes, {0, 0, 100}, 2, 2, 0, 0, texels);
@@ -216,7 +216,7 @@ struct TexturedSquare {
                                 {16 * 100 / 32, -16 * 100 / 32, 0},
                                 {-16 * 100 / 32, 16 * 100 / 32, 0}};
     TexturedSquare() {
-        foundation::Focal = 32;
+        fb->focal = 32;
         assets::CoordShift = 0;
         RepeatU = RepeatV = 1;
         Polygon(*fb, {{0, 0}, {31, 0}, {31, 31}, {0, 31}});
@@ -262,7 +262,7 @@ TEST(TexturedFillers, FixedAndFloatMembersAgreeOnAPerspectivePlane) {
     std::vector<uint8_t> texels(64 * 64);
     for (int i = 0; i < 64 * 64; ++i) texels[i] = static_cast<uint8_t>((i % 64 / 8 + i / 64 / 8) % 2 ? 1 : 2);
     auto a = MakeBuffer(120, 100, 0), b = MakeBuffer(120, 100, 0);
-    foundation::Focal = 120;
+    a->focal = b->focal = 120;
     assets::CoordShift = 0;
     // A floor receding from the eye.
     foundation::Vec3 axes[3] = {{-400, -100, 0}, {400, -100, 0}, {-400, -100, 2000}};

@@ -242,7 +242,7 @@ protected:
         assets::CoordShift = 4;
     }
     // Depth (model units) at which the facet's screen radius is r.
-    int32_t DepthFor(int r) const { return facet.size2 * foundation::Focal / r; }
+    int32_t DepthFor(int r) const { return facet.size2 * fb->focal / r; }
     void Draw(int32_t depth, int level) {
         std::fill(fb->bits.begin(), fb->bits.end(), 0);
         CoverageClear(*fb);

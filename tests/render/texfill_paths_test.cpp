@@ -72,7 +72,7 @@ TEST(TexturedPaths, WholePolygonMatchesRowByRow) {
             t = r < 8 ? kTransparentIndex : r < 15 ? static_cast<uint8_t>(209 + r) : static_cast<uint8_t>(next() % 209);
         }
         auto whole = MakeBuffer(160, 120, 3), rows = MakeBuffer(160, 120, 3);
-        foundation::Focal = 160;
+        whole->focal = rows->focal = 160;
         assets::CoordShift = trial % 3 == 0 ? 4 : 0;
         RepeatU = 1 + trial % 3;
         RepeatV = 1 + trial % 2;
