@@ -99,7 +99,6 @@ void LiveObject(Frame& f, const SimObject& o, int32_t slot) {
     const int32_t objectClass = sim::ObjectClass(o);
     const render::Placement at = render::PlaceObject(view, {o.pos, objectClass, o.scaleShift});
     const Vec3 t = at.t;
-    assets::CoordShift = at.coordShift;
     const bool hidden = &o == view.followed && (view.cameraMode == 5 || view.cameraMode == 6) && deathPhase == 0;
     const Mat3 m = foundation::MatMulBt(o.orientReversed, view.worldToCamera);
     const bool spentMissile = objectClass == sim::kClassMissile && deathPhase >= 2;
@@ -116,6 +115,7 @@ void LiveObject(Frame& f, const SimObject& o, int32_t slot) {
         }
         render::FrameParams params = f.params;
         params.partLag = shown ? shown->partLag : 0;
+        params.coordShift = at.coordShift;
         render::DrawObject(f.fb, params, *Drawable(o.model), m, t, render::SceneFacetFilter, &info);
     }
 
@@ -124,7 +124,7 @@ void LiveObject(Frame& f, const SimObject& o, int32_t slot) {
         int fires = std::clamp(o.sparkCount, 0, 5);
         for (int k = 0; k < fires; ++k) {
             const sim::Spark& s = o.sparks[k];
-            render::DrawFire(f.fb, m, t, s.offset, shown ? shown->fireTimer[k] : s.timer, f.angle);
+            render::DrawFire(f.fb, m, t, at.coordShift, s.offset, shown ? shown->fireTimer[k] : s.timer, f.angle);
         }
     }
 
@@ -146,14 +146,12 @@ void LiveObject(Frame& f, const SimObject& o, int32_t slot) {
         render::DrawExplosion(f.fb, cam, size, o.scaleShift, objectClass, deathPhase, lifeLeft,
                               ExplosionGroup(objectClass), kExplosionPeriod, f.angle);
     }
-    assets::CoordShift = 4;
 }
 
 void Bolt(Frame& f, const SimObject& b, int32_t slot) {
     const sim::View& view = f.view;
     const sim::ShownObject* shown = ShownAt(f, slot);
     const bool sparking = b.deathPhase == 2 || b.deathPhase == 3;
-    assets::CoordShift = render::PlaceObject(view, {b.pos, 0, 0}).coordShift;
     if (sparking) {
         if (const render::ParticleEffect* effect = ShownEffect(f, shown, b.effect))
             render::DrawParticles(f.fb, Scaled(view.worldToCamera, 3), effect->emitter, view.cameraSpacePos[slot]);
@@ -165,7 +163,6 @@ void Bolt(Frame& f, const SimObject& b, int32_t slot) {
         render::DrawLaserBolt(f.fb, sim::CameraSpacePosition(view, tailPos, 0), sim::CameraSpacePosition(view, b.pos, 0),
                               b.boltColour, foundation::gEngine.renderMode);
     }
-    assets::CoordShift = 4;
 }
 
 // Step 4: the draw list from its end (nearest first).
@@ -227,7 +224,6 @@ void CockpitLayer(Frame& f, bool beforeObjects) {
             DrawCockpitInstruments(*c->universe, panel, *layout, c->ship, *c->view, c->frame);
     };
     render::DrawCockpitLayer(f.fb, f.params, in);
-    assets::CoordShift = 4;
 }
 
 void Sky(Frame& f) {
@@ -279,7 +275,6 @@ void DrawView(sim::Universe& u, render::FrameBuffer& fb, int32_t viewIndex) {
 
     fb.coverOn = 0;
     render::FrameBufferEnd(fb);
-    assets::CoordShift = 4;
 }
 
 void LoadViewData() {

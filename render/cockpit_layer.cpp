@@ -83,12 +83,11 @@ void DrawCockpitLayer(FrameBuffer& fb, const FrameParams& frame, const CockpitLa
 
     Vec3 eye;
     if (!CockpitEye(cockpit, &eye)) eye = {};
-    assets::CoordShift = 4;
     FrameParams cockpitFrame = frame;
     cockpitFrame.insideView = 0;
     cockpitFrame.partLag = 0;
+    cockpitFrame.coordShift = 4;
     DrawObject(fb, cockpitFrame, cockpit, in.pose, PlaceAroundEye(in.pose, eye, 100), SceneFacetFilter, nullptr);
-    assets::CoordShift = 4;
 
     Vec3 craftEye;
     if (in.internalView != 0 && in.craftModel != nullptr && CraftEye(*in.craftModel, &craftEye)) {
@@ -102,9 +101,9 @@ void DrawCockpitLayer(FrameBuffer& fb, const FrameParams& frame, const CockpitLa
         FrameParams inside = frame;
         inside.insideView = 1;
         inside.partLag = in.craftPartLag;
+        inside.coordShift = 4;
         DrawObject(fb, inside, *in.craftModel, in.pose, PlaceAroundEye(in.pose, craftEye, 115), SceneFacetFilter, &info);
         engine.renderMode = savedMode;
-        assets::CoordShift = 4;
     }
     if (lent) ReturnPanel(in, panelFacet);
 }

@@ -76,6 +76,11 @@ bool TextureSize(const assets::Model3D& model, const assets::Facet& facet, const
     return false;
 }
 
+// The angle a part is drawn at: its own, or that turned by the object's lag.
+int32_t PartAngle(const assets::MovingPart& part, int32_t lag) {
+    return lag == 0 ? part.partAngle : static_cast<int32_t>((int64_t{part.partAngle} + lag) & 32767);
+}
+
 // A moving part's matrix for this frame: the base frame turned by the part's angle.
 void TurnParts(assets::Model3D& model, int32_t lag) {
     int count = std::clamp(model.partCount, 0, assets::kMaxParts);
@@ -83,8 +88,7 @@ void TurnParts(assets::Model3D& model, int32_t lag) {
         assets::MovingPart& part = model.parts[i];
         // Parts at rest get the same product (with angle 0 it is the identity up to
         // rounding) so that parts hanging from them never use a stale matrix.
-        int32_t angle = lag == 0 ? part.partAngle : static_cast<int32_t>((int64_t{part.partAngle} + lag) & 32767);
-        Mat3 a = foundation::MatFromAngles(angle, 0, 0);
+        Mat3 a = foundation::MatFromAngles(PartAngle(part, lag), 0, 0);
         const Mat3& b = part.baseMatrix;
         part.currentMatrix = foundation::MatTranspose(
             foundation::MatMul(b, foundation::MatMul(a, foundation::MatTranspose(b))));
@@ -104,7 +108,7 @@ struct Working {
     Vec3 texAxes[3];
 };
 
-void Prepare(assets::Model3D& model, const assets::Facet& facet, Working* w) {
+void Prepare(assets::Model3D& model, const assets::Facet& facet, int32_t lag, Working* w) {
     FacetGeometry& g = w->geometry;
     g.vertexCount = std::min<int>(facet.vertexCount, kMaxSetupVertices);
     for (int i = 0; i < g.vertexCount; ++i) g.vertices[i] = facet.vertices[i];
@@ -125,7 +129,7 @@ void Prepare(assets::Model3D& model, const assets::Facet& facet, Working* w) {
     assets::MovingPart* part = assets::FindPart(&model, facet.partId);
     for (int depth = 0; part != nullptr && depth < assets::kMaxParts; ++depth) {
         bool hangs = part->partIdent >= 210 && part->partIdent <= 213;
-        if (part->partAngle == 0 && !hangs) break;
+        if (PartAngle(*part, lag) == 0 && !hangs) break;
         for (int i = 0; i < g.vertexCount; ++i) g.vertices[i] = AboutPivot(*part, g.vertices[i]);
         for (Vec3& axis : w->texAxes) axis = AboutPivot(*part, axis);
         w->normal = foundation::MatVec(part->currentMatrix, w->normal);
@@ -181,11 +185,11 @@ struct ObjectPass {
 void DrawPolygon(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& model, assets::Facet& facet, const Mat3& m, Vec3 t,
                  Vec3 offset, int filterResult, const ObjectPass& pass) {
     Working w;
-    Prepare(model, facet, &w);
+    Prepare(model, facet, frame.partLag, &w);
     // Culling and light.
     Vec3 n = foundation::MatVec(m, w.normal);
     Vec3 q = foundation::MatVec(m, w.centre);
-    int up = std::clamp(4 - assets::CoordShift, 0, 31);
+    int up = std::clamp(4 - frame.coordShift, 0, 31);
     Vec3 toFacet{Clamp32(int64_t{t.x} + (int64_t{q.x} << up)), Clamp32(int64_t{t.y} + (int64_t{q.y} << up)),
                  Clamp32(int64_t{t.z} + (int64_t{q.z} << up))};
     if (Dot64(n, toFacet) >= 1 || facet.colour == kNeverDrawnColour) return;
@@ -195,9 +199,9 @@ void DrawPolygon(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& mod
     bool shaded = w.geometry.normals != nullptr && pass.gouraud;
     SetupLighting lighting{shaded, frame.light};
     if (pass.near) {
-        if (!FacetSetupClipped(fb, m, w.geometry, t, offset, lighting)) return;
+        if (!FacetSetupClipped(fb, m, w.geometry, t, offset, lighting, frame.coordShift)) return;
     } else {
-        FacetSetup(fb, m, w.geometry, t, offset, t.z < 30000, lighting);
+        FacetSetup(fb, m, w.geometry, t, offset, t.z < 30000, lighting, frame.coordShift);
     }
 
     // Fill.
@@ -217,8 +221,7 @@ void DrawPolygon(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& mod
     if (!TextureSize(model, facet, texels, &texW, &texH)) texels = nullptr;
     Vec3 axes[3];
     for (int i = 0; i < 3; ++i) axes[i] = MatVecWide(m, foundation::Add3(w.texAxes[i], offset));
-    RepeatU = std::max(facet.repeatU, 1);
-    RepeatV = std::max(facet.repeatV, 1);
+    const TextureScale scale{frame.coordShift, std::max(facet.repeatU, 1), std::max(facet.repeatV, 1)};
     const bool useFloat = foundation::gEngine.textureQuality != 0;
     bool lit = foundation::gEngine.fillSolid == 0 && (facet.flags & 1) == 0;
     TextureFiller fill;
@@ -234,20 +237,22 @@ void DrawPolygon(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& mod
         colour = (facet.colour + 10) & 255;
         fill = useFloat ? TexUnlitFloat : TexUnlitFixed;
     }
-    fill(fb, axes, t, texW, texH, shade, colour, texels);
+    fill(fb, axes, t, scale, texW, texH, shade, colour, texels);
 }
 
 // Camera-space point of a facet's first vertex (glows, discs).
-void CentrePoint(const Mat3& m, const assets::Facet& facet, Vec3 t, int64_t* x, int64_t* y, int64_t* z) {
+void CentrePoint(const Mat3& m, const assets::Facet& facet, Vec3 t, int32_t coordShift, int64_t* x, int64_t* y,
+                 int64_t* z) {
+    const int shift = std::clamp(coordShift, 0, 31);
     Vec3 p = MatVecWide(m, facet.vertices[0]);
-    *x = p.x + (int64_t{t.x} << assets::CoordShift);
-    *y = p.y + (int64_t{t.y} << assets::CoordShift);
-    *z = p.z + (int64_t{t.z} << assets::CoordShift);
+    *x = p.x + (int64_t{t.x} << shift);
+    *y = p.y + (int64_t{t.y} << shift);
+    *z = p.z + (int64_t{t.z} << shift);
 }
 
 void DrawGlow(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& model, assets::Facet& facet, const Mat3& m, Vec3 t) {
     int64_t x, y, z;
-    CentrePoint(m, facet, t, &x, &y, &z);
+    CentrePoint(m, facet, t, frame.coordShift, &x, &y, &z);
     if (z <= 0) return;
     int64_t r = int64_t{facet.size2} * 16 * fb.focal / z;
     if (r == 0) return;
@@ -261,7 +266,7 @@ void DrawGlow(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& model,
 
 void DrawDisc(FrameBuffer& fb, const FrameParams& frame, const assets::Facet& facet, const Mat3& m, Vec3 t) {
     int64_t x, y, z;
-    CentrePoint(m, facet, t, &x, &y, &z);
+    CentrePoint(m, facet, t, frame.coordShift, &x, &y, &z);
     if (z <= facet.size2 || z <= 0) return;
     int64_t r = int64_t{facet.size2} * 16 * fb.focal / z;
     r = std::clamp<int64_t>(r, 1, std::max(frame.maxDiscRadius, 1));
@@ -296,7 +301,7 @@ void DrawObject(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& mode
     }
 
     // 4. Visibility.
-    int64_t z = int64_t{t.z} << std::clamp(assets::CoordShift, 0, 31);
+    int64_t z = int64_t{t.z} << std::clamp(frame.coordShift, 0, 31);
     Vec3 u = foundation::Normalize15(t);
     if (z <= -4097) return;
     if (z > 4096 && u.z < 14000) return;
@@ -341,8 +346,6 @@ void DrawObject(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& mode
                 if (verdict == 0) continue;
             }
             if (facet.slotId == kNeverDrawnSlot) continue;
-            RepeatU = std::max(facet.repeatU, 1);
-            RepeatV = std::max(facet.repeatV, 1);
             switch (facet.kind) {
                 case 3:
                     DrawGlow(fb, frame, model, facet, m, t);
@@ -352,7 +355,7 @@ void DrawObject(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& mode
                         const uint8_t* texels = assets::FacetTexture(&model, &facet);
                         int32_t w = 0, h = 0;
                         if (!TextureSize(model, facet, texels, &w, &h)) texels = nullptr;
-                        DrawSphereFacet(fb, facet, m, t, pass.level, texels, w, h, frame.light);
+                        DrawSphereFacet(fb, facet, m, t, frame.coordShift, pass.level, texels, w, h, frame.light);
                     }
                     break;
                 case 6:

@@ -14,7 +14,7 @@
 namespace render {
 
 // How a frame draws its objects, built by the frame of a view (the settings themselves are
-// read from the engine variables at each DrawObject). The last two are the drawn object's.
+// read from the engine variables at each DrawObject). The last three are the drawn object's.
 struct FrameParams {
     foundation::Vec3 light{0, 0, 128};  // light direction in camera space, byte-normal length
     int32_t glowPhase = 0;              // animation angle of engine glows
@@ -22,6 +22,7 @@ struct FrameParams {
     bool spheres = true;                // sphere facets drawn by the planet renderer (sky)
     int32_t insideView = 0;             // the followed craft drawn from inside
     int32_t partLag = 0;                // Angle added to the model's part angles
+    int32_t coordShift = 4;             // the model's vertices at 2^coordShift scale to t's
 };
 
 // Per-facet filter: 0 skips the facet, 1 draws it, 2 draws it textured even at reduced
@@ -41,7 +42,7 @@ struct SceneObjectInfo {
 };
 
 // Draws the model. m: object to camera; t: the object's camera-space position from
-// PlaceObject (which also set CoordShift); filter may be null. Sphere facets (kind 2) go to
+// PlaceObject (its coordShift in frame); filter may be null. Sphere facets (kind 2) go to
 // the planet renderer when frame.spheres is set.
 void DrawObject(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& model, const foundation::Mat3& m,
                 foundation::Vec3 t, FacetFilter filter, void* context);

@@ -312,12 +312,9 @@ void DrawLaserBolt(FrameBuffer& fb, Vec3 tail, Vec3 head, int32_t colour, int32_
             return Vec3{Clamp32(p.x + s * ((nx * 16) >> 8)), Clamp32(p.y + s * ((ny * 16) >> 8)), Clamp32(p.z)};
         };
         Vec3 axes[3] = {side(a, -1), side(b, -1), side(a, 1)};
-        int32_t savedShift = assets::CoordShift;
-        assets::CoordShift = 0;
-        RepeatU = RepeatV = 1;
         TextureFiller fill = foundation::gEngine.textureQuality != 0 ? TexUnlitFloat : TexUnlitFixed;
-        fill(fb, axes, {}, image->width, image->height, 0, (colour + 10) & 255, image->pixels.data());
-        assets::CoordShift = savedShift;
+        fill(fb, axes, {}, TextureScale{0, 1, 1}, image->width, image->height, 0, (colour + 10) & 255,
+             image->pixels.data());
     } else {
         FillFlat(fb, static_cast<uint8_t>(colour + 10));
     }
@@ -349,9 +346,10 @@ void FireRenew(int32_t* countdown, Vec3* offset) {
     *countdown = 1000;
 }
 
-void DrawFire(FrameBuffer& fb, const Mat3& m, Vec3 t, Vec3 offset, int32_t countdown, int32_t angle) {
+void DrawFire(FrameBuffer& fb, const Mat3& m, Vec3 t, int32_t coordShift, Vec3 offset, int32_t countdown,
+              int32_t angle) {
     if (fb.noDraw || fb.pixels == nullptr) return;
-    int shift = std::clamp(assets::CoordShift, 0, 31);
+    int shift = std::clamp(coordShift, 0, 31);
     Vec3 o = Wide(m, offset);
     int64_t x = o.x + (int64_t{t.x} << shift);
     int64_t y = o.y + (int64_t{t.y} << shift);

@@ -250,13 +250,12 @@ void DrawSky(const StarField& field, FrameBuffer& fb, const View& view, int32_t 
             FacetGeometry quad;
             quad.vertexCount = 4;
             for (int i = 0; i < 4; ++i) quad.vertices[i] = g.corners[i];
-            FacetSetup(fb, view.worldToCamera, quad, {}, {}, true, SetupLighting{});
+            FacetSetup(fb, view.worldToCamera, quad, {}, {}, true, SetupLighting{}, 4);
             // Origin at corner 0, the two axes along the quad's edges to corners 1 and 3.
             Vec3 axes[3] = {MatVecWide(view.worldToCamera, g.corners[0]),
                             MatVecWide(view.worldToCamera, g.corners[1]),
                             MatVecWide(view.worldToCamera, g.corners[3])};
-            RepeatU = RepeatV = 1;
-            TexUnlitFixed(fb, axes, {}, image.width, image.height, 0, kFirstShadedIndex,
+            TexUnlitFixed(fb, axes, {}, TextureScale{}, image.width, image.height, 0, kFirstShadedIndex,
                           image.pixels.data());
         }
     }
@@ -385,10 +384,10 @@ struct PlanetShader {
 
 }  // namespace
 
-void DrawSphereFacet(FrameBuffer& fb, const assets::Facet& facet, const Mat3& m, Vec3 t,
+void DrawSphereFacet(FrameBuffer& fb, const assets::Facet& facet, const Mat3& m, Vec3 t, int32_t coordShift,
                      int32_t detailLevel, const uint8_t* texels, int32_t texW, int32_t texH, Vec3 light) {
     if (fb.noDraw || fb.pixels == nullptr || facet.vertexCount < 3) return;
-    const int shift = std::clamp(assets::CoordShift, 0, 31);
+    const int shift = std::clamp(coordShift, 0, 31);
     Vec3 c = MatVecWide(m, facet.vertices[1]);
     int64_t px = c.x + (int64_t{t.x} << shift);
     int64_t py = c.y + (int64_t{t.y} << shift);
@@ -499,9 +498,9 @@ void DrawSurfaceBackdrop(FrameBuffer& fb, const View& view, SurfaceBackdrop& bac
         if (tile < 0 || tile >= static_cast<int32_t>(backdrop.models.size()) || !backdrop.modelLoaded[tile]) return;
         Vec3 rel{Clamp32((wx - eye.x) >> s), Clamp32((wy - eye.y) >> s), Clamp32((wz - eye.z) >> s)};
         Vec3 t = MatVecWide(view.worldToCamera, rel);
-        assets::CoordShift = 4;
-        DrawObject(fb, frame, backdrop.models[tile], view.worldToCamera, t, nullptr, nullptr);
-        assets::CoordShift = 4;
+        FrameParams tileFrame = frame;
+        tileFrame.coordShift = 4;
+        DrawObject(fb, tileFrame, backdrop.models[tile], view.worldToCamera, t, nullptr, nullptr);
     };
     const int32_t mask = std::clamp(layer->tileMask, 0, 7);
     for (int32_t a = -1000; a <= 1000; a += 250) {

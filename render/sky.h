@@ -93,7 +93,7 @@ void DirToSphereCoords(foundation::Vec3 v, int32_t* latitude, int32_t* longitude
 // and 4 draw a disc with halo, lit from `light` (camera space, byte-normal length). Honours
 // the coverage mask and covers the disc it drew.
 void DrawSphereFacet(FrameBuffer& fb, const assets::Facet& facet, const foundation::Mat3& m,
-                     foundation::Vec3 t, int32_t detailLevel, const uint8_t* texels, int32_t texW,
+                     foundation::Vec3 t, int32_t coordShift, int32_t detailLevel, const uint8_t* texels, int32_t texW,
                      int32_t texH, foundation::Vec3 light);
 
 // The surface backdrop: ground and ceiling tiles of the camera's layer on a 9 x 9 grid

@@ -154,10 +154,9 @@ int RenderObject(const char* kName, tool::Args args) {
     int32_t typeClass = bare ? 5 : header.objectClass;
     const render::Placement at = render::PlaceObject(view, {{distance, 0, 0}, typeClass, 0});
     const foundation::Vec3 t = at.t;
-    assets::CoordShift = at.coordShift;
+    frame.coordShift = at.coordShift;
     foundation::Mat3 m = render::ObjectToCamera(view, foundation::MatFromAngles(a, b, c));
     render::DrawObject(fb, frame, model, m, t, render::SceneFacetFilter, nullptr);
-    assets::CoordShift = 4;
     render::ClearToIndex(fb, 10);
     fb.coverOn = 0;
     render::FrameBufferEnd(fb);

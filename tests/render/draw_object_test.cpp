@@ -38,17 +38,15 @@ protected:
     }
     void TearDown() override {
         foundation::gEngine = saved;
-        assets::CoordShift = 4;
     }
     // Places the ship `distance` world units ahead, turned by the angles, and draws it.
     void DrawShipAt(assets::Model3D& model, int distance, foundation::Angle a, foundation::Angle b,
                     foundation::Angle c, FacetFilter filter = nullptr, void* context = nullptr) {
         Placement at = PlaceObject(view, {{distance, 0, 0}, 5, 0});
-        assets::CoordShift = at.coordShift;
-        Vec3 t = at.t;
+        FrameParams placed = frame;
+        placed.coordShift = at.coordShift;
         foundation::Mat3 rows = foundation::MatFromAngles(a, b, c);
-        DrawObject(*fb, frame, model, ObjectToCamera(view, rows), t, filter, context);
-        assets::CoordShift = 4;
+        DrawObject(*fb, placed, model, ObjectToCamera(view, rows), at.t, filter, context);
     }
     int Drawn() const { return 240 * 294 - Count(*fb, 0); }
 
@@ -103,7 +101,7 @@ TEST_F(DrawObjectTest, NearThresholdAt4096) {
     } cases[] = {{4096, true}, {4097, false}};
     for (const Case& c : cases) {
         fb->coverOn = 0;
-        assets::CoordShift = 0;
+        frame.coordShift = 0;
         DrawObject(*fb, frame, model, identity, {0, 0, c.depth}, nullptr, nullptr);
         int32_t right = fb->edgeTable[fb->centreY].xRight;
         if (c.clipped) {
@@ -112,7 +110,6 @@ TEST_F(DrawObjectTest, NearThresholdAt4096) {
             EXPECT_GT(right, 1000) << c.depth;
         }
     }
-    assets::CoordShift = 4;
 }
 
 TEST_F(DrawObjectTest, BehindOrFarOffAxisDrawsNothing) {
@@ -196,6 +193,40 @@ TEST_F(DrawObjectTest, Part211MovesWithItsOwnMatrixThenPart201s) {
     int expected = 40 * 240 / 400;
     EXPECT_NEAR(std::abs(cx), expected, 3);
     EXPECT_NEAR(std::abs(cy), expected, 3);
+}
+
+// A frame that drew an object behind where its type's parts were left turns them back by the
+// lag: the same picture as the parts at that angle.
+TEST_F(DrawObjectTest, PartLagTurnsThePartsAsIfAtTheirEarlierAngle) {
+    assets::Model3D model;
+    assets::Model3DInit(&model);
+    model.familyCount = 0;
+    assets::Facet f = render_test::Side({-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}, {0, 0, -128}, 3);
+    f.kind = 0;
+    f.partId = 201;
+    model.facets = {f, assets::Facet{}, assets::Facet{}};
+    model.facetCount = 1;
+    model.partCount = 1;
+    model.parts[0].partIdent = 201;
+    model.parts[0].baseMatrix = identity;
+    model.parts[0].pivot = {16 * 40, 0, 0};
+    fb->coverOn = 0;
+    struct Case {
+        int32_t angle, lag;
+    } cases[] = {{0, 3000}, {31000, 4000}, {-8192, 8192}};
+    for (const Case& c : cases) {
+        std::fill(fb->bits.begin(), fb->bits.end(), 0);
+        model.parts[0].partAngle = static_cast<int32_t>((int64_t{c.angle} + c.lag) & 32767);
+        DrawObject(*fb, frame, model, identity, {0, 0, 400}, nullptr, nullptr);
+        const uint64_t turned = render_test::FrameHash(*fb);
+        std::fill(fb->bits.begin(), fb->bits.end(), 0);
+        model.parts[0].partAngle = c.angle;
+        FrameParams lagging = frame;
+        lagging.partLag = c.lag;
+        DrawObject(*fb, lagging, model, identity, {0, 0, 400}, nullptr, nullptr);
+        EXPECT_EQ(render_test::FrameHash(*fb), turned) << c.angle << " + " << c.lag;
+        EXPECT_EQ(model.parts[0].partAngle, c.angle) << "the model keeps its angle";
+    }
 }
 
 TEST_F(DrawObjectTest, SceneFilterRules) {

@@ -35,7 +35,6 @@ protected:
     void TearDown() override {
         foundation::gEngine = saved;
         assets::ReleaseImageTable();
-        assets::CoordShift = 4;
     }
     void Clear(uint8_t index = 10) {
         std::fill(fb->bits.begin(), fb->bits.end(), index);
@@ -96,7 +95,6 @@ TEST_F(EffectsTest, TexturedBoltUsesTheImageOfItsColour) {
         EXPECT_GT(Count(*fb, 50), 30) << "texel 40 shows as 50, quality " << quality;
         EXPECT_EQ(Count(*fb, 13), 0);
     }
-    EXPECT_EQ(assets::CoordShift, 4) << "the shift comes back after the fill";
 }
 
 TEST_F(EffectsTest, DustShowsOnlyAgainstEmptySky) {

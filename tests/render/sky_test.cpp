@@ -37,7 +37,6 @@ protected:
     void TearDown() override {
         foundation::gEngine = saved;
         assets::ReleaseImageTable();
-        assets::CoordShift = 4;
     }
     static void LoadImage(int row, int w, int h, uint8_t texel) {
         assets::ImageEntry& e = assets::ImageTable[row];
@@ -239,7 +238,6 @@ protected:
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 32; ++x) map[y * 32 + x] = x < 16 ? 3 : 5;
         light = {0, 0, 128};  // from behind the eye: the whole disc is lit
-        assets::CoordShift = 4;
     }
     // Depth (model units) at which the facet's screen radius is r.
     int32_t DepthFor(int r) const { return facet.size2 * fb->focal / r; }
@@ -247,7 +245,7 @@ protected:
         std::fill(fb->bits.begin(), fb->bits.end(), 0);
         CoverageClear(*fb);
         const foundation::Mat3 identity{{32767, 0, 0, 0, 32767, 0, 0, 0, 32767}};
-        DrawSphereFacet(*fb, facet, identity, {0, 0, depth}, level, map.data(), 32, 16, light);
+        DrawSphereFacet(*fb, facet, identity, {0, 0, depth}, 4, level, map.data(), 32, 16, light);
     }
     Vec3 light;
     assets::Facet facet;
