@@ -75,9 +75,6 @@ void ViewInit(View& view) {
     InitialBasis(view);
     view.zoom = 320;
     view.cameraPos = {};
-    for (auto& slot : view.drawOrder) slot = 0;
-    for (auto& h : view.headingHistory) h = {};
-    view.historyCount = 0;
     ViewDeriveMatrices(view);
 }
 

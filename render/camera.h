@@ -15,23 +15,15 @@
 
 namespace render {
 
-constexpr int kViewObjects = 200;  // object slots of a universe
-
+// What drawing needs of a camera.
 struct View {
-    int32_t cameraMode = 0;        // set by the simulation
     int32_t zoom = 320;            // 1/256 units
     foundation::Vec3 cameraPos;    // world position of the eye
-    int32_t followedSlot = -1;     // object slot the camera belongs to or follows, -1 none
-    int32_t drawOrder[kViewObjects] = {};  // slots by decreasing distance (kept by the simulation)
-    int32_t drawCount = 0;         // entries in drawOrder
-    foundation::Vec3 cameraSpacePos[kViewObjects];  // per slot, last frame's camera-space position
     int32_t angleSum[3] = {};      // sums of the angles passed to ViewRotate
     foundation::Vec3 forward, up, right;  // Fixed15 basis in world coordinates
     foundation::Mat3 worldToCamera;  // rows right, up, forward
     foundation::Mat3 cameraToWorld;  // its transpose
     uint32_t sunTint = 0;          // sun-glare tint: red low byte, then green, then blue
-    foundation::Vec3 headingHistory[4];  // last forward vectors of the followed object
-    int32_t historyCount = 0;
 };
 
 // The focal length for a buffer width and a zoom: 80 % of the width at zoom 256.
@@ -40,8 +32,8 @@ int32_t FocalFor(int32_t width, int32_t zoom);
 // Sets the surface's focal length and its ratios for a frame at `zoom`.
 void SetProjection(FrameBuffer& fb, int32_t zoom);
 
-// Basis forward (1, 0, 0), up (0, 1, 0), right (0, 0, -1); zoom 320; position, sums,
-// draw order and heading history zero; matrices derived.
+// Basis forward (1, 0, 0), up (0, 1, 0), right (0, 0, -1); zoom 320; position and sums
+// zero; matrices derived.
 void ViewInit(View& view);
 
 // The initial basis and zero angle sums again, then the matrices.

@@ -1,7 +1,8 @@
-// A view onto the universe: the camera fields the simulation keeps for its camera modes and
-// the camera, basis and depth-ordered draw list that the renderer reads. The universe keeps
-// the draw lists in step with the object table: every created object is inserted, every
-// removed one taken out, and each world step re-sorts them farthest first.
+// A view onto the universe: the renderer's camera (position, basis, zoom) with the fields
+// the simulation keeps for its camera modes, its depth-ordered draw list and per-slot
+// state. The universe keeps the draw lists in step with the object table: every created
+// object is inserted, every removed one taken out, and each world step re-sorts them
+// farthest first.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@ namespace sim {
 struct SimObject;
 struct Universe;
 
-constexpr int kMaxObjects = render::kViewObjects;
+constexpr int kMaxObjects = 200;  // object slots of a universe
 
 // One slot as the last frame's work (sim/frame) found it at its turn, before moving it on.
 struct ShownObject {
@@ -41,9 +42,16 @@ struct FrameShown {
     std::vector<std::pair<const assets::Model3D*, int32_t>> modelTurns;
 };
 
-// The renderer's camera (position, basis, zoom, draw list) with the simulation's camera
-// fields around it.
+// The renderer's camera (position, basis, zoom, tint) with the simulation's camera fields
+// and per-slot state around it.
 struct View : render::View {
+    int32_t cameraMode = 0;
+    int32_t followedSlot = -1;          // object slot the camera belongs to or follows, -1 none
+    int32_t drawOrder[kMaxObjects] = {};  // slots by decreasing distance
+    int32_t drawCount = 0;              // entries in drawOrder
+    foundation::Vec3 cameraSpacePos[kMaxObjects];  // per slot, last frame's camera-space position
+    foundation::Vec3 headingHistory[4];  // last forward vectors of the followed object
+    int32_t historyCount = 0;
     foundation::Vec3 orbit;             // Fixed15: camera direction relative to the followed object
     foundation::Vec3 smoothedOrbit;     // orbit as followed smoothly
     int32_t snapCamera = 1;             // always 1

@@ -359,7 +359,9 @@ TEST_F(GoldenViewTest, PictureShowsObjectsAsTheFramesWorkFoundThem) {
             }
             universe->frameTime = dt;
             picture[dt == 0 ? 0 : 1] = Paint();
-            if (scene == Scene::PhaseOneEnding && dt != 0) EXPECT_EQ(craft->deathPhase, 2);
+            if (scene == Scene::PhaseOneEnding && dt != 0) {
+                EXPECT_EQ(craft->deathPhase, 2);
+            }
         }
         EXPECT_EQ(picture[0], picture[1]) << static_cast<int>(scene);
     }
