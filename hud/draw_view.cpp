@@ -99,7 +99,7 @@ void LiveObject(Frame& f, const SimObject& o, int32_t slot) {
     const int32_t objectClass = sim::ObjectClass(o);
     const render::Placement at = render::PlaceObject(view, {o.pos, objectClass, o.scaleShift});
     const Vec3 t = at.t;
-    const bool hidden = &o == view.followed && (view.cameraMode == 5 || view.cameraMode == 6) && deathPhase == 0;
+    const bool hidden = sim::FollowedHidden(view, o, deathPhase);
     const Mat3 m = foundation::MatMulBt(o.orientReversed, view.worldToCamera);
     const bool spentMissile = objectClass == sim::kClassMissile && deathPhase >= 2;
     const bool debris = effect != nullptr && effect->kind == render::kEffectDebris &&

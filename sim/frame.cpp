@@ -59,7 +59,7 @@ void LiveObject(Work& w, SimObject& o, int32_t slot) {
     ShownObject& s = view.shown.objects[slot];
     const int32_t objectClass = ObjectClass(o);
     view.cameraSpacePos[slot] = render::PlaceObject(view, {o.pos, objectClass, o.scaleShift}).fullScale;
-    const bool hidden = FollowedHidden(view, o);
+    const bool hidden = FollowedHidden(view, o, o.deathPhase);
     const bool spentMissile = objectClass == kClassMissile && o.deathPhase >= 2;
     const bool debris = o.effect != nullptr && o.effect->kind == render::kEffectDebris &&
                         (o.deathPhase == 2 || o.deathPhase == 5);
@@ -141,8 +141,8 @@ void SunBlind(Universe& u, View& view) {
 
 }  // namespace
 
-bool FollowedHidden(const View& view, const SimObject& o) {
-    return &o == view.followed && (view.cameraMode == 5 || view.cameraMode == 6) && o.deathPhase == 0;
+bool FollowedHidden(const View& view, const SimObject& o, int32_t deathPhase) {
+    return &o == view.followed && (view.cameraMode == 5 || view.cameraMode == 6) && deathPhase == 0;
 }
 
 uint32_t SunTint(Vec3 forward, const int32_t lightDir[3], int32_t sunColour) {

@@ -18,8 +18,9 @@ namespace sim {
 
 struct Universe;
 
-// The followed craft is not drawn from its own cockpit (modes 5 and 6) until it explodes.
-bool FollowedHidden(const View& view, const SimObject& object);
+// The followed craft is not drawn from its own cockpit (modes 5 and 6) until it explodes
+// (deathPhase is the object's as the frame found it).
+bool FollowedHidden(const View& view, const SimObject& object, int32_t deathPhase);
 
 // The sun's glare for a view looking along `forward` (Fixed15) with light direction
 // lightDir: s = -(sum of (forward_i >> 8) * lightDir_i) >> 3; no tint below 1800, then
