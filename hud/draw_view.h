@@ -3,10 +3,12 @@
 // the sun's glare and the overlays. The coverage mask makes what is drawn earlier hide what
 // comes later, so nothing is depth-sorted per pixel.
 //
-// Drawing moves nothing on: the frame's work on the world is the simulation's
+// Drawing moves nothing of the world on: the frame's work is the simulation's
 // (sim::AdvanceFrame, part of every painted frame's FrameUpkeep). A drawn frame is that work,
 // then DrawView, then the centre message's aging (sim::AgeCentreMessage); the picture shows
 // each object as the frame's work found it at its turn (the view's record of the frame).
+// Only the head-up display's own state moves as it is shown: the message line runs through
+// its queue in drawn frames alone, as it always has.
 #pragma once
 
 #include <cstdint>
