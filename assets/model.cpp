@@ -15,7 +15,6 @@
 
 namespace assets {
 
-int32_t CoordShift = 4;
 
 namespace {
 
@@ -702,7 +701,7 @@ void Model3DFree(Model3D* model) {
 
 void Model3DApplyShift(Model3D* model) {
     if (model->appliedShift != 0) return;
-    const int shift = std::clamp(CoordShift, 0, 31);
+    const int shift = kLoadShift;
     auto up = [shift](Vec3& v) {
         v.x = static_cast<int32_t>(static_cast<uint32_t>(v.x) << shift);
         v.y = static_cast<int32_t>(static_cast<uint32_t>(v.y) << shift);

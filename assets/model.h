@@ -37,9 +37,9 @@ constexpr int kSpareFacets = 2;     // records beyond facetCount, never read fro
 constexpr int kModelVersion = 266;  // every model in memory, and what the writer writes
 constexpr int kOldestModelVersion = 259;
 
-// Left shift applied to coordinates at load (4 at start; the drawing of an object changes it
-// while that object is drawn and puts it back to 4 afterwards).
-extern int32_t CoordShift;
+// Left shift applied to coordinates at load: models are kept at 16 times their file's units
+// (the renderer's per-object coordShift counts from it).
+constexpr int32_t kLoadShift = 4;
 
 // An alternative image of a facet or a slot; no pixels means the frame is unused.
 struct TextureFrame {
@@ -64,7 +64,7 @@ struct TextureSlot {
 // One flat convex facet ("faceta") with its own vertex coordinates.
 struct Facet {
     int32_t kind = 0;  // 0 flat, 1 slot-sized texture, 2 sphere, 3 glow, 5 set up only, 6 disc
-    Vec3 vertices[kMaxFacetVertices];  // object space, scaled by CoordShift at load
+    Vec3 vertices[kMaxFacetVertices];  // object space, scaled by kLoadShift at load
     uint8_t vertexCount = 0;           // 1 ... 16 drawn; the reader refuses more than 16
     uint8_t partId = 0;                // 0 rigid, else the MovingPart id
     Vec3 centre;                       // a point of the plane (not scaled)
@@ -94,7 +94,7 @@ struct MovingPart {
     Mat3 baseMatrix;
     Mat3 currentMatrix;     // recomputed while drawing
     Angle partAngle = 0;    // advanced by the view frame
-    Vec3 pivot;             // scaled by CoordShift at load
+    Vec3 pivot;             // scaled by kLoadShift at load
     uint8_t rest[28] = {};  // kept as read
     friend bool operator==(const MovingPart&, const MovingPart&) = default;
 };
@@ -119,7 +119,7 @@ struct Model3D {
     std::vector<Facet> facets;  // facetCount + 2 records
     int32_t partCount = 0;      // 0 ... 16
     MovingPart parts[kMaxParts];
-    int32_t appliedShift = 0;  // CoordShift applied at load; 0 before
+    int32_t appliedShift = 0;  // kLoadShift once applied at load; 0 before
     float scale = 0.0f;        // 1.0 after load
     uint16_t extraWord = 0;    // from version 261, else 0
     friend bool operator==(const Model3D&, const Model3D&) = default;
@@ -160,7 +160,7 @@ enum class ObjectFileStatus {
 
 // Reads a bare model (an .ob3 file, or the model part of an .SPO) into *model: the
 // version differences, the winding repair against the stored normal, the clamped per-vertex
-// normals and the coordinate shift by CoordShift. On anything but Ok, *model is untouched
+// normals and the coordinate shift by kLoadShift. On anything but Ok, *model is untouched
 // and *why (when given) says what is wrong. *consumed (when given) receives the bytes used.
 ObjectFileStatus ReadModel3D(const uint8_t* data, size_t size, Model3D* model,
                              std::string* why = nullptr, size_t* consumed = nullptr);
@@ -231,7 +231,7 @@ void Model3DInit(Model3D* model);
 // Frees every owned block and puts the record back to the empty model.
 void Model3DFree(Model3D* model);
 
-// Shifts the coordinates (vertices, texture axes, part pivots) left by CoordShift unless
+// Shifts the coordinates (vertices, texture axes, part pivots) left by kLoadShift unless
 // the model has already been shifted; the reader does this once, so it never doubles.
 void Model3DApplyShift(Model3D* model);
 

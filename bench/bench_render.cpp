@@ -78,14 +78,11 @@ void Textured(benchmark::State& state, TextureFiller fill) {
     std::vector<uint8_t> texels(128 * 128);
     for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(i * 7 % 200);
     const foundation::Vec3 axes[3] = {{-3000, -1000, 0}, {3000, -1000, 0}, {-3000, -200, 6000}};
-    assets::CoordShift = 0;
-    RepeatU = RepeatV = 2;
+    const TextureScale scale{0, 2, 2};
     for (auto _ : state) {
-        fill(*fb, axes, {0, 0, 400}, 128, 128, 10 + 19 * 2, 0, texels.data());
+        fill(*fb, axes, {0, 0, 400}, scale, 128, 128, 10 + 19 * 2, 0, texels.data());
         benchmark::ClobberMemory();
     }
-    assets::CoordShift = 4;
-    RepeatU = RepeatV = 1;
     state.SetBytesProcessed(state.iterations() * kFrameBytes);
 }
 void BM_TexUnlitFixed(benchmark::State& s) { Textured(s, TexUnlitFixed); }
@@ -135,7 +132,8 @@ void BM_BusySceneFrame(benchmark::State& state) {
     foundation::gEngine.detailDistance3 = 50000000;
     View view;
     ViewInit(view);
-    LightVec = {-64, -64, 90};
+    FrameParams frame;
+    frame.light = {-64, -64, 90};
     std::vector<assets::Model3D> ships;
     for (int i = 0; i < 30; ++i) ships.push_back(render_test::BoxShip(30 + i % 5 * 4, 10, 20));
     struct Placed {
@@ -153,9 +151,9 @@ void BM_BusySceneFrame(benchmark::State& state) {
         FrameBufferBegin(*fb, view.zoom);
         fb->coverOn = 1;
         for (int i = 0; i < 30; ++i) {
-            foundation::Vec3 t = PlaceObject(view, {placed[i].position, 5, 0, -1});
-            DrawObject(*fb, ships[i], ObjectToCamera(view, placed[i].rows), t, SceneFacetFilter, nullptr);
-            assets::CoordShift = 4;
+            const Placement at = PlaceObject(view, {placed[i].position, 5, 0});
+            frame.coordShift = at.coordShift;
+            DrawObject(*fb, frame, ships[i], ObjectToCamera(view, placed[i].rows), at.t, SceneFacetFilter, nullptr);
         }
         ClearToIndex(*fb, 10);
         fb->coverOn = 0;

@@ -10,11 +10,13 @@
 #include "bench/baseline.h"
 #include "foundation/engine.h"
 #include "hud/draw_view.h"
+#include "hud/instruments.h"
 #include "assets/images.h"
 #include "platform/headless.h"
 #include "platform/random.h"
 #include "render/palette.h"
 #include "sim/effects.h"
+#include "sim/frame.h"
 #include "sim/object_types.h"
 #include "sim/universe.h"
 #include "tests/render/test_models.h"
@@ -54,27 +56,23 @@ assets::Model3D& Planet() {
     return planet;
 }
 
-// A cockpit: the box seen from inside is its frame, with a panel facet below the eye.
-struct Cockpit {
-    assets::Model3D model;
-    std::unique_ptr<render::FrameBuffer> panel = std::make_unique<render::FrameBuffer>();
-    render::CockpitModel record;
-    Cockpit() {
-        assets::Model3DInit(&model);
-        assets::Facet p = render_test::Side({-40, -40, 30}, {40, -40, 30}, {40, -8, 30}, {-40, -8, 30}, {0, 0, -128}, 3);
-        p.kind = 7;
-        assets::Facet bar = render_test::Side({-60, 20, 25}, {60, 20, 25}, {60, 40, 25}, {-60, 40, 25}, {0, 0, -128}, 8);
-        model.facets.insert(model.facets.begin(), {p, bar});
-        model.facetCount = 2;
-        model.mountCount = 1;
-        render::FrameBufferCreate(*panel, platform::kNoWindow, 64, 32);
-        record = {&model, 0, panel.get()};
-    }
-};
-
-Cockpit& TheCockpit() {
-    static Cockpit c;
-    return c;
+// The fighters' cockpit in the cockpit table: the box seen from inside is its frame, with a
+// panel facet below the eye.
+void InstallCockpit() {
+    const int32_t set = sim::ObjectTypeTable[10].imageSet;
+    if (set < 0 || set >= hud::kCockpitCount) return;
+    hud::Cockpit& c = hud::Cockpits[set];
+    c.model = std::make_unique<assets::Model3D>();
+    assets::Model3D& model = *c.model;
+    assets::Model3DInit(&model);
+    assets::Facet p = render_test::Side({-40, -40, 30}, {40, -40, 30}, {40, -8, 30}, {-40, -8, 30}, {0, 0, -128}, 3);
+    p.kind = 7;
+    assets::Facet bar = render_test::Side({-60, 20, 25}, {60, 20, 25}, {60, 40, 25}, {-60, 40, 25}, {0, 0, -128}, 8);
+    model.facets.insert(model.facets.begin(), {p, bar});
+    model.facetCount = 2;
+    model.mountCount = 1;
+    render::FrameBufferCreate(c.panelSurface, platform::kNoWindow, 64, 32);
+    c.panelFacet = 0;
 }
 
 bool Loader(const sim::ObjectTypeRow& row, sim::ObjectType* type) {
@@ -110,7 +108,7 @@ struct Scene {
         foundation::gEngine.detailDistance3 = 50000000;
         sim::SetObjectFileLoader(Loader, nullptr);
         LoadImages();
-        hud::gViewOverlays.cockpitFor = [](int32_t) -> const render::CockpitModel* { return &TheCockpit().record; };
+        InstallCockpit();
         sim::Universe& u = *universe;
         sim::InitUniverse(&u);
         platform::Srand(1);
@@ -146,12 +144,13 @@ struct Scene {
         u.lightDir[1] = -50;
         u.lightDir[2] = 50;
         u.frameTime = 0;  // the frame does not move on: every iteration draws the same scene
+        sim::AdvanceFrame(u, 0);
     }
     ~Scene() {
         sim::DestroyUniverse(universe.get());
         sim::ReleaseAllObjectTypes();
         sim::SetObjectFileLoader(nullptr, nullptr);
-        hud::gViewOverlays = hud::DefaultViewOverlays();
+        hud::ReleaseCockpits();
     }
 };
 
@@ -171,14 +170,14 @@ void BM_DrawViewBusy(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawViewBusy);
 
-void BM_AdvanceViewBusy(benchmark::State& state) {
+void BM_AdvanceFrameBusy(benchmark::State& state) {
     Scene scene;
     for (auto _ : state) {
-        hud::AdvanceView(*scene.universe, 0);
+        sim::AdvanceFrame(*scene.universe, 0);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * kFrameBytes);
 }
-BENCHMARK(BM_AdvanceViewBusy);
+BENCHMARK(BM_AdvanceFrameBusy);
 
 }  // namespace

@@ -7,7 +7,6 @@ namespace foundation {
 int32_t CosTable[kCosTableSize];
 int32_t AcosTable[kAcosTableSize];
 int32_t SqrtTable[kSqrtTableSize];
-int32_t Focal = 0;
 
 namespace {
 
@@ -28,10 +27,10 @@ inline int32_t Sq32(int32_t c) { return Wrap32(int64_t{c} * c); }
 
 bool OutsideUnit(int32_t c) { return c < -32767 || c > 32767; }
 
-ScreenPoint Divide(int32_t x, int32_t y, int32_t z) {
+ScreenPoint Divide(int32_t x, int32_t y, int32_t z, int32_t focal) {
     if (z == 0) z = 1;
-    int64_t nx = Wrap32(int64_t{Focal} * x);
-    int64_t ny = Wrap32(int64_t{Focal} * y);
+    int64_t nx = Wrap32(int64_t{focal} * x);
+    int64_t ny = Wrap32(int64_t{focal} * y);
     return {Wrap32(nx / z), Wrap32(ny / z)};
 }
 
@@ -214,19 +213,19 @@ Vec3 MatVec(const Mat3& m, Vec3 v) {
     return {row(0), row(1), row(2)};
 }
 
-ScreenPoint MatVecProject(const Mat3& m, Vec3 v, Vec3 t) {
+ScreenPoint MatVecProject(const Mat3& m, Vec3 v, Vec3 t, int32_t focal) {
     Vec3 p = Add3(MatVec(m, v), t);
-    return Divide(p.x, p.y, p.z);
+    return Divide(p.x, p.y, p.z, focal);
 }
 
-ScreenPoint Project(Vec3 v) { return Divide(v.x, v.y, v.z); }
+ScreenPoint Project(Vec3 v, int32_t focal) { return Divide(v.x, v.y, v.z, focal); }
 
-ScreenPoint ProjectScaled(Vec3 v) {
+ScreenPoint ProjectScaled(Vec3 v, int32_t focal) {
     auto outside = [](int32_t c) { return c < -32768 || c > 32768; };
     while (outside(v.x) || outside(v.y) || outside(v.z)) {
         v.x >>= 1; v.y >>= 1; v.z >>= 1;
     }
-    return Project(v);
+    return Project(v, focal);
 }
 
 }  // namespace foundation

@@ -40,8 +40,6 @@ extern int32_t CosTable[kCosTableSize];
 extern int32_t AcosTable[kAcosTableSize];  // angle whose cosine is i/8192, 32767 per turn
 extern int32_t SqrtTable[kSqrtTableSize];  // sqrt(i/32768) * 32767
 
-// Focal length in pixels of the frame being drawn; set by the display surface per frame.
-extern int32_t Focal;
 
 // Fills the three tables; later calls return at once.
 void BuildMathTables();
@@ -101,11 +99,12 @@ Vec3 MatVec(const Mat3& m, Vec3 v);
 
 // --- Projection -------------------------------------------------------------------------
 
-// (Focal*p.x/p.z, Focal*p.y/p.z) for p = M*v + t; p.z = 0 counts as 1.
-ScreenPoint MatVecProject(const Mat3& m, Vec3 v, Vec3 t);
-// (Focal*x/z, Focal*y/z) with truncating division; z = 0 counts as 1.
-ScreenPoint Project(Vec3 v);
+// With `focal` the focal length in pixels of the frame being drawn:
+// (focal*p.x/p.z, focal*p.y/p.z) for p = M*v + t; p.z = 0 counts as 1.
+ScreenPoint MatVecProject(const Mat3& m, Vec3 v, Vec3 t, int32_t focal);
+// (focal*x/z, focal*y/z) with truncating division; z = 0 counts as 1.
+ScreenPoint Project(Vec3 v, int32_t focal);
 // Halves the vector until every component is within +-32768, then Project.
-ScreenPoint ProjectScaled(Vec3 v);
+ScreenPoint ProjectScaled(Vec3 v, int32_t focal);
 
 }  // namespace foundation

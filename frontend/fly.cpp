@@ -15,6 +15,7 @@
 #include "render/framebuffer.h"
 #include "render/palette.h"
 #include "sim/events.h"
+#include "sim/frame.h"
 #include "sim/master.h"
 #include "sim/object_files.h"
 #include "sim/object_types.h"
@@ -43,17 +44,18 @@ platform::WindowHandle CreateViewWindow(sim::SimWindow& sw) {
     return view;
 }
 
-// A painted frame: the active view drawn (which does the frame's work) and shown with the
-// sun's tint, then the centre message's timers age, as FrameUpkeep does for undrawn frames.
+// A painted frame: the frame's work, the active view drawn and shown with the sun's tint,
+// then the centre message's timers age, as FrameUpkeep does for undrawn frames.
 void RepaintViews(sim::SimWindow& sw) {
     if (!sw.universe) return;
     sim::Universe& u = *sw.universe;
-    if (gViewSurface.pixels) {
-        hud::DrawView(u, gViewSurface, u.activeView);
-        render::FrameBufferPresent(gViewSurface, u.views[u.activeView].sunTint);
-    } else {
-        hud::AdvanceView(u, u.activeView);
+    if (!gViewSurface.pixels) {
+        sim::FrameUpkeep(u);
+        return;
     }
+    sim::AdvanceFrame(u, u.activeView);
+    hud::DrawView(u, gViewSurface, u.activeView);
+    render::FrameBufferPresent(gViewSurface, u.views[u.activeView].sunTint);
     sim::AgeCentreMessage(u, u.frameTime);
 }
 

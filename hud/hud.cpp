@@ -164,7 +164,7 @@ void RadarContacts(Frame& f, const RadarLayout& layout) {
         Vec3 r = foundation::MatVec(f.player.orientReversed, d);
         bool front = r.z >= 1;
         int32_t depth = r.z < 0 ? Clamp32(-int64_t{r.z}) : r.z;
-        ScreenPoint p = foundation::ProjectScaled({r.x, r.y, depth});
+        ScreenPoint p = foundation::ProjectScaled({r.x, r.y, depth}, f.fb.focal);
         int64_t ox = ((int64_t{p.x >> 6}) * (s / 2)) >> 8;
         int64_t oy = ((int64_t{p.y >> 6}) * (s / 2)) >> 8;
         int64_t discX = Scaled(front ? layout.frontX : layout.rearX, s);
@@ -228,7 +228,7 @@ void Target(Frame& f) {
     Vec3 n = foundation::Normalize15(f.view.cameraSpacePos[slot]);
     const int32_t s = f.s;
     if (n.z > kBoxDepth) {
-        ScreenPoint p = foundation::ProjectScaled(n);
+        ScreenPoint p = foundation::ProjectScaled(n, f.fb.focal);
         int64_t tx = int64_t{f.fb.centreX} + p.x, ty = int64_t{f.fb.centreY} + p.y;
         int64_t a = (int64_t{7} * s) >> 8;
         Outline(f.fb, tx, ty, a, kHudLines);
@@ -271,7 +271,7 @@ void NavigationPoint(Frame& f) {
     Vec3 d = foundation::Normalize15(foundation::Sub3(point, f.player.pos));
     Vec3 c = ToCamera(f.view, d);
     if (c.z > kBoxDepth) {
-        ScreenPoint p = foundation::ProjectScaled(c);
+        ScreenPoint p = foundation::ProjectScaled(c, f.fb.focal);
         int64_t wx = int64_t{f.fb.centreX} + p.x, wy = int64_t{f.fb.centreY} + p.y;
         int64_t b = Zoomed(7, f.s, f.z);
         Diamond(f.fb, wx, wy, b, kHudLines);
@@ -355,7 +355,7 @@ void FlightPathMarker(Frame& f) {
     Vec3 heading = f.view.headingHistory[f.view.historyCount & 3];
     Vec3 c = ToCamera(f.view, heading);
     if (c.z <= 0) return;
-    ScreenPoint p = foundation::ProjectScaled(c);
+    ScreenPoint p = foundation::ProjectScaled(c, f.fb.focal);
     int64_t vx = int64_t{f.fb.centreX} + p.x, vy = int64_t{f.fb.centreY} + p.y;
     int64_t c1 = Zoomed(3, f.s, f.z), c2 = Zoomed(6, f.s, f.z);
     DrawCircle(f.fb, Clamp32(vx), Clamp32(vy), Clamp32(c1), kHudLines);

@@ -84,7 +84,7 @@ foundation::Mat3 CockpitPose(const sim::View& view);
 // The whole display for the object the view follows, when that is a typed fighter;
 // otherwise nothing. Sets the universe's hudMode to 3. The boresight is taken from
 // `cockpitPose` (the cockpit layer's pose of this frame); the first form computes it with
-// CockpitPose. Focal must be that of the frame (FrameBufferBegin).
+// CockpitPose. fb must be begun with the view's zoom (its projection).
 void DrawHud(sim::Universe& universe, render::FrameBuffer& fb, const RadarLayout& layout,
              const sim::View& view);
 void DrawHud(sim::Universe& universe, render::FrameBuffer& fb, const RadarLayout& layout,

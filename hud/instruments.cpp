@@ -103,7 +103,7 @@ int32_t ThrottleColour(int32_t t) {
 }
 
 void TargetMonitor(render::FrameBuffer& surface, const CockpitLayout& layout,
-                   const sim::SimObject& ship, const sim::View& view) {
+                   const sim::SimObject& ship, const sim::View& view, const render::FrameParams& frame) {
     render::FrameBuffer& m = MonitorBuffer;
     const int32_t mw = m.width > 0 ? m.width : kMonitorWidth;
     const int32_t mh = m.height > 0 ? m.height : kMonitorHeight;
@@ -118,10 +118,13 @@ void TargetMonitor(render::FrameBuffer& surface, const CockpitLayout& layout,
         return;
     }
     render::ClearToIndex(m, 10);
+    m.focal = surface.focal;  // the main view's, which the panel surface was given
+    m.focalRatioX = surface.focalRatioX;
+    m.focalRatioY = surface.focalRatioY;
     if (t->deathPhase == 0) {
         // The model is shared by the type; drawing only turns its moving parts.
         auto* model = const_cast<assets::Model3D*>(t->model);
-        render::DrawObject(m, *model, render::ObjectToCamera(view, t->orient), {0, 0, 400}, nullptr,
+        render::DrawObject(m, frame, *model, render::ObjectToCamera(view, t->orient), {0, 0, 400}, nullptr,
                            nullptr);
     } else {
         const assets::ImageEntry* image = assets::imageByRef(-1, assets::kImageExplosion);
@@ -232,7 +235,7 @@ void DrawStatusScreen(render::FrameBuffer& surface, const PanelRect& rect, const
 }
 
 void DrawRadarScreen(const sim::Universe& u, render::FrameBuffer& surface, const PanelRect& rect,
-                     const sim::SimObject& ship, const sim::View& view) {
+                     const sim::SimObject& ship, const sim::View& view, const foundation::Vec3* spacePos) {
     const int32_t x0 = rect.x0, y0 = rect.y0, x1 = rect.x1, y1 = rect.y1;
     const int32_t cx = static_cast<int32_t>((int64_t{x0} + x1) >> 1);
     const int32_t cy = static_cast<int32_t>((int64_t{y0} + y1) >> 1);
@@ -249,7 +252,7 @@ void DrawRadarScreen(const sim::Universe& u, render::FrameBuffer& surface, const
     for (int32_t i = 0; i < count; ++i) {
         const sim::SimObject& o = u.objects[i];
         if (&o == &ship || o.state != sim::kSlotLive || o.groupRef == 0xFFFFFFFFu) continue;
-        const foundation::Vec3 p = view.cameraSpacePos[i];
+        const foundation::Vec3 p = spacePos != nullptr ? spacePos[i] : view.cameraSpacePos[i];
         const int64_t px = cx + p.x / range;
         int64_t base = cy + p.z / (2 * range);
         int64_t py = base + p.y / (2 * range);
@@ -275,16 +278,16 @@ void DrawRadarScreen(const sim::Universe& u, render::FrameBuffer& surface, const
 }
 
 void DrawCockpitInstruments(sim::Universe& u, render::FrameBuffer& surface, const CockpitLayout& layout,
-                            const sim::SimObject* ship, const sim::View& view) {
+                            const sim::SimObject* ship, const sim::View& view, const InstrumentFrame& frame) {
     if (!ship || !ship->type || sim::ObjectClass(*ship) != sim::kClassFighter) return;
     if (surface.pixels == nullptr) return;
-    TargetMonitor(surface, layout, *ship, view);
+    TargetMonitor(surface, layout, *ship, view, frame.monitor);
     const PanelRect& st = layout.statusScreen;
     FillRect(surface, st.x0, st.y0, st.x1, st.y1, kTexel0);
     DrawStatusScreen(surface, st, *ship);
     const PanelRect& rs = layout.radarScreen;
     FillRect(surface, rs.x0, rs.y0, rs.x1, rs.y1, kTexel0);
-    DrawRadarScreen(u, surface, rs, *ship, view);
+    DrawRadarScreen(u, surface, rs, *ship, view, frame.spacePos);
     const PanelRect& a = layout.alarmRect;
     FillRect(surface, a.x0, a.y0, a.x1, a.y1, ship->incomingMissiles <= 0 ? kTexelAlarmOff : kTexelAlarmOn);
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "hud/hud.h"
+#include "render/draw_object.h"
 #include "render/framebuffer.h"
 #include "assets/model.h"
 #include "sim/universe.h"
@@ -84,12 +85,20 @@ Cockpit* CockpitFor(int32_t typeRow);
 // instruments are drawn only for types that have one. Works before LoadCockpits too.
 const CockpitLayout* CockpitLayoutFor(int32_t typeRow);
 
+// What a frame hands the instruments, which it draws before its objects: the drawing
+// parameters of the target monitor (with its model's part lag) and the camera-space
+// positions of the slots as the frame found them (kMaxObjects of them; null: the view's).
+struct InstrumentFrame {
+    render::FrameParams monitor;
+    const foundation::Vec3* spacePos = nullptr;
+};
+
 // Paints the four instruments into `surface` (begun) for `ship`, the craft the view
-// follows, with the view's camera: nothing unless ship is a typed fighter. Focal is the
-// main view's (the monitor keeps it).
+// follows, with the view's camera: nothing unless ship is a typed fighter. The surface
+// carries the main view's projection (the monitor takes it).
 void DrawCockpitInstruments(sim::Universe& universe, render::FrameBuffer& surface,
                             const CockpitLayout& layout, const sim::SimObject* ship,
-                            const sim::View& view);
+                            const sim::View& view, const InstrumentFrame& frame = {});
 
 // The status template recoloured for the ship, centred in `rect` (clipped to the surface),
 // with the count of missiles in bay 1 in its corner.
@@ -97,9 +106,10 @@ void DrawStatusScreen(render::FrameBuffer& surface, const PanelRect& rect,
                       const sim::SimObject& ship);
 
 // Axes, range ring, a mark and a height stalk for every live object seen from the view's
-// camera (its positions of the last frame), and the range in units of 256.
+// camera (its positions of the last frame, or spacePos), and the range in units of 256.
 void DrawRadarScreen(const sim::Universe& universe, render::FrameBuffer& surface,
-                     const PanelRect& rect, const sim::SimObject& ship, const sim::View& view);
+                     const PanelRect& rect, const sim::SimObject& ship, const sim::View& view,
+                     const foundation::Vec3* spacePos = nullptr);
 
 // The glyph showing a bay's missile count: the digit, held at 0 ... 9.
 int32_t BayCountGlyph(int32_t count);

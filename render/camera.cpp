@@ -8,8 +8,6 @@ namespace render {
 
 using foundation::Vec3;
 
-int32_t FocalRatioX = 0;
-int32_t FocalRatioY = 0;
 
 namespace {
 
@@ -48,10 +46,10 @@ int32_t FocalFor(int32_t width, int32_t zoom) {
     return foundation::Wrap32((base * zoom) >> 8);
 }
 
-void SetProjection(int32_t width, int32_t height, int32_t zoom) {
-    foundation::Focal = FocalFor(width, zoom);
-    FocalRatioX = width > 0 ? foundation::Wrap32((int64_t{foundation::Focal} << 8) / width) : 0;
-    FocalRatioY = height > 0 ? foundation::Wrap32((int64_t{foundation::Focal} << 8) / height) : 0;
+void SetProjection(FrameBuffer& fb, int32_t zoom) {
+    fb.focal = FocalFor(fb.width, zoom);
+    fb.focalRatioX = fb.width > 0 ? foundation::Wrap32((int64_t{fb.focal} << 8) / fb.width) : 0;
+    fb.focalRatioY = fb.height > 0 ? foundation::Wrap32((int64_t{fb.focal} << 8) / fb.height) : 0;
 }
 
 void ViewDeriveMatrices(View& view) {
@@ -77,9 +75,6 @@ void ViewInit(View& view) {
     InitialBasis(view);
     view.zoom = 320;
     view.cameraPos = {};
-    for (auto& slot : view.drawOrder) slot = 0;
-    for (auto& h : view.headingHistory) h = {};
-    view.historyCount = 0;
     ViewDeriveMatrices(view);
 }
 
@@ -113,7 +108,8 @@ void ViewRotate(View& view, foundation::Angle a, foundation::Angle b, foundation
     ViewDeriveMatrices(view);
 }
 
-Vec3 PlaceObject(View& view, const PlacedObject& object) {
+Placement PlaceObject(const View& view, const PlacedObject& object) {
+    Placement p;
     // 1. The offset from the eye, eight times over (craft by the zoom shift instead).
     int shift = 3;
     if (object.typeClass == 1 || object.typeClass == 4) {
@@ -140,21 +136,22 @@ Vec3 PlaceObject(View& view, const PlacedObject& object) {
     };
     int64_t c[3] = {along(view.right), along(view.up), along(view.forward)};
     // 4. The full-scale position for the HUD.
-    if (object.slot >= 0 && object.slot < kViewObjects) {
-        view.cameraSpacePos[object.slot] =
-            Narrow(ShiftLeft(c[0], s), ShiftLeft(c[1], s), ShiftLeft(c[2], s));
-    }
+    p.fullScale = Narrow(ShiftLeft(c[0], s), ShiftLeft(c[1], s), ShiftLeft(c[2], s));
     // 5. The scale of the model's vertices.
     int k = s - std::clamp(object.scaleExponent, -64, 64);
-    assets::CoordShift = 4;
-    if (k >= 1) return Narrow(ShiftLeft(c[0], k), ShiftLeft(c[1], k), ShiftLeft(c[2], k));
-    assets::CoordShift = 4 + k;
-    if (assets::CoordShift < 0) {
-        assets::CoordShift = 0;
-        int down = std::min(-k - 4, 62);
-        return Narrow(c[0] >> down, c[1] >> down, c[2] >> down);
+    if (k >= 1) {
+        p.t = Narrow(ShiftLeft(c[0], k), ShiftLeft(c[1], k), ShiftLeft(c[2], k));
+        return p;
     }
-    return Narrow(c[0], c[1], c[2]);
+    p.coordShift = 4 + k;
+    if (p.coordShift < 0) {
+        p.coordShift = 0;
+        int down = std::min(-k - 4, 62);
+        p.t = Narrow(c[0] >> down, c[1] >> down, c[2] >> down);
+        return p;
+    }
+    p.t = Narrow(c[0], c[1], c[2]);
+    return p;
 }
 
 foundation::Mat3 ObjectToCamera(const View& view, const foundation::Mat3& objectRows) {

@@ -29,13 +29,17 @@ Vec3 PlaceAroundEye(const Mat3& pose, Vec3 eye, int32_t percent) {
 
 // The panel surface painted by the instruments and lent to the panel facet as its own
 // pixels for as long as the cockpit is drawn; false when the cockpit has no usable panel.
-bool LendPanel(const CockpitLayerInput& in, assets::Facet** facetOut) {
+bool LendPanel(const FrameBuffer& view, const CockpitLayerInput& in, assets::Facet** facetOut) {
     const CockpitModel& c = *in.cockpit;
     if (c.panelSurface == nullptr || c.panelFacet < 0 ||
         c.panelFacet >= static_cast<int>(c.model->facets.size()))
         return false;
     FrameBuffer& panel = *c.panelSurface;
     if (!FrameBufferBegin(panel, 0)) return false;
+    // The instruments draw with the view's projection.
+    panel.focal = view.focal;
+    panel.focalRatioX = view.focalRatioX;
+    panel.focalRatioY = view.focalRatioY;
     if (in.drawInstruments != nullptr) in.drawInstruments(panel, in.context);
     assets::Facet& facet = c.model->facets[c.panelFacet];
     facet.texture = std::max(facet.texture, kOwnPixelsTexture);
@@ -71,18 +75,19 @@ bool CraftEye(const assets::Model3D& model, Vec3* eye) {
     return false;
 }
 
-void DrawCockpitLayer(FrameBuffer& fb, const CockpitLayerInput& in) {
+void DrawCockpitLayer(FrameBuffer& fb, const FrameParams& frame, const CockpitLayerInput& in) {
     if (in.cockpit == nullptr || in.cockpit->model == nullptr) return;
-    CockpitView = 1;
     assets::Model3D& cockpit = *in.cockpit->model;
     assets::Facet* panelFacet = nullptr;
-    bool lent = LendPanel(in, &panelFacet);
+    bool lent = LendPanel(fb, in, &panelFacet);
 
     Vec3 eye;
     if (!CockpitEye(cockpit, &eye)) eye = {};
-    assets::CoordShift = 4;
-    DrawObject(fb, cockpit, in.pose, PlaceAroundEye(in.pose, eye, 100), SceneFacetFilter, nullptr);
-    assets::CoordShift = 4;
+    FrameParams cockpitFrame = frame;
+    cockpitFrame.insideView = 0;
+    cockpitFrame.partLag = 0;
+    cockpitFrame.coordShift = 4;
+    DrawObject(fb, cockpitFrame, cockpit, in.pose, PlaceAroundEye(in.pose, eye, 100), SceneFacetFilter, nullptr);
 
     Vec3 craftEye;
     if (in.internalView != 0 && in.craftModel != nullptr && CraftEye(*in.craftModel, &craftEye)) {
@@ -92,14 +97,15 @@ void DrawCockpitLayer(FrameBuffer& fb, const CockpitLayerInput& in) {
         SceneObjectInfo info;
         info.typeClass = 1;
         info.throttle = in.craftThrottle;
-        InsideView = 1;
-        DrawObject(fb, *in.craftModel, in.pose, PlaceAroundEye(in.pose, craftEye, 115), SceneFacetFilter, &info);
-        InsideView = 0;
+        info.cockpitView = 1;
+        FrameParams inside = frame;
+        inside.insideView = 1;
+        inside.partLag = in.craftPartLag;
+        inside.coordShift = 4;
+        DrawObject(fb, inside, *in.craftModel, in.pose, PlaceAroundEye(in.pose, craftEye, 115), SceneFacetFilter, &info);
         engine.renderMode = savedMode;
-        assets::CoordShift = 4;
     }
     if (lent) ReturnPanel(in, panelFacet);
-    CockpitView = 0;
 }
 
 }  // namespace render

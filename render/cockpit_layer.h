@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/math.h"
+#include "render/draw_object.h"
 #include "render/framebuffer.h"
 #include "assets/model.h"
 
@@ -25,6 +26,7 @@ struct CockpitLayerInput {
     foundation::Mat3 pose;               // craft axes (x side, y up, z forward) into camera axes
     assets::Model3D* craftModel = nullptr;       // the followed craft's model for the internal view
     int32_t craftThrottle = 0;           // for the scene filter of the craft's own model
+    int32_t craftPartLag = 0;            // Angle added to the craft model's part angles
     int32_t internalView = 0;            // the "INTERNALVIEW" setting: 0 off, 1 on, 2 on at detail 1
     // Paints the instruments into the begun panel surface; may be null.
     void (*drawInstruments)(FrameBuffer& panel, void* context) = nullptr;
@@ -41,7 +43,7 @@ bool CraftEye(const assets::Model3D& model, foundation::Vec3* eye);
 
 // Draws the layer into fb (begun, with the coverage mask on): the panel surface painted and
 // shown on the panel facet, the cockpit model at minus its eye turned by the pose, then
-// the craft's own model from inside. CockpitView is set while it draws.
-void DrawCockpitLayer(FrameBuffer& fb, const CockpitLayerInput& input);
+// the craft's own model from inside (its facets filtered as the cockpit layer's).
+void DrawCockpitLayer(FrameBuffer& fb, const FrameParams& frame, const CockpitLayerInput& input);
 
 }  // namespace render

@@ -9,19 +9,13 @@
 #include "render/palette.h"
 #include "render/raster.h"
 #include "render/setup.h"
+#include "render/sky.h"
 #include "render/texfill.h"
 
 namespace render {
 
 using foundation::Mat3;
 using foundation::Vec3;
-
-Vec3 LightVec{0, 0, 128};
-int32_t GlowPhase = 0;
-int32_t InsideView = 0;
-int32_t CockpitView = 0;
-int32_t MaxDiscRadius = 100;
-SphereFacetDrawer gSphereDrawer = nullptr;
 
 namespace {
 
@@ -43,7 +37,7 @@ int32_t Clamp32(int64_t v) {
 
 // Screen point of camera-space p (p.z > 0).
 void ToScreen(const FrameBuffer& fb, int64_t x, int64_t y, int64_t z, int32_t* sx, int32_t* sy) {
-    int64_t f = foundation::Focal;
+    int64_t f = fb.focal;
     *sx = Clamp32(fb.centreX + static_cast<int64_t>(static_cast<__int128>(f) * x / z));
     *sy = Clamp32(fb.centreY + static_cast<int64_t>(static_cast<__int128>(f) * y / z));
 }
@@ -82,14 +76,19 @@ bool TextureSize(const assets::Model3D& model, const assets::Facet& facet, const
     return false;
 }
 
+// The angle a part is drawn at: its own, or that turned by the object's lag.
+int32_t PartAngle(const assets::MovingPart& part, int32_t lag) {
+    return lag == 0 ? part.partAngle : static_cast<int32_t>((int64_t{part.partAngle} + lag) & 32767);
+}
+
 // A moving part's matrix for this frame: the base frame turned by the part's angle.
-void TurnParts(assets::Model3D& model) {
+void TurnParts(assets::Model3D& model, int32_t lag) {
     int count = std::clamp(model.partCount, 0, assets::kMaxParts);
     for (int i = 0; i < count; ++i) {
         assets::MovingPart& part = model.parts[i];
         // Parts at rest get the same product (with angle 0 it is the identity up to
         // rounding) so that parts hanging from them never use a stale matrix.
-        Mat3 a = foundation::MatFromAngles(part.partAngle, 0, 0);
+        Mat3 a = foundation::MatFromAngles(PartAngle(part, lag), 0, 0);
         const Mat3& b = part.baseMatrix;
         part.currentMatrix = foundation::MatTranspose(
             foundation::MatMul(b, foundation::MatMul(a, foundation::MatTranspose(b))));
@@ -109,7 +108,7 @@ struct Working {
     Vec3 texAxes[3];
 };
 
-void Prepare(assets::Model3D& model, const assets::Facet& facet, Working* w) {
+void Prepare(assets::Model3D& model, const assets::Facet& facet, int32_t lag, Working* w) {
     FacetGeometry& g = w->geometry;
     g.vertexCount = std::min<int>(facet.vertexCount, kMaxSetupVertices);
     for (int i = 0; i < g.vertexCount; ++i) g.vertices[i] = facet.vertices[i];
@@ -130,7 +129,7 @@ void Prepare(assets::Model3D& model, const assets::Facet& facet, Working* w) {
     assets::MovingPart* part = assets::FindPart(&model, facet.partId);
     for (int depth = 0; part != nullptr && depth < assets::kMaxParts; ++depth) {
         bool hangs = part->partIdent >= 210 && part->partIdent <= 213;
-        if (part->partAngle == 0 && !hangs) break;
+        if (PartAngle(*part, lag) == 0 && !hangs) break;
         for (int i = 0; i < g.vertexCount; ++i) g.vertices[i] = AboutPivot(*part, g.vertices[i]);
         for (Vec3& axis : w->texAxes) axis = AboutPivot(*part, axis);
         w->normal = foundation::MatVec(part->currentMatrix, w->normal);
@@ -183,31 +182,31 @@ struct ObjectPass {
     int32_t light = 0;
 };
 
-void DrawPolygon(FrameBuffer& fb, assets::Model3D& model, assets::Facet& facet, const Mat3& m, Vec3 t,
+void DrawPolygon(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& model, assets::Facet& facet, const Mat3& m, Vec3 t,
                  Vec3 offset, int filterResult, const ObjectPass& pass) {
     Working w;
-    Prepare(model, facet, &w);
+    Prepare(model, facet, frame.partLag, &w);
     // Culling and light.
     Vec3 n = foundation::MatVec(m, w.normal);
     Vec3 q = foundation::MatVec(m, w.centre);
-    int up = std::clamp(4 - assets::CoordShift, 0, 31);
+    int up = std::clamp(4 - frame.coordShift, 0, 31);
     Vec3 toFacet{Clamp32(int64_t{t.x} + (int64_t{q.x} << up)), Clamp32(int64_t{t.y} + (int64_t{q.y} << up)),
                  Clamp32(int64_t{t.z} + (int64_t{q.z} << up))};
     if (Dot64(n, toFacet) >= 1 || facet.colour == kNeverDrawnColour) return;
-    int32_t light = Clamp32(-Dot64(n, LightVec) >> 6);
+    int32_t light = Clamp32(-Dot64(n, frame.light) >> 6);
     int32_t shade = ShadeOf(light);
 
     bool shaded = w.geometry.normals != nullptr && pass.gouraud;
-    SetupLighting lighting{shaded, LightVec};
+    SetupLighting lighting{shaded, frame.light};
     if (pass.near) {
-        if (!FacetSetupClipped(fb, m, w.geometry, t, offset, lighting)) return;
+        if (!FacetSetupClipped(fb, m, w.geometry, t, offset, lighting, frame.coordShift)) return;
     } else {
-        FacetSetup(fb, m, w.geometry, t, offset, t.z < 30000, lighting);
+        FacetSetup(fb, m, w.geometry, t, offset, t.z < 30000, lighting, frame.coordShift);
     }
 
     // Fill.
     if (facet.kind == 5 || (facet.flags & 16) != 0) return;
-    if (InsideView ? (facet.flags & 2) != 0 : (facet.flags & 4) != 0) return;
+    if (frame.insideView ? (facet.flags & 2) != 0 : (facet.flags & 4) != 0) return;
     bool lowDetail = pass.level == 1 || pass.level == 4;
     if (facet.kind == 0 || (lowDetail && filterResult != 2)) {
         if (shaded) {
@@ -222,8 +221,7 @@ void DrawPolygon(FrameBuffer& fb, assets::Model3D& model, assets::Facet& facet, 
     if (!TextureSize(model, facet, texels, &texW, &texH)) texels = nullptr;
     Vec3 axes[3];
     for (int i = 0; i < 3; ++i) axes[i] = MatVecWide(m, foundation::Add3(w.texAxes[i], offset));
-    RepeatU = std::max(facet.repeatU, 1);
-    RepeatV = std::max(facet.repeatV, 1);
+    const TextureScale scale{frame.coordShift, std::max(facet.repeatU, 1), std::max(facet.repeatV, 1)};
     const bool useFloat = foundation::gEngine.textureQuality != 0;
     bool lit = foundation::gEngine.fillSolid == 0 && (facet.flags & 1) == 0;
     TextureFiller fill;
@@ -239,37 +237,39 @@ void DrawPolygon(FrameBuffer& fb, assets::Model3D& model, assets::Facet& facet, 
         colour = (facet.colour + 10) & 255;
         fill = useFloat ? TexUnlitFloat : TexUnlitFixed;
     }
-    fill(fb, axes, t, texW, texH, shade, colour, texels);
+    fill(fb, axes, t, scale, texW, texH, shade, colour, texels);
 }
 
 // Camera-space point of a facet's first vertex (glows, discs).
-void CentrePoint(const Mat3& m, const assets::Facet& facet, Vec3 t, int64_t* x, int64_t* y, int64_t* z) {
+void CentrePoint(const Mat3& m, const assets::Facet& facet, Vec3 t, int32_t coordShift, int64_t* x, int64_t* y,
+                 int64_t* z) {
+    const int shift = std::clamp(coordShift, 0, 31);
     Vec3 p = MatVecWide(m, facet.vertices[0]);
-    *x = p.x + (int64_t{t.x} << assets::CoordShift);
-    *y = p.y + (int64_t{t.y} << assets::CoordShift);
-    *z = p.z + (int64_t{t.z} << assets::CoordShift);
+    *x = p.x + (int64_t{t.x} << shift);
+    *y = p.y + (int64_t{t.y} << shift);
+    *z = p.z + (int64_t{t.z} << shift);
 }
 
-void DrawGlow(FrameBuffer& fb, assets::Model3D& model, assets::Facet& facet, const Mat3& m, Vec3 t) {
+void DrawGlow(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& model, assets::Facet& facet, const Mat3& m, Vec3 t) {
     int64_t x, y, z;
-    CentrePoint(m, facet, t, &x, &y, &z);
+    CentrePoint(m, facet, t, frame.coordShift, &x, &y, &z);
     if (z <= 0) return;
-    int64_t r = int64_t{facet.size2} * 16 * foundation::Focal / z;
+    int64_t r = int64_t{facet.size2} * 16 * fb.focal / z;
     if (r == 0) return;
     const uint8_t* texels = assets::FacetTexture(&model, &facet);
     int32_t w = 0, h = 0;
     if (!TextureSize(model, facet, texels, &w, &h) || int64_t{w} * h < 64 * 64) return;
     int32_t sx, sy;
     ToScreen(fb, x, y, z, &sx, &sy);
-    DrawSprite(fb, sx, sy, Clamp32(r), (GlowPhase % 32768) >> 7, 6, texels);
+    DrawSprite(fb, sx, sy, Clamp32(r), (frame.glowPhase % 32768) >> 7, 6, texels);
 }
 
-void DrawDisc(FrameBuffer& fb, const assets::Facet& facet, const Mat3& m, Vec3 t) {
+void DrawDisc(FrameBuffer& fb, const FrameParams& frame, const assets::Facet& facet, const Mat3& m, Vec3 t) {
     int64_t x, y, z;
-    CentrePoint(m, facet, t, &x, &y, &z);
+    CentrePoint(m, facet, t, frame.coordShift, &x, &y, &z);
     if (z <= facet.size2 || z <= 0) return;
-    int64_t r = int64_t{facet.size2} * 16 * foundation::Focal / z;
-    r = std::clamp<int64_t>(r, 1, std::max(MaxDiscRadius, 1));
+    int64_t r = int64_t{facet.size2} * 16 * fb.focal / z;
+    r = std::clamp<int64_t>(r, 1, std::max(frame.maxDiscRadius, 1));
     int32_t sx, sy;
     ToScreen(fb, x, y, z, &sx, &sy);
     DiscWithHalo(fb, sx, sy, static_cast<int32_t>(r), facet.colour);
@@ -277,10 +277,10 @@ void DrawDisc(FrameBuffer& fb, const assets::Facet& facet, const Mat3& m, Vec3 t
 
 }  // namespace
 
-void DrawObject(FrameBuffer& fb, assets::Model3D& model, const Mat3& m, Vec3 t, FacetFilter filter,
-                void* context) {
+void DrawObject(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& model, const Mat3& m, Vec3 t,
+                FacetFilter filter, void* context) {
     // 1. Moving parts.
-    TurnParts(model);
+    TurnParts(model, frame.partLag);
     // 2. A buffer of absurd height draws nothing.
     if (fb.height < 0 || fb.height > 1024 || fb.pixels == nullptr) return;
 
@@ -292,7 +292,7 @@ void DrawObject(FrameBuffer& fb, assets::Model3D& model, const Mat3& m, Vec3 t, 
         order[k] = k;
         key[k] = Dot64(foundation::MatVec(m, model.familyPoints[k]), t);
     }
-    int firstSorted = InsideView ? 1 : 0;
+    int firstSorted = frame.insideView ? 1 : 0;
     for (int pass = 0; pass < familyCount; ++pass) {
         for (int i = firstSorted; i + 1 < familyCount - pass; ++i) {
             bool swap = fb.coverOn ? key[order[i]] > key[order[i + 1]] : key[order[i]] < key[order[i + 1]];
@@ -301,7 +301,7 @@ void DrawObject(FrameBuffer& fb, assets::Model3D& model, const Mat3& m, Vec3 t, 
     }
 
     // 4. Visibility.
-    int64_t z = int64_t{t.z} << std::clamp(assets::CoordShift, 0, 31);
+    int64_t z = int64_t{t.z} << std::clamp(frame.coordShift, 0, 31);
     Vec3 u = foundation::Normalize15(t);
     if (z <= -4097) return;
     if (z > 4096 && u.z < 14000) return;
@@ -346,25 +346,23 @@ void DrawObject(FrameBuffer& fb, assets::Model3D& model, const Mat3& m, Vec3 t, 
                 if (verdict == 0) continue;
             }
             if (facet.slotId == kNeverDrawnSlot) continue;
-            RepeatU = std::max(facet.repeatU, 1);
-            RepeatV = std::max(facet.repeatV, 1);
             switch (facet.kind) {
                 case 3:
-                    DrawGlow(fb, model, facet, m, t);
+                    DrawGlow(fb, frame, model, facet, m, t);
                     break;
                 case 2:
-                    if (gSphereDrawer != nullptr && facet.size2 <= t.z) {
+                    if (frame.spheres && facet.size2 <= t.z) {
                         const uint8_t* texels = assets::FacetTexture(&model, &facet);
                         int32_t w = 0, h = 0;
                         if (!TextureSize(model, facet, texels, &w, &h)) texels = nullptr;
-                        gSphereDrawer(fb, facet, m, t, pass.level, texels, w, h);
+                        DrawSphereFacet(fb, facet, m, t, frame.coordShift, pass.level, texels, w, h, frame.light);
                     }
                     break;
                 case 6:
-                    DrawDisc(fb, facet, m, t);
+                    DrawDisc(fb, frame, facet, m, t);
                     break;
                 default:
-                    DrawPolygon(fb, model, facet, m, t, offset, verdict, pass);
+                    DrawPolygon(fb, frame, model, facet, m, t, offset, verdict, pass);
                     break;
             }
         }
@@ -372,9 +370,9 @@ void DrawObject(FrameBuffer& fb, assets::Model3D& model, const Mat3& m, Vec3 t, 
     UseShadeTable(0);
 }
 
-void DrawObjectAngles(FrameBuffer& fb, assets::Model3D& model, Vec3 t, foundation::Angle a,
-                      foundation::Angle b, foundation::Angle c) {
-    DrawObject(fb, model, foundation::MatFromAngles(a, b, c), t, nullptr, nullptr);
+void DrawObjectAngles(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& model, Vec3 t,
+                      foundation::Angle a, foundation::Angle b, foundation::Angle c) {
+    DrawObject(fb, frame, model, foundation::MatFromAngles(a, b, c), t, nullptr, nullptr);
 }
 
 int SceneFacetFilter(assets::Model3D& model, int facetIndex, Vec3* offset, void* context) {
@@ -384,12 +382,12 @@ int SceneFacetFilter(assets::Model3D& model, int facetIndex, Vec3* offset, void*
     const auto* object = static_cast<const SceneObjectInfo*>(context);
     if (object == nullptr) return 1;
     if (facet.slotId == kEngineSlot && object->typeClass == 1) {
-        if (CockpitView) return 0;
+        if (object->cockpitView) return 0;
         facet.colour = 18;
         facet.flags |= 1;
         if (foundation::gEngine.engineGlow == 0 || object->throttle < 10) return 0;
     }
-    if (CockpitView ? facet.slotId == kCockpitHiddenSlot : facet.slotId == kOutsideHiddenSlot) return 0;
+    if (object->cockpitView ? facet.slotId == kCockpitHiddenSlot : facet.slotId == kOutsideHiddenSlot) return 0;
     if (object->explosionFacetCount >= 0) {
         if (facetIndex >= object->explosionFacetCount) return 0;
         if (object->explosionOffsets != nullptr) *offset = object->explosionOffsets[facetIndex];

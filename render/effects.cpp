@@ -40,7 +40,7 @@ void BirthParticle(Emitter& e, Particle& p) {
 
 bool ToScreen(const FrameBuffer& fb, int64_t x, int64_t y, int64_t z, int64_t* sx, int64_t* sy) {
     if (z < 1) return false;
-    int64_t f = foundation::Focal;
+    int64_t f = fb.focal;
     *sx = fb.centreX + static_cast<int64_t>(static_cast<__int128>(f) * x / z);
     *sy = fb.centreY + static_cast<int64_t>(static_cast<__int128>(f) * y / z);
     return true;
@@ -155,8 +155,8 @@ void DustDraw(FrameBuffer& fb, const DustField& dust, const View& view) {
     for (int i = 0; i < count; ++i) {
         Vec3 c = foundation::MatVec(view.worldToCamera, dust.motes[i]);
         if (c.z < 1) continue;
-        if (std::abs((int64_t{FocalRatioX} * c.x) >> 8) > c.z) continue;
-        if (std::abs((int64_t{FocalRatioY} * c.y) >> 8) > c.z) continue;
+        if (std::abs((int64_t{fb.focalRatioX} * c.x) >> 8) > c.z) continue;
+        if (std::abs((int64_t{fb.focalRatioY} * c.y) >> 8) > c.z) continue;
         int64_t x = 0, y = 0;
         if (!ToScreen(fb, c.x, c.y, c.z, &x, &y) || !Inside(fb, x, y)) continue;
         uint8_t* p = PixelAt(fb, static_cast<int>(x), static_cast<int>(y));
@@ -268,8 +268,8 @@ bool ParticleEffectRunning(const ParticleEffect& effect) {
 // --- Bolts, explosions, fire ---------------------------------------------------------------
 
 void DrawLaserBolt(FrameBuffer& fb, Vec3 tail, Vec3 head, int32_t colour, int32_t detailLevel) {
-    if (fb.noDraw || fb.pixels == nullptr || foundation::Focal <= 0) return;
-    const int64_t f = foundation::Focal;
+    if (fb.noDraw || fb.pixels == nullptr || fb.focal <= 0) return;
+    const int64_t f = fb.focal;
     Point64 a{tail.x, tail.y, tail.z}, b{head.x, head.y, head.z};
     // The four side planes |x| <= z * width / Focal (and the height), and z >= 1.
     if (!ClipSegment(&a, &b, -f, 0, fb.width, 0) || !ClipSegment(&a, &b, f, 0, fb.width, 0) ||
@@ -312,12 +312,9 @@ void DrawLaserBolt(FrameBuffer& fb, Vec3 tail, Vec3 head, int32_t colour, int32_
             return Vec3{Clamp32(p.x + s * ((nx * 16) >> 8)), Clamp32(p.y + s * ((ny * 16) >> 8)), Clamp32(p.z)};
         };
         Vec3 axes[3] = {side(a, -1), side(b, -1), side(a, 1)};
-        int32_t savedShift = assets::CoordShift;
-        assets::CoordShift = 0;
-        RepeatU = RepeatV = 1;
         TextureFiller fill = foundation::gEngine.textureQuality != 0 ? TexUnlitFloat : TexUnlitFixed;
-        fill(fb, axes, {}, image->width, image->height, 0, (colour + 10) & 255, image->pixels.data());
-        assets::CoordShift = savedShift;
+        fill(fb, axes, {}, TextureScale{0, 1, 1}, image->width, image->height, 0, (colour + 10) & 255,
+             image->pixels.data());
     } else {
         FillFlat(fb, static_cast<uint8_t>(colour + 10));
     }
@@ -328,7 +325,7 @@ void DrawExplosion(FrameBuffer& fb, Vec3 t, int32_t size, int32_t scaleExponent,
                    int32_t phase, int32_t lifeLeft, int32_t imageGroup, int32_t period, int32_t angle) {
     if (fb.noDraw || fb.pixels == nullptr || t.z <= 0) return;
     int64_t world = int64_t{size} << std::clamp(scaleExponent, 0, 24);
-    int64_t r = (world * foundation::Focal / t.z) / 2;
+    int64_t r = (world * fb.focal / t.z) / 2;
     if (typeClass == 2) r /= 16;
     if (r <= 0) return;
     const assets::ImageEntry* image =
@@ -336,7 +333,7 @@ void DrawExplosion(FrameBuffer& fb, Vec3 t, int32_t size, int32_t scaleExponent,
                                    : assets::imageByRef(-1, assets::kImageImpactFlash);
     const uint8_t* texels = SpriteTexels(image);
     if (texels == nullptr) return;
-    foundation::ScreenPoint c = foundation::ProjectScaled(t);
+    foundation::ScreenPoint c = foundation::ProjectScaled(t, fb.focal);
     DrawSprite(fb, fb.centreX + c.x, fb.centreY + c.y, Clamp32(std::min<int64_t>(r, 1 << 16)), angle, 6,
                texels);
 }
@@ -349,15 +346,16 @@ void FireRenew(int32_t* countdown, Vec3* offset) {
     *countdown = 1000;
 }
 
-void DrawFire(FrameBuffer& fb, const Mat3& m, Vec3 t, Vec3 offset, int32_t countdown, int32_t angle) {
+void DrawFire(FrameBuffer& fb, const Mat3& m, Vec3 t, int32_t coordShift, Vec3 offset, int32_t countdown,
+              int32_t angle) {
     if (fb.noDraw || fb.pixels == nullptr) return;
-    int shift = std::clamp(assets::CoordShift, 0, 31);
+    int shift = std::clamp(coordShift, 0, 31);
     Vec3 o = Wide(m, offset);
     int64_t x = o.x + (int64_t{t.x} << shift);
     int64_t y = o.y + (int64_t{t.y} << shift);
     int64_t z = o.z + (int64_t{t.z} << shift);
     if (z < 0) return;
-    int64_t size = z == 0 ? 60 : foundation::Focal * int64_t{7 * 16} / z;
+    int64_t size = z == 0 ? 60 : fb.focal * int64_t{7 * 16} / z;
     if (size <= 0) return;
     int64_t sx = 0, sy = 0;
     if (!ToScreen(fb, x, y, std::max<int64_t>(z, 1), &sx, &sy)) return;

@@ -131,9 +131,10 @@ void DrawExplosion(FrameBuffer& fb, foundation::Vec3 t, int32_t size, int32_t sc
 // One fire record of a damaged craft before it is drawn: a countdown below 1 takes a new
 // random offset (vertex units) and starts again at 1000.
 void FireRenew(int32_t* countdown, foundation::Vec3* offset);
-// The fire sprite of a record: the offset turned by m is added to the object's t (as
-// PlaceObject gave it), 7 model units in radius, the frame of group 39 for countdown/1000.
-void DrawFire(FrameBuffer& fb, const foundation::Mat3& m, foundation::Vec3 t,
+// The fire sprite of a record: the offset turned by m is added to the object's t (t and
+// coordShift as PlaceObject gave them), 7 model units in radius, the frame of group 39 for
+// countdown/1000.
+void DrawFire(FrameBuffer& fb, const foundation::Mat3& m, foundation::Vec3 t, int32_t coordShift,
               foundation::Vec3 offset, int32_t countdown, int32_t angle);
 
 }  // namespace render

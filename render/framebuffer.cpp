@@ -81,7 +81,7 @@ void FrameBufferDestroy(FrameBuffer& fb) {
 bool FrameBufferBegin(FrameBuffer& fb, int32_t zoom) {
     if (fb.bits.empty() || fb.width < 1 || fb.height < 1) return false;
     std::memset(fb.coverCount, 0, sizeof fb.coverCount);
-    if (zoom != 0) SetProjection(fb.width, fb.height, zoom);
+    if (zoom != 0) SetProjection(fb, zoom);
     if (!fb.begun) {
         FixRowAddressing(fb);
         fb.width3 = fb.width;

@@ -40,6 +40,9 @@ struct FrameBuffer {
     int32_t pitch = 0;             // bytes from row y to row y + 1
     int32_t width2 = 0, height2 = 0;
     int32_t centreX = 0, centreY = 0;  // projection centre, width/2 and height/2
+    int32_t focal = 0;             // focal length in pixels of the frame (SetProjection)
+    int32_t focalRatioX = 0;       // (focal << 8) / width
+    int32_t focalRatioY = 0;       // (focal << 8) / height
     EdgeRow edgeTable[kEdgeRows];
     AttrRow attrTable[kEdgeRows];
     int32_t yList[16] = {};        // vertex rows of the polygon being set up, ascending
@@ -66,8 +69,8 @@ bool FrameBufferCreate(FrameBuffer& fb, platform::WindowHandle window, int width
 // Frees the surface; kind becomes none.
 void FrameBufferDestroy(FrameBuffer& fb);
 
-// Starts a frame: clears the coverage counts, sets the projection (Focal and its ratios)
-// when zoom is not 0, and fixes the row addressing on the first call after End.
+// Starts a frame: clears the coverage counts, sets the projection (focal and its ratios)
+// when zoom is not 0 (else the surface keeps the one it has), and fixes the row addressing on the first call after End.
 // False when the surface has no pixels.
 bool FrameBufferBegin(FrameBuffer& fb, int32_t zoom);
 

@@ -34,7 +34,7 @@ int64_t ScaledQuotient(int64_t f, int64_t a, int64_t z) {
 
 void Project(const FrameBuffer& fb, const CameraPoint& p, int32_t* sx, int32_t* sy) {
     int64_t z = p.z == 0 ? 1 : p.z;
-    int64_t f = foundation::Focal;
+    int64_t f = fb.focal;
     *sx = Saturate(fb.centreX + ScaledQuotient(f, p.x, z));
     *sy = Saturate(fb.centreY + ScaledQuotient(f, p.y, z));
 }
@@ -117,23 +117,24 @@ int32_t VertexLight(Vec3 n, Vec3 light) {
 }
 
 void FacetSetup(FrameBuffer& fb, const Mat3& m, const FacetGeometry& facet, Vec3 t, Vec3 offset,
-                bool offsetScaled, const SetupLighting& lighting) {
+                bool offsetScaled, const SetupLighting& lighting, int32_t coordShift) {
     int count = std::clamp(facet.vertexCount, 0, kMaxSetupVertices);
     if (count < 1) return;
+    const int shift = std::clamp(coordShift, 0, 31);
     bool shaded = lighting.shaded && facet.normals != nullptr;
-    Vec3 off = offsetScaled ? ShiftedLeft(offset, assets::CoordShift) : offset;
+    Vec3 off = offsetScaled ? ShiftedLeft(offset, shift) : offset;
     CameraPoint points[kMaxClipped];
     for (int i = 0; i < count; ++i) {
         Vec3 p = MatVecWide(m, foundation::Add3(facet.vertices[i], off));
         CameraPoint& q = points[i];
         if (offsetScaled) {
-            q.x = p.x + (int64_t{t.x} << assets::CoordShift);
-            q.y = p.y + (int64_t{t.y} << assets::CoordShift);
-            q.z = p.z + (int64_t{t.z} << assets::CoordShift);
+            q.x = p.x + (int64_t{t.x} << shift);
+            q.y = p.y + (int64_t{t.y} << shift);
+            q.z = p.z + (int64_t{t.z} << shift);
         } else {
-            q.x = int64_t{t.x} + (p.x >> assets::CoordShift);
-            q.y = int64_t{t.y} + (p.y >> assets::CoordShift);
-            q.z = int64_t{t.z} + (p.z >> assets::CoordShift);
+            q.x = int64_t{t.x} + (p.x >> shift);
+            q.y = int64_t{t.y} + (p.y >> shift);
+            q.z = int64_t{t.z} + (p.z >> shift);
         }
         if (shaded) q.normal = foundation::MatVec(m, facet.normals[i]);
     }
@@ -143,20 +144,21 @@ void FacetSetup(FrameBuffer& fb, const Mat3& m, const FacetGeometry& facet, Vec3
 }
 
 bool FacetSetupClipped(FrameBuffer& fb, const Mat3& m, const FacetGeometry& facet, Vec3 t,
-                       Vec3 offset, const SetupLighting& lighting) {
+                       Vec3 offset, const SetupLighting& lighting, int32_t coordShift) {
+    const int shift = std::clamp(coordShift, 0, 31);
     int count = std::clamp(facet.vertexCount, 0, kMaxSetupVertices);
-    if (count < 1 || foundation::Focal == 0) return false;
+    if (count < 1 || fb.focal == 0) return false;
     bool shaded = lighting.shaded && facet.normals != nullptr;
-    Vec3 off = ShiftedLeft(offset, assets::CoordShift);
+    Vec3 off = ShiftedLeft(offset, shift);
     CameraPoint a[kMaxClipped], b[kMaxClipped];
     for (int i = 0; i < count; ++i) {
         Vec3 p = MatVecWide(m, foundation::Add3(facet.vertices[i], off));
-        a[i].x = p.x + (int64_t{t.x} << assets::CoordShift);
-        a[i].y = p.y + (int64_t{t.y} << assets::CoordShift);
-        a[i].z = p.z + (int64_t{t.z} << assets::CoordShift);
+        a[i].x = p.x + (int64_t{t.x} << shift);
+        a[i].y = p.y + (int64_t{t.y} << shift);
+        a[i].z = p.z + (int64_t{t.z} << shift);
         if (shaded) a[i].normal = foundation::MatVec(m, facet.normals[i]);
     }
-    const int64_t focal = foundation::Focal;
+    const int64_t focal = fb.focal;
     const int64_t kx = 48 * ((int64_t{fb.width} * 256) / focal);
     const int64_t ky = 48 * ((int64_t{fb.height} * 256) / focal);
     const int needed = 3;  // corners that must survive every plane

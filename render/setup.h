@@ -30,17 +30,18 @@ struct SetupLighting {
 
 // Projects the facet without clipping (objects away from the eye) and fills the edge
 // tables. M: object to camera; t: the object's camera-space position; offset is added to
-// every vertex before the rotation; offsetScaled keeps the sum at 2^CoordShift scale
-// (more precision for near objects).
+// every vertex before the rotation; offsetScaled keeps the sum at 2^coordShift scale
+// (more precision for near objects). The vertices are at 2^coordShift scale to t's.
 void FacetSetup(FrameBuffer& fb, const foundation::Mat3& m, const FacetGeometry& facet,
                 foundation::Vec3 t, foundation::Vec3 offset, bool offsetScaled,
-                const SetupLighting& lighting);
+                const SetupLighting& lighting, int32_t coordShift);
 
 // Clips the facet against the four planes through the eye that lie 1.5 times wider than
 // the screen, interpolating the per-vertex normals, then projects and fills the tables.
 // False when fewer than three vertices are left (behind the eye, or wholly outside).
 bool FacetSetupClipped(FrameBuffer& fb, const foundation::Mat3& m, const FacetGeometry& facet,
-                       foundation::Vec3 t, foundation::Vec3 offset, const SetupLighting& lighting);
+                       foundation::Vec3 t, foundation::Vec3 offset, const SetupLighting& lighting,
+                       int32_t coordShift);
 
 // M * v with the sums taken in 64 bits (vertices stored x 16 overflow 32-bit sums).
 foundation::Vec3 MatVecWide(const foundation::Mat3& m, foundation::Vec3 v);

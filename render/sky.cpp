@@ -19,7 +19,6 @@ namespace render {
 using foundation::Mat3;
 using foundation::Vec3;
 
-int32_t StarCount = kMaxStars;
 
 namespace {
 
@@ -94,9 +93,8 @@ void DirToSphereCoords(Vec3 v, int32_t* latitude, int32_t* longitude) {
 }
 
 void BuildStarfield(StarField& field) {
-    InstallPlanetRenderer();
-    StarCount = kMaxStars;
-    for (int i = 0; i < StarCount; ++i) {
+    field.starCount = kMaxStars;
+    for (int i = 0; i < field.starCount; ++i) {
         Star& s = field.stars[i];
         s.direction = RandomDirection();
         s.starColour = StarColourOf(i);
@@ -142,7 +140,7 @@ void BuildStarfield(StarField& field) {
 void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int32_t width,
                   int32_t height) {
     if (fb.noDraw || fb.pixels == nullptr || texels == nullptr || width < 1 || height < 1) return;
-    const int64_t focal = std::max(foundation::Focal, 1);
+    const int64_t focal = std::max(fb.focal, 1);
     // Exact map coordinates on a grid of 16 x 16 pixels, each longitude brought beside its
     // left neighbour (the first of a row beside the one above) across the seam; bilinear
     // in between.
@@ -216,13 +214,13 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
     }
 }
 
-void DrawSky(const StarField& field, FrameBuffer& fb, const View& view, int32_t backgroundIndex) {
-    InstallPlanetRenderer();
+void DrawSky(const StarField& field, FrameBuffer& fb, const View& view, int32_t backgroundIndex,
+             const FrameParams& frame) {
     if (fb.noDraw || fb.pixels == nullptr) return;
     // 1. The projection of this view.
-    SetProjection(fb.width, fb.height, view.zoom);
+    SetProjection(fb, view.zoom);
     if (field.backdrop != nullptr) {
-        DrawSurfaceBackdrop(fb, view, *field.backdrop, 0);
+        DrawSurfaceBackdrop(fb, view, *field.backdrop, 0, frame);
         return;
     }
     const foundation::EngineVars& engine = foundation::gEngine;
@@ -252,19 +250,18 @@ void DrawSky(const StarField& field, FrameBuffer& fb, const View& view, int32_t 
             FacetGeometry quad;
             quad.vertexCount = 4;
             for (int i = 0; i < 4; ++i) quad.vertices[i] = g.corners[i];
-            FacetSetup(fb, view.worldToCamera, quad, {}, {}, true, SetupLighting{});
+            FacetSetup(fb, view.worldToCamera, quad, {}, {}, true, SetupLighting{}, 4);
             // Origin at corner 0, the two axes along the quad's edges to corners 1 and 3.
             Vec3 axes[3] = {MatVecWide(view.worldToCamera, g.corners[0]),
                             MatVecWide(view.worldToCamera, g.corners[1]),
                             MatVecWide(view.worldToCamera, g.corners[3])};
-            RepeatU = RepeatV = 1;
-            TexUnlitFixed(fb, axes, {}, image.width, image.height, 0, kFirstShadedIndex,
+            TexUnlitFixed(fb, axes, {}, TextureScale{}, image.width, image.height, 0, kFirstShadedIndex,
                           image.pixels.data());
         }
     }
     // 4. Stars.
-    const int64_t focal = foundation::Focal;
-    const int count = std::clamp(StarCount, 0, kMaxStars);
+    const int64_t focal = fb.focal;
+    const int count = std::clamp(field.starCount, 0, kMaxStars);
     for (int i = 0; i < count; ++i) {
         const Star& s = field.stars[i];
         int32_t z = Dot15(view.forward, s.direction);
@@ -387,16 +384,16 @@ struct PlanetShader {
 
 }  // namespace
 
-void DrawSphereFacet(FrameBuffer& fb, const assets::Facet& facet, const Mat3& m, Vec3 t,
-                     int32_t detailLevel, const uint8_t* texels, int32_t texW, int32_t texH) {
+void DrawSphereFacet(FrameBuffer& fb, const assets::Facet& facet, const Mat3& m, Vec3 t, int32_t coordShift,
+                     int32_t detailLevel, const uint8_t* texels, int32_t texW, int32_t texH, Vec3 light) {
     if (fb.noDraw || fb.pixels == nullptr || facet.vertexCount < 3) return;
-    const int shift = std::clamp(assets::CoordShift, 0, 31);
+    const int shift = std::clamp(coordShift, 0, 31);
     Vec3 c = MatVecWide(m, facet.vertices[1]);
     int64_t px = c.x + (int64_t{t.x} << shift);
     int64_t py = c.y + (int64_t{t.y} << shift);
     int64_t pz = c.z + (int64_t{t.z} << shift);
     if (pz <= 0) return;
-    const int64_t focal = foundation::Focal;
+    const int64_t focal = fb.focal;
     int64_t r = int64_t{facet.size2} * 16 * focal / pz;
     if (r <= 0) return;
     int64_t cx = fb.centreX + static_cast<int64_t>(static_cast<__int128>(focal) * px / pz);
@@ -417,7 +414,7 @@ void DrawSphereFacet(FrameBuffer& fb, const assets::Facet& facet, const Mat3& m,
     shader.polar = foundation::Normalize15(MatVecWide(m, foundation::Sub3(facet.vertices[0], facet.vertices[1])));
     shader.axis0 = foundation::Normalize15(MatVecWide(m, foundation::Sub3(facet.vertices[2], facet.vertices[1])));
     shader.cross = foundation::Normalize15(foundation::Cross3(shader.polar, shader.axis0));
-    shader.light = LightVec;
+    shader.light = light;
     shader.texels = texels;
     shader.texW = texW;
     shader.texH = texH;
@@ -477,11 +474,10 @@ void DrawSphereFacet(FrameBuffer& fb, const assets::Facet& facet, const Mat3& m,
     }
 }
 
-void InstallPlanetRenderer() { gSphereDrawer = DrawSphereFacet; }
-
 // --- Surface backdrop ------------------------------------------------------------------
 
-void DrawSurfaceBackdrop(FrameBuffer& fb, const View& view, SurfaceBackdrop& backdrop, int32_t shift) {
+void DrawSurfaceBackdrop(FrameBuffer& fb, const View& view, SurfaceBackdrop& backdrop, int32_t shift,
+                         const FrameParams& frame) {
     if (fb.noDraw || fb.pixels == nullptr || backdrop.layers.empty()) return;
     if (!backdrop.loadTried) {
         backdrop.loadTried = true;
@@ -502,9 +498,9 @@ void DrawSurfaceBackdrop(FrameBuffer& fb, const View& view, SurfaceBackdrop& bac
         if (tile < 0 || tile >= static_cast<int32_t>(backdrop.models.size()) || !backdrop.modelLoaded[tile]) return;
         Vec3 rel{Clamp32((wx - eye.x) >> s), Clamp32((wy - eye.y) >> s), Clamp32((wz - eye.z) >> s)};
         Vec3 t = MatVecWide(view.worldToCamera, rel);
-        assets::CoordShift = 4;
-        DrawObject(fb, backdrop.models[tile], view.worldToCamera, t, nullptr, nullptr);
-        assets::CoordShift = 4;
+        FrameParams tileFrame = frame;
+        tileFrame.coordShift = 4;
+        DrawObject(fb, tileFrame, backdrop.models[tile], view.worldToCamera, t, nullptr, nullptr);
     };
     const int32_t mask = std::clamp(layer->tileMask, 0, 7);
     for (int32_t a = -1000; a <= 1000; a += 250) {

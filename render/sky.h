@@ -12,6 +12,7 @@
 
 #include "foundation/math.h"
 #include "render/camera.h"
+#include "render/draw_object.h"
 #include "render/framebuffer.h"
 #include "assets/model.h"
 
@@ -22,9 +23,6 @@ constexpr int kGalaxyCount = 12;
 constexpr int32_t kStarDepthMin = 14001;    // Fixed15 cosine: about 65 degrees off axis
 constexpr int32_t kGalaxyDepthMin = 14000;
 constexpr int kSkyMapWidth = 512;          // the Milky Way map: longitude across
-
-// Stars of a star field (100 once a universe has been set up; at most kMaxStars).
-extern int32_t StarCount;
 
 struct Star {
     foundation::Vec3 direction;  // Fixed15 unit vector, world coordinates
@@ -67,15 +65,18 @@ struct StarField {
     Star stars[kMaxStars];
     Galaxy galaxies[kGalaxyCount];
     SurfaceBackdrop* backdrop = nullptr;  // drawn instead of the sky when set; not owned
+    int32_t starCount = kMaxStars;        // stars drawn, at most kMaxStars
 };
 
-// Fills stars and galaxies from the platform's generator; StarCount becomes 100.
+// Fills stars and galaxies from the platform's generator; starCount becomes 100.
 void BuildStarfield(StarField& field);
 
 // Background, galaxies and stars for one view into the uncovered pixels (the surface
 // backdrop instead when the field has one). backgroundIndex 0 selects the Milky Way (or
-// index 10 when it is off); otherwise the whole sky is index backgroundIndex + 10.
-void DrawSky(const StarField& field, FrameBuffer& fb, const View& view, int32_t backgroundIndex);
+// index 10 when it is off); otherwise the whole sky is index backgroundIndex + 10. The
+// backdrop's tiles are drawn with the frame's parameters.
+void DrawSky(const StarField& field, FrameBuffer& fb, const View& view, int32_t backgroundIndex,
+             const FrameParams& frame);
 
 // A panorama image (longitude across, latitude down, rows top first) mapped onto the sky
 // into the free runs of the coverage mask. Texels below 209 are written + 10.
@@ -89,19 +90,16 @@ void DirToSphereCoords(foundation::Vec3 v, int32_t* latitude, int32_t* longitude
 // The planet renderer for a sphere facet (kind 2): vertex 1 the centre, vertex 0 - 1 the
 // polar axis, vertex 2 - 1 longitude 0; size2 the radius, texels a size1 x size1/2 map.
 // Detail level 2 shades the map per sample (a disc at or below the Q0 radius); levels 1
-// and 4 draw a disc with halo. Honours the coverage mask and covers the disc it drew.
+// and 4 draw a disc with halo, lit from `light` (camera space, byte-normal length). Honours
+// the coverage mask and covers the disc it drew.
 void DrawSphereFacet(FrameBuffer& fb, const assets::Facet& facet, const foundation::Mat3& m,
-                     foundation::Vec3 t, int32_t detailLevel, const uint8_t* texels, int32_t texW,
-                     int32_t texH);
-
-// Makes DrawObject use the planet renderer for sphere facets (idempotent; also done by
-// BuildStarfield and DrawSky).
-void InstallPlanetRenderer();
+                     foundation::Vec3 t, int32_t coordShift, int32_t detailLevel, const uint8_t* texels, int32_t texW,
+                     int32_t texH, foundation::Vec3 light);
 
 // The surface backdrop: ground and ceiling tiles of the camera's layer on a 9 x 9 grid
 // round the camera (positions relative to it, shifted right by `shift`), then the layer's
 // panorama. Tile models are read on the first call; one that cannot be read is left out.
 void DrawSurfaceBackdrop(FrameBuffer& fb, const View& view, SurfaceBackdrop& backdrop,
-                         int32_t shift);
+                         int32_t shift, const FrameParams& frame);
 
 }  // namespace render

@@ -9,8 +9,6 @@
 
 namespace render {
 
-int32_t RepeatU = 1;
-int32_t RepeatV = 1;
 
 namespace {
 
@@ -35,15 +33,16 @@ int32_t PowerOfTwoBelow(int32_t v, int32_t* log2) {
 }
 
 // The texture plane in camera space: origin O and the two axes A = U - O, B = V - O.
-void CameraAxes(const Vec3 axes[3], Vec3 t, Vec64* o, Vec64* a, Vec64* b) {
+void CameraAxes(const Vec3 axes[3], Vec3 t, int32_t coordShift, Vec64* o, Vec64* a, Vec64* b) {
+    const int shift = std::clamp(coordShift, 0, 31);
     Vec64 p[3];
     for (int i = 0; i < 3; ++i) {
         if (t.z < 30000) {
-            p[i] = {(int64_t{t.x} << assets::CoordShift) + axes[i].x, (int64_t{t.y} << assets::CoordShift) + axes[i].y,
-                    (int64_t{t.z} << assets::CoordShift) + axes[i].z};
+            p[i] = {(int64_t{t.x} << shift) + axes[i].x, (int64_t{t.y} << shift) + axes[i].y,
+                    (int64_t{t.z} << shift) + axes[i].z};
         } else {
-            p[i] = {int64_t{t.x} + (axes[i].x >> assets::CoordShift), int64_t{t.y} + (axes[i].y >> assets::CoordShift),
-                    int64_t{t.z} + (axes[i].z >> assets::CoordShift)};
+            p[i] = {int64_t{t.x} + (axes[i].x >> shift), int64_t{t.y} + (axes[i].y >> shift),
+                    int64_t{t.z} + (axes[i].z >> shift)};
         }
     }
     *o = p[0];
@@ -358,7 +357,7 @@ int64_t SpanPixels(const FrameBuffer& fb, int64_t enough) {
 }
 
 template <Lighting kLight, bool kFloat>
-void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int32_t texH,
+void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScale& scale, int32_t texW, int32_t texH,
                   int32_t shade, int32_t colour, const uint8_t* texels) {
     if (fb.noDraw || fb.pixels == nullptr) return;
     if (texels == nullptr || texW < 1 || texH < 1) {
@@ -368,11 +367,11 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int
     int32_t logW = 0, logH = 0;
     int32_t w2 = PowerOfTwoBelow(texW, &logW), h2 = PowerOfTwoBelow(texH, &logH);
     const int32_t fracBits = kFloat ? 6 : 4;
-    int64_t repU = std::max(RepeatU, 1), repV = std::max(RepeatV, 1);
+    int64_t repU = std::max(scale.repeatU, 1), repV = std::max(scale.repeatV, 1);
     int64_t scaleU = repU * w2 << fracBits, scaleV = repV * h2 << fracBits;
 
     Vec64 o, a, b;
-    CameraAxes(axes, t, &o, &a, &b);
+    CameraAxes(axes, t, scale.coordShift, &o, &a, &b);
     FixedPlane fixedPlane{};
     FloatPlane floatPlane{};
     if constexpr (kFloat) floatPlane.Build(o, a, b); else fixedPlane.Build(o, a, b);
@@ -384,7 +383,7 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int
     // the 64-bit walk.
     FastTarget fast;
     if (SpanPixels(fb, kFastFrom) >= kFastFrom) PrepareFast<kLight>(target, logW, logH, &fast);
-    const int64_t focal = foundation::Focal;
+    const int64_t focal = fb.focal;
     bool ended = false;
     // Float coordinates are wrapped against the period of the texture so that they stay
     // exact in 64-bit integers; the offset is a whole number of periods.
@@ -467,29 +466,29 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int
 
 }  // namespace
 
-void TexUnlitFixed(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int32_t texH,
+void TexUnlitFixed(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScale& scale, int32_t texW, int32_t texH,
                    int32_t shade, int32_t colour, const uint8_t* texels) {
-    FillTextured<Lighting::kUnlit, false>(fb, axes, t, texW, texH, shade, colour, texels);
+    FillTextured<Lighting::kUnlit, false>(fb, axes, t, scale, texW, texH, shade, colour, texels);
 }
-void TexFlatFixed(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int32_t texH,
+void TexFlatFixed(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScale& scale, int32_t texW, int32_t texH,
                   int32_t shade, int32_t colour, const uint8_t* texels) {
-    FillTextured<Lighting::kFlat, false>(fb, axes, t, texW, texH, shade, colour, texels);
+    FillTextured<Lighting::kFlat, false>(fb, axes, t, scale, texW, texH, shade, colour, texels);
 }
-void TexGouraudFixed(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int32_t texH,
+void TexGouraudFixed(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScale& scale, int32_t texW, int32_t texH,
                      int32_t shade, int32_t colour, const uint8_t* texels) {
-    FillTextured<Lighting::kGouraud, false>(fb, axes, t, texW, texH, shade, colour, texels);
+    FillTextured<Lighting::kGouraud, false>(fb, axes, t, scale, texW, texH, shade, colour, texels);
 }
-void TexUnlitFloat(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int32_t texH,
+void TexUnlitFloat(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScale& scale, int32_t texW, int32_t texH,
                    int32_t shade, int32_t colour, const uint8_t* texels) {
-    FillTextured<Lighting::kUnlit, true>(fb, axes, t, texW, texH, shade, colour, texels);
+    FillTextured<Lighting::kUnlit, true>(fb, axes, t, scale, texW, texH, shade, colour, texels);
 }
-void TexFlatFloat(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int32_t texH,
+void TexFlatFloat(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScale& scale, int32_t texW, int32_t texH,
                   int32_t shade, int32_t colour, const uint8_t* texels) {
-    FillTextured<Lighting::kFlat, true>(fb, axes, t, texW, texH, shade, colour, texels);
+    FillTextured<Lighting::kFlat, true>(fb, axes, t, scale, texW, texH, shade, colour, texels);
 }
-void TexGouraudFloat(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, int32_t texW, int32_t texH,
+void TexGouraudFloat(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScale& scale, int32_t texW, int32_t texH,
                      int32_t shade, int32_t colour, const uint8_t* texels) {
-    FillTextured<Lighting::kGouraud, true>(fb, axes, t, texW, texH, shade, colour, texels);
+    FillTextured<Lighting::kGouraud, true>(fb, axes, t, scale, texW, texH, shade, colour, texels);
 }
 
 }  // namespace render

@@ -15,42 +15,44 @@ namespace render {
 
 constexpr int kTextureSegment = 24;  // pixels between two exact texture coordinates
 
-// The current facet's texture repeats across its axes (at least 1); set by the object
-// drawer before each textured facet.
-extern int32_t RepeatU;
-extern int32_t RepeatV;
+// How a facet's texture lies on it: the scale of its axes and its repeats.
+struct TextureScale {
+    int32_t coordShift = 4;  // the axes are at 2^coordShift scale (the object's PlaceObject)
+    int32_t repeatU = 1;     // the texture repeats across its axes (at least 1)
+    int32_t repeatV = 1;
+};
 
 // The textured fillers share one signature. `axes` are the facet's texture origin, U end
 // and V end rotated into camera orientation (object-relative, vertex units); `t` is the
 // object position in camera space (below depth 30000 the axes are
-// taken at 2^CoordShift scale, farther t is added to the axes shifted down). texW x texH
+// taken at 2^scale.coordShift scale, farther t is added to the axes shifted down). texW x texH
 // is the texture (each reduced to a power of two for wrapping; rows `texW` bytes apart).
 // `shade` is the flat members' brightness base; `colour` the palette index used for a
 // flat fill when `texels` is null. A zero determinant (a ray parallel to the facet's
 // plane) ends the polygon.
 using TextureFiller = void (*)(FrameBuffer& fb, const foundation::Vec3 axes[3],
-                               foundation::Vec3 t, int32_t texW, int32_t texH, int32_t shade,
+                               foundation::Vec3 t, const TextureScale& scale, int32_t texW, int32_t texH, int32_t shade,
                                int32_t colour, const uint8_t* texels);
 
 // Texel + 10.
-void TexUnlitFixed(FrameBuffer& fb, const foundation::Vec3 axes[3], foundation::Vec3 t,
+void TexUnlitFixed(FrameBuffer& fb, const foundation::Vec3 axes[3], foundation::Vec3 t, const TextureScale& scale,
                    int32_t texW, int32_t texH, int32_t shade, int32_t colour,
                    const uint8_t* texels);
 // Remap[shade + texel].
-void TexFlatFixed(FrameBuffer& fb, const foundation::Vec3 axes[3], foundation::Vec3 t,
+void TexFlatFixed(FrameBuffer& fb, const foundation::Vec3 axes[3], foundation::Vec3 t, const TextureScale& scale,
                   int32_t texW, int32_t texH, int32_t shade, int32_t colour,
                   const uint8_t* texels);
 // Remap[ShadeTable[light] + texel], the light interpolated along the span.
-void TexGouraudFixed(FrameBuffer& fb, const foundation::Vec3 axes[3], foundation::Vec3 t,
+void TexGouraudFixed(FrameBuffer& fb, const foundation::Vec3 axes[3], foundation::Vec3 t, const TextureScale& scale,
                      int32_t texW, int32_t texH, int32_t shade, int32_t colour,
                      const uint8_t* texels);
-void TexUnlitFloat(FrameBuffer& fb, const foundation::Vec3 axes[3], foundation::Vec3 t,
+void TexUnlitFloat(FrameBuffer& fb, const foundation::Vec3 axes[3], foundation::Vec3 t, const TextureScale& scale,
                    int32_t texW, int32_t texH, int32_t shade, int32_t colour,
                    const uint8_t* texels);
-void TexFlatFloat(FrameBuffer& fb, const foundation::Vec3 axes[3], foundation::Vec3 t,
+void TexFlatFloat(FrameBuffer& fb, const foundation::Vec3 axes[3], foundation::Vec3 t, const TextureScale& scale,
                   int32_t texW, int32_t texH, int32_t shade, int32_t colour,
                   const uint8_t* texels);
-void TexGouraudFloat(FrameBuffer& fb, const foundation::Vec3 axes[3], foundation::Vec3 t,
+void TexGouraudFloat(FrameBuffer& fb, const foundation::Vec3 axes[3], foundation::Vec3 t, const TextureScale& scale,
                      int32_t texW, int32_t texH, int32_t shade, int32_t colour,
                      const uint8_t* texels);
 

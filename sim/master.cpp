@@ -17,6 +17,7 @@
 #include "sim/motion.h"
 #include "sim/sound.h"
 #include "sim/weapons.h"
+#include "sim/frame.h"
 
 namespace sim {
 
@@ -28,7 +29,6 @@ using foundation::Wrap32;
 namespace {
 
 int gOpenWindows = 0;
-FrameWorkFn gFrameWork = nullptr;
 
 // What the create message needs: the window's title (a title "#path" asks for a film) and
 // the opener's host.
@@ -310,16 +310,8 @@ void NoKeyReference(SimWindow&) {}
 
 void NoPlayerOptions() {}
 
-void SetFrameWork(FrameWorkFn work) { gFrameWork = work; }
-
 void FrameUpkeep(Universe& u) {
-    if (gFrameWork) {
-        gFrameWork(u);
-    } else {
-        for (SimObject& o : u.objects)
-            if (o.state == kSlotLive && (o.deathPhase == 1 || o.deathPhase == 2 || o.deathPhase == 5))
-                AdvanceExplosion(&u, &o, u.frameTime);
-    }
+    AdvanceFrame(u, u.activeView);
     AgeCentreMessage(u, u.frameTime);
 }
 

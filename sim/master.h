@@ -136,16 +136,11 @@ int32_t FilmTick(Universe& universe, SimWindow& window);
 // One step of the world by `dt` ms.
 void WorldStep(Universe& universe, int32_t dt);
 
-// What painting a frame does to the simulation besides drawing, once per painted frame,
-// whether or not anything is drawn (headless runs and films must go as drawn play goes):
-// the view frame's work (SetFrameWork), then the centre message's timers age.
+// What painting a frame does to the simulation, once per painted frame, whether or not
+// anything is drawn (headless runs and films must go as drawn play goes): the active view's
+// frame work (AdvanceFrame), then the centre message's timers age. A drawn frame does the
+// same with its picture in between.
 void FrameUpkeep(Universe& universe);
-
-// The view frame's share of FrameUpkeep: the 3D view installs the work its frames do to the
-// universe (effects, explosion phases, moving parts, camera-space positions) without drawing.
-// Without one, only the explosion phases advance (the simulation on its own, in tests).
-using FrameWorkFn = void (*)(Universe& universe);
-void SetFrameWork(FrameWorkFn work);
 
 // --- Film control record -----------------------------------------------------------------
 

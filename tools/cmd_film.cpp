@@ -186,8 +186,6 @@ int Before(tool::Args& args, tool::Call*) {
     // A film replays in the world it was flown in: the game's own object files.
     foundation::InitFolders();
     foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto");
-    // Replayed frames do the work drawn frames did when the film was flown.
-    hud::InstallViewFrame();
     return tool::kGoOn;
 }
 

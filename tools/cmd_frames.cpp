@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "render/framebuffer.h"
 #include "sim/events.h"
+#include "sim/frame.h"
 #include "sim/master.h"
 #include "tools/tool.h"
 
@@ -41,13 +42,10 @@ void PaintAndKeep(sim::SimWindow& window) {
         sim::FrameUpkeep(u);
         return;
     }
-    // Drawing the frame does its frame work; only the centre message is left to age.
+    // The frame's work, its picture, then the centre message ages, as in FrameUpkeep.
+    sim::AdvanceFrame(u, u.activeView);
     if (gPictures.folder.empty()) {
-        if (render::FrameBuffer* fb = DrawingBuffer()) {
-            hud::DrawView(u, *fb, u.activeView);
-        } else {
-            hud::AdvanceView(u, u.activeView);
-        }
+        if (render::FrameBuffer* fb = DrawingBuffer()) hud::DrawView(u, *fb, u.activeView);
     } else {
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%05d.png", gPictures.painted - 1);

@@ -143,17 +143,20 @@ int RenderObject(const char* kName, tool::Args args) {
     }
     if (distance == 0) {
         int64_t side = std::min(fb.width, fb.height);
-        int64_t depth = (reach >> 4) * foundation::Focal * 3 / side;  // in model units
+        int64_t depth = (reach >> 4) * fb.focal * 3 / side;  // in model units
         distance = static_cast<int>(std::clamp<int64_t>(depth / 8 + 1, 1, 100000000));
     }
     std::memset(fb.bits.data(), 10, fb.bits.size());
     fb.coverOn = 1;
-    render::LightVec = {-64, -64, 90};
+    render::FrameParams frame;
+    frame.light = {-64, -64, 90};
+    frame.spheres = false;  // a bare model is shown without the sky's planet renderer
     int32_t typeClass = bare ? 5 : header.objectClass;
-    foundation::Vec3 t = render::PlaceObject(view, {{distance, 0, 0}, typeClass, 0, -1});
+    const render::Placement at = render::PlaceObject(view, {{distance, 0, 0}, typeClass, 0});
+    const foundation::Vec3 t = at.t;
+    frame.coordShift = at.coordShift;
     foundation::Mat3 m = render::ObjectToCamera(view, foundation::MatFromAngles(a, b, c));
-    render::DrawObject(fb, model, m, t, render::SceneFacetFilter, nullptr);
-    assets::CoordShift = 4;
+    render::DrawObject(fb, frame, model, m, t, render::SceneFacetFilter, nullptr);
     render::ClearToIndex(fb, 10);
     fb.coverOn = 0;
     render::FrameBufferEnd(fb);

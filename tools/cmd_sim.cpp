@@ -162,7 +162,6 @@ int Fly(const tool::Call& call) {
 
     PrivateSettings settings;
     platform::headless::EchoMessageBoxes(true);
-    hud::InstallViewFrame();
     foundation::gEngine = foundation::EngineVars{};
     foundation::InitFolders();
     foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto");

@@ -213,13 +213,7 @@ TEST(ObjectReaderTest, CoordinatesAreShiftedOnceAndOnlyCoordinates) {
     Model3D again = m;
     assets::Model3DApplyShift(&again);
     EXPECT_EQ(again, m);
-
-    // The shift in force at load is the one applied.
-    assets::CoordShift = 2;
-    Model3D two = MustRead(testfiles::Build(s));
-    assets::CoordShift = 4;
-    EXPECT_EQ(two.appliedShift, 2);
-    EXPECT_EQ(two.facets[0].vertices[2], (Vec3{40, 40, 0}));
+    EXPECT_EQ(m.appliedShift, assets::kLoadShift) << "the load shift is the one recorded";
 }
 
 TEST(ObjectReaderTest, MountPointsAndHeaderBlockLength) {

@@ -13,7 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "hud/draw_view.h"
 #include "sim/master.h"
 #include "foundation/data_files.h"
 #include "foundation/engine.h"
@@ -94,10 +93,8 @@ protected:
         sim::SetObjectFileLoader(sim::LoadTypeFromObjectFile, sim::ReleaseTypeModel);
         foundation::SetEndProgramHook([](int) { ++gFatalErrors; });
         gFatalErrors = 0;
-        hud::InstallViewFrame();  // undrawn frames move on as the game's drawn ones do
     }
     void TearDown() override {
-        sim::SetFrameWork(nullptr);
         sim::ReleaseAllObjectTypes();
         foundation::SetEndProgramHook(nullptr);
         foundation::ResetDataFiles();

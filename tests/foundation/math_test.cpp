@@ -193,16 +193,12 @@ TEST_F(MathTest, Projection) {
         {240, {-7, 7, 2}, {-840, 840}},         // truncation toward zero
         {192, {1, 1, -1}, {-192, -192}},
     };
-    for (const ProjectCase& c : cases) {
-        Focal = c.focal;
-        EXPECT_EQ(Project(c.v), c.out);
-    }
-    Focal = 240;
-    EXPECT_EQ(ProjectScaled({400000, 0, 800000}), Project({400000 >> 5, 0, 800000 >> 5}));
-    EXPECT_EQ(ProjectScaled({32768, 0, 32768}), (ScreenPoint{240, 0}));  // 32768 is in range
+    for (const ProjectCase& c : cases) EXPECT_EQ(Project(c.v, c.focal), c.out);
+    EXPECT_EQ(ProjectScaled({400000, 0, 800000}, 240), Project({400000 >> 5, 0, 800000 >> 5}, 240));
+    EXPECT_EQ(ProjectScaled({32768, 0, 32768}, 240), (ScreenPoint{240, 0}));  // 32768 is in range
     Mat3 id{{32767, 0, 0, 0, 32767, 0, 0, 0, 32767}};
-    EXPECT_EQ(MatVecProject(id, {0, 0, 0}, {100, 0, 200}), (ScreenPoint{120, 0}));
-    EXPECT_EQ(MatVecProject(id, {0, 0, 0}, {5, 5, 0}), (ScreenPoint{1200, 1200}));
+    EXPECT_EQ(MatVecProject(id, {0, 0, 0}, {100, 0, 200}, 240), (ScreenPoint{120, 0}));
+    EXPECT_EQ(MatVecProject(id, {0, 0, 0}, {5, 5, 0}, 240), (ScreenPoint{1200, 1200}));
 }
 
 }  // namespace

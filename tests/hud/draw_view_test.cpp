@@ -1,6 +1,7 @@
 // The frame of a view: the followed craft hidden in the cockpit modes, the sun's glare, the
-// explosion phases advanced by the frame, a run without pictures going exactly as a drawn
-// one, and golden frames of a busy scene.
+// explosion phases advanced by the frame's work, the picture showing objects as the work
+// found them, a run without pictures going exactly as a drawn one, and golden frames of a
+// busy scene.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "render/sky.h"
 #include "sim/damage.h"
 #include "sim/effects.h"
+#include "sim/frame.h"
 #include "sim/master.h"
 #include "sim/motion.h"
 #include "sim/object_types.h"
@@ -74,14 +76,9 @@ bool Loader(const sim::ObjectTypeRow& row, sim::ObjectType* type) {
     return true;
 }
 
-// The frame alone: no cockpit, instruments or head-up display over it.
-hud::ViewOverlays BareOverlays() {
-    hud::ViewOverlays o;
-    o.cockpitFor = [](int32_t) -> const render::CockpitModel* { return nullptr; };
-    o.drawCockpitInstruments = [](sim::Universe&, render::FrameBuffer&, int32_t, sim::SimObject&, sim::View&) {};
-    o.drawOverlays = [](render::FrameBuffer&, sim::Universe&, sim::View&, int32_t) {};
-    return o;
-}
+// The type the scenes are made of has no cockpit image set: no cockpit, instruments or
+// head-up display over the frame.
+constexpr int32_t kNoCockpit = 99;
 
 class DrawViewTest : public ::testing::Test {
 protected:
@@ -95,9 +92,9 @@ protected:
         foundation::gEngine.detailDistance2 = 2000000;
         foundation::gEngine.detailDistance3 = 50000000;
         foundation::SetEndProgramHook([](int) {});
-        hud::gViewOverlays = BareOverlays();
         sim::ReleaseAllObjectTypes();
         sim::SetObjectFileLoader(Loader, nullptr);
+        sim::ObjectTypeTable[10].imageSet = kNoCockpit;  // until ReleaseAllObjectTypes
         for (assets::MovingPart& p : BoxModel().parts) p.partAngle = 0;
         fb = render_test::MakeBuffer(240, 294, 0);
         NewUniverse();
@@ -107,10 +104,8 @@ protected:
         sim::ReleaseAllObjectTypes();
         sim::SetObjectFileLoader(nullptr, nullptr);
         foundation::SetEndProgramHook(nullptr);
-        hud::gViewOverlays = BareOverlays();
         assets::ReleaseImageTable();
         foundation::gEngine = saved;
-        render::StarCount = render::kMaxStars;
         platform::headless::Reset();
     }
     void NewUniverse() {
@@ -142,11 +137,17 @@ protected:
     }
     int Drawn(uint8_t background) const { return 240 * 294 - render_test::Count(*fb, background); }
     // A plain sky: index 10, no stars, galaxies or dust.
-    static void PlainSky() {
+    void PlainSky() {
         foundation::gEngine.milkyWay = 0;
         foundation::gEngine.constellations = 0;
         foundation::gEngine.debris = 0;
-        render::StarCount = 0;
+        if (sim::SkyEffects* sky = sim::SkyOf(*universe)) sky->stars.starCount = 0;
+    }
+    // A painted frame of view 0: its work, then its picture.
+    uint64_t Paint() {
+        sim::AdvanceFrame(*universe, 0);
+        hud::DrawView(*universe, *fb, 0);
+        return render_test::FrameHash(*fb);
     }
 
     foundation::EngineVars saved;
@@ -169,7 +170,7 @@ TEST_F(DrawViewTest, FollowedCraftHiddenInCockpitModesUnlessExploding) {
         craft->deathPhase = c.deathPhase;
         craft->deathTimer = 100000;  // the phase holds during the frame
         craft->lifeLeft = 100000;
-        hud::DrawView(*universe, *fb, 0);
+        Paint();
         EXPECT_EQ(Drawn(10) > 0, c.drawn) << "mode " << c.mode << " phase " << c.deathPhase;
     }
 }
@@ -184,10 +185,10 @@ TEST_F(DrawViewTest, SunTintFromTheViewDirection) {
         {{32767, 0, 0}, 0x686868},     // s = 127 * 120 >> 3 = 1905: 255 * 105 / 256 = 104
         {{-32767, 0, 0}, 0},           // facing away
     };
-    for (const Case& c : cases) EXPECT_EQ(hud::SunTint(c.forward, light, 0xFFFFFF), c.tint) << c.forward.x;
+    for (const Case& c : cases) EXPECT_EQ(sim::SunTint(c.forward, light, 0xFFFFFF), c.tint) << c.forward.x;
     const int32_t full[3] = {-127, 0, 0};
-    EXPECT_EQ(hud::SunTint({32767, 0, 0}, full, 0xFFFFFF), 0xC7C7C7u) << "at most 200 / 256";
-    EXPECT_EQ(hud::SunTint({32767, 0, 0}, full, 0x0000FF), 0x0000C7u) << "per channel";
+    EXPECT_EQ(sim::SunTint({32767, 0, 0}, full, 0xFFFFFF), 0xC7C7C7u) << "at most 200 / 256";
+    EXPECT_EQ(sim::SunTint({32767, 0, 0}, full, 0x0000FF), 0x0000C7u) << "per channel";
 }
 
 TEST_F(DrawViewTest, SunTintKeptWhenTheSettingIsOff) {
@@ -197,14 +198,14 @@ TEST_F(DrawViewTest, SunTintKeptWhenTheSettingIsOff) {
     universe->lightDir[0] = -127;
     universe->lightDir[1] = universe->lightDir[2] = 0;
     foundation::gEngine.sunBlind = 0;
-    hud::DrawView(*universe, *fb, 0);
+    sim::AdvanceFrame(*universe, 0);
     EXPECT_EQ(view.sunTint, 0u) << "0 after ViewInit";
     foundation::gEngine.sunBlind = 1;
-    hud::DrawView(*universe, *fb, 0);
+    sim::AdvanceFrame(*universe, 0);
     EXPECT_EQ(view.sunTint, 0xC7C7C7u);
     foundation::gEngine.sunBlind = 0;
     view.forward = {-32767, 0, 0};
-    hud::DrawView(*universe, *fb, 0);
+    sim::AdvanceFrame(*universe, 0);
     EXPECT_EQ(view.sunTint, 0xC7C7C7u);
 }
 
@@ -216,22 +217,27 @@ TEST_F(DrawViewTest, FrameAdvancesExplosionsAndMovingParts) {
     SimObject* a = Ship({500, 0, 0});
     SimObject* b = Ship({600, 0, 100});
     universe->frameTime = 70;
-    hud::DrawView(*universe, *fb, 0);
+    sim::AdvanceFrame(*universe, 0);
     EXPECT_EQ(box.parts[0].partAngle, (2 * -8 * 70) & 32767) << "two drawn objects of the type";
+    hud::DrawView(*universe, *fb, 0);
+    const uint64_t first = render_test::FrameHash(*fb);
+    hud::DrawView(*universe, *fb, 0);
+    EXPECT_EQ(render_test::FrameHash(*fb), first) << "drawing moves nothing on";
+    EXPECT_EQ(box.parts[0].partAngle, (2 * -8 * 70) & 32767) << "drawing turns nothing";
     box.partCount = 0;
     box.parts[0].partAngle = 0;
     // Phase 1 runs 300 ms of painted frames, then the debris phase.
     a->deathPhase = 1;
     a->deathTimer = 300;
-    for (int i = 0; i < 5; ++i) hud::AdvanceView(*universe, 0);
+    for (int i = 0; i < 5; ++i) sim::AdvanceFrame(*universe, 0);
     EXPECT_EQ(a->deathPhase, 2);
     EXPECT_EQ(a->lifeLeft, 1000);
     // Only the active view's frames advance them.
     universe->viewCount = 2;
     sim::ViewInit(&universe->views[1]);
-    hud::AdvanceView(*universe, 1);
+    sim::AdvanceFrame(*universe, 1);
     EXPECT_EQ(a->lifeLeft, 1000);
-    hud::AdvanceView(*universe, 0);
+    sim::AdvanceFrame(*universe, 0);
     EXPECT_EQ(a->lifeLeft, 930);
     EXPECT_EQ(b->deathPhase, 0);
 }
@@ -247,10 +253,8 @@ std::string RunBattle(DrawViewTest* test, sim::Universe& u, render::FrameBuffer*
         for (SimObject& o : u.objects)
             if (o.state == sim::kSlotLive && sim::ObjectClass(o) == sim::kClassFighter) o.fireLaser = tick % 3 == 0;
         sim::WorldStep(u, 70);
-        if (fb != nullptr)
-            hud::DrawView(u, *fb, u.activeView);
-        else
-            hud::AdvanceView(u, u.activeView);
+        sim::AdvanceFrame(u, u.activeView);
+        if (fb != nullptr) hud::DrawView(u, *fb, u.activeView);
         for (int i = 0; i < sim::kMaxObjects; ++i) {
             const SimObject& o = u.objects[i];
             if (o.state == sim::kSlotFree) continue;
@@ -320,6 +324,47 @@ protected:
     void Expect(const std::string& name, uint64_t golden) { render_test::ExpectFrame(*fb, name, golden); }
 };
 
+// The frame's work comes before its picture, but the picture shows each object as the work
+// found it: the same as a frame whose time is 0, which moves nothing.
+TEST_F(GoldenViewTest, PictureShowsObjectsAsTheFramesWorkFoundThem) {
+    enum class Scene { PhaseOneEnding, Debris, Fire };
+    for (Scene scene : {Scene::PhaseOneEnding, Scene::Debris, Scene::Fire}) {
+        uint64_t picture[2] = {};
+        for (int32_t dt : {0, 70}) {
+            NewUniverse();
+            platform::Srand(99);
+            sim::CreateSky(*universe);
+            PlainSky();
+            SimObject* craft = Ship({500, 0, 0});
+            Ship({800, 40, 60});
+            if (scene == Scene::PhaseOneEnding) {
+                craft->deathPhase = 1;
+                craft->deathTimer = 10;  // the work takes it into the debris phase
+            } else if (scene == Scene::Debris) {
+                craft->deathPhase = 2;
+                craft->lifeLeft = 600;
+                craft->flashSize = 200;
+                sim::EffectRequest r;
+                r.kind = sim::EffectKind::Debris;
+                r.source = craft;
+                r.particles = 300;
+                r.lifetime = 2000;
+                craft->effect = sim::CreateEffect(*universe, r);
+                sim::AdvanceEffect(craft->effect, 500);
+            } else {
+                craft->sparkCount = 2;
+                for (sim::Spark& s : craft->sparks) s = {500, {40, 20, 0}};  // no renewal in the frame
+            }
+            universe->frameTime = dt;
+            picture[dt == 0 ? 0 : 1] = Paint();
+            if (scene == Scene::PhaseOneEnding && dt != 0) {
+                EXPECT_EQ(craft->deathPhase, 2);
+            }
+        }
+        EXPECT_EQ(picture[0], picture[1]) << static_cast<int>(scene);
+    }
+}
+
 TEST_F(GoldenViewTest, BusyScene) {
     sim::View& view = universe->views[0];
     SimObject* planet = Ship({20000, 2000, -6000}, 31);
@@ -351,6 +396,7 @@ TEST_F(GoldenViewTest, BusyScene) {
     universe->lightDir[2] = 60;
     view.cameraMode = 3;
     view.followed = a;
+    sim::AdvanceFrame(*universe, 0);
     hud::DrawView(*universe, *fb, 0);
     Expect("busy_scene", 0xf2d1eae3e800e6b8ull);
     if (const char* dir = std::getenv("ORVEX_FRAME_DIR")) {

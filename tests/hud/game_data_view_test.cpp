@@ -12,12 +12,14 @@
 #include "foundation/engine.h"
 #include "foundation/settings.h"
 #include "hud/draw_view.h"
+#include "hud/instruments.h"
 #include "assets/images.h"
 #include "platform/files.h"
 #include "platform/settings_store.h"
 #include "platform/text.h"
 #include "render/cockpit_layer.h"
 #include "render/palette.h"
+#include "sim/frame.h"
 #include "sim/object_files.h"
 #include "sim/object_types.h"
 #include "sim/universe.h"
@@ -56,7 +58,7 @@ protected:
         assets::ReleaseImageTable();
         foundation::ResetDataFiles();
         foundation::gEngine = saved_;
-        hud::gViewOverlays = hud::DefaultViewOverlays();
+        hud::ReleaseCockpits();
         platform::SetConfigFolder(config_ + "/gone");
         std::filesystem::remove_all(config_);
     }
@@ -87,27 +89,19 @@ TEST_F(GameDataView, OutsideAndCockpit) {
     view.followed = player;
     view.cameraMode = 3;
     view.cameraPos = {-300, 60, 0};
+    sim::AdvanceFrame(u, 0);
     hud::DrawView(u, *fb_, 0);
     Write("game_outside");
     EXPECT_GT(240 * 294 - render_test::Count(*fb_, 10), 1000);
 
-    // The cockpit model of the fighters with a blank panel.
-    static assets::Model3D cockpit;
-    static render::FrameBuffer panel;
-    static render::CockpitModel record;
-    ASSERT_TRUE(assets::Model3DLoad(&cockpit, "cabina.ob3"));
-    record = {&cockpit, -1, nullptr};
-    for (int i = 0; i < cockpit.facetCount; ++i)
-        if (cockpit.facets[i].slotId == 255) record.panelFacet = i;
-    if (record.panelFacet >= 0) {
-        const assets::Facet& f = cockpit.facets[record.panelFacet];
-        if (render::FrameBufferCreate(panel, platform::kNoWindow, std::max(f.size1, 4), std::max(f.size2, 1)))
-            record.panelSurface = &panel;
-    }
-    hud::gViewOverlays.cockpitFor = [](int32_t) -> const render::CockpitModel* { return &record; };
+    // The fighters' cockpit as the game loads it.
+    hud::LoadCockpits();
+    ASSERT_NE(hud::CockpitFor(10), nullptr);
+    ASSERT_TRUE(hud::CockpitFor(10)->model) << "cabina.ob3";
     view.cameraMode = 5;
     view.inCockpit = 1;
     view.cameraPos = player->pos;
+    sim::AdvanceFrame(u, 0);
     hud::DrawView(u, *fb_, 0);
     Write("game_cockpit");
     EXPECT_GT(240 * 294 - render_test::Count(*fb_, 10), 1000);

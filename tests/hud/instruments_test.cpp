@@ -90,6 +90,9 @@ TEST_F(InstrumentsTest, MonitorShowsTheLiveTargetModel) {
     assets::Model3D model;
     ASSERT_EQ(assets::ReadModel3D(bytes.data(), bytes.size(), &model), assets::ObjectFileStatus::Ok);
     auto main = Frame(240, 220);  // the main view's focal length, which the monitor keeps
+    surface->focal = main->focal;  // given to the panel surface, as the cockpit layer does
+    surface->focalRatioX = main->focalRatioX;
+    surface->focalRatioY = main->focalRatioY;
     ASSERT_TRUE(render::FrameBufferCreate(hud::MonitorBuffer, platform::kNoWindow, 144, 64));
     sim::SimObject* t = Add(0, 1, {3000, 0, 0});
     t->model = &model;

@@ -18,7 +18,6 @@ protected:
         ViewInit(view);
         foundation::gEngine.zoomShift = 2;
     }
-    void TearDown() override { assets::CoordShift = 4; }
     View view;
 };
 
@@ -52,29 +51,31 @@ TEST_F(CameraTest, PlacementScalesAndSetsTheCoordinateShift) {
         int typeClass, exponent;
         Vec3 wantT;
         int wantShift;
+        int32_t wantFullZ;
     } cases[] = {
-        {{1000, 0, 0}, 5, 0, {0, 0, 7999}, 4},           // x 8, no halving
-        {{1000, 0, 0}, 1, 0, {0, 0, 3999}, 4},           // a craft: x 4 (zoom shift 2)
-        {{100000, 0, 0}, 5, 0, {0, 0, 799999 & ~31}, 4}, // halved 5 times, shifted back
-        {{100000, 0, 0}, 5, 7, {0, 0, 24999}, 2},        // large model: the shift drops
-        {{100000, 0, 0}, 5, 12, {0, 0, 24999 >> 3}, 0},  // below zero: t shifted down
+        {{1000, 0, 0}, 5, 0, {0, 0, 7999}, 4, 8000},            // x 8, no halving
+        {{1000, 0, 0}, 1, 0, {0, 0, 3999}, 4, 4000},            // a craft: x 4 (zoom shift 2)
+        {{100000, 0, 0}, 5, 0, {0, 0, 799999 & ~31}, 4, 800000}, // halved 5 times, shifted back
+        {{100000, 0, 0}, 5, 7, {0, 0, 24999}, 2, 800000},       // large model: the shift drops
+        {{100000, 0, 0}, 5, 12, {0, 0, 24999 >> 3}, 0, 800000}, // below zero: t shifted down
     };
     for (const Case& c : cases) {
-        Vec3 t = PlaceObject(view, {c.position, c.typeClass, c.exponent, 3});
-        EXPECT_NEAR(t.z, c.wantT.z, 64) << c.position.x << " e" << c.exponent;
-        EXPECT_EQ(t.x, 0);
-        EXPECT_EQ(assets::CoordShift, c.wantShift) << c.exponent;
+        Placement at = PlaceObject(view, {c.position, c.typeClass, c.exponent});
+        EXPECT_NEAR(at.t.z, c.wantT.z, 64) << c.position.x << " e" << c.exponent;
+        EXPECT_EQ(at.t.x, 0);
+        EXPECT_EQ(at.coordShift, c.wantShift) << c.exponent;
+        EXPECT_NEAR(at.fullScale.z, c.wantFullZ, 64) << "full scale, for the HUD";
     }
-    EXPECT_NEAR(view.cameraSpacePos[3].z, 800000, 64) << "full scale, for the HUD";
 }
 
 TEST_F(CameraTest, FarPositionsKeepTheirDirectionInsteadOfWrapping) {
     view.cameraPos = {INT_MIN + 10, 0, 0};
-    Vec3 t = PlaceObject(view, {{INT_MAX - 10, 0, 1 << 20}, 5, 0, 0});
+    Placement at = PlaceObject(view, {{INT_MAX - 10, 0, 1 << 20}, 5, 0});
+    Vec3 t = at.t, full = at.fullScale;
     EXPECT_GT(t.z, 1 << 29);
     EXPECT_LT(t.x, 0) << "world z is camera -x";
     EXPECT_LT(-int64_t{t.x} * 1000, int64_t{t.z});
-    EXPECT_GT(view.cameraSpacePos[0].z, 0);
+    EXPECT_GT(full.z, 0);
 }
 
 TEST_F(CameraTest, ObjectToCameraOfAnUnturnedObject) {

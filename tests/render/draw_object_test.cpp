@@ -33,27 +33,27 @@ protected:
         ViewInit(view);
         FrameBufferBegin(*fb, view.zoom);
         fb->coverOn = 1;
-        LightVec = {-60, -60, 100};
+        frame.light = {-60, -60, 100};
         identity = foundation::Mat3{{32767, 0, 0, 0, 32767, 0, 0, 0, 32767}};
     }
     void TearDown() override {
         foundation::gEngine = saved;
-        assets::CoordShift = 4;
-        InsideView = CockpitView = 0;
     }
     // Places the ship `distance` world units ahead, turned by the angles, and draws it.
     void DrawShipAt(assets::Model3D& model, int distance, foundation::Angle a, foundation::Angle b,
                     foundation::Angle c, FacetFilter filter = nullptr, void* context = nullptr) {
-        Vec3 t = PlaceObject(view, {{distance, 0, 0}, 5, 0, 0});
+        Placement at = PlaceObject(view, {{distance, 0, 0}, 5, 0});
+        FrameParams placed = frame;
+        placed.coordShift = at.coordShift;
         foundation::Mat3 rows = foundation::MatFromAngles(a, b, c);
-        DrawObject(*fb, model, ObjectToCamera(view, rows), t, filter, context);
-        assets::CoordShift = 4;
+        DrawObject(*fb, placed, model, ObjectToCamera(view, rows), at.t, filter, context);
     }
     int Drawn() const { return 240 * 294 - Count(*fb, 0); }
 
     std::unique_ptr<FrameBuffer> fb;
     foundation::EngineVars saved;
     View view;
+    FrameParams frame;
     foundation::Mat3 identity;
 };
 
@@ -101,8 +101,8 @@ TEST_F(DrawObjectTest, NearThresholdAt4096) {
     } cases[] = {{4096, true}, {4097, false}};
     for (const Case& c : cases) {
         fb->coverOn = 0;
-        assets::CoordShift = 0;
-        DrawObject(*fb, model, identity, {0, 0, c.depth}, nullptr, nullptr);
+        frame.coordShift = 0;
+        DrawObject(*fb, frame, model, identity, {0, 0, c.depth}, nullptr, nullptr);
         int32_t right = fb->edgeTable[fb->centreY].xRight;
         if (c.clipped) {
             EXPECT_NEAR(right, 300, 4) << c.depth;
@@ -110,15 +110,14 @@ TEST_F(DrawObjectTest, NearThresholdAt4096) {
             EXPECT_GT(right, 1000) << c.depth;
         }
     }
-    assets::CoordShift = 4;
 }
 
 TEST_F(DrawObjectTest, BehindOrFarOffAxisDrawsNothing) {
     assets::Model3D ship = render_test::BoxShip();
     DrawShipAt(ship, -300, 0, 0, 0);
     EXPECT_EQ(Drawn(), 0);
-    Vec3 t = PlaceObject(view, {{300, 0, 3000}, 5, 0, 0});  // about 84 degrees off
-    DrawObject(*fb, ship, identity, t, nullptr, nullptr);
+    Vec3 t = PlaceObject(view, {{300, 0, 3000}, 5, 0}).t;  // about 84 degrees off
+    DrawObject(*fb, frame, ship, identity, t, nullptr, nullptr);
     EXPECT_EQ(Drawn(), 0);
 }
 
@@ -155,7 +154,7 @@ TEST_F(DrawObjectTest, BackFacesAreCulledAndFamiliesNeedNotExist) {
         ship.facets[i].kind = 0;
         ship.facets[i].colour = 20 + i;
     }
-    LightVec = {};  // every facet at light 0
+    frame.light = {};  // every facet at light 0
     DrawShipAt(ship, 40, 0, 0, 0);  // the box points away: only its back faces the eye
     uint8_t back = static_cast<uint8_t>(Remap[ShadeTable[320] + 21]);
     EXPECT_GT(Count(*fb, back), 500);
@@ -184,7 +183,7 @@ TEST_F(DrawObjectTest, Part211MovesWithItsOwnMatrixThenPart201s) {
     // Part 211 at rest: the square turns a quarter about part 201's pivot, 40 units right,
     // so it ends up about 40 units below that pivot and 40 right of the centre.
     fb->coverOn = 0;
-    DrawObject(*fb, model, identity, {0, 0, 400}, nullptr, nullptr);
+    DrawObject(*fb, frame, model, identity, {0, 0, 400}, nullptr, nullptr);
     int sumX = 0, sumY = 0, n = 0;
     for (int y = 0; y < fb->height; ++y)
         for (int x = 0; x < fb->width; ++x)
@@ -194,6 +193,40 @@ TEST_F(DrawObjectTest, Part211MovesWithItsOwnMatrixThenPart201s) {
     int expected = 40 * 240 / 400;
     EXPECT_NEAR(std::abs(cx), expected, 3);
     EXPECT_NEAR(std::abs(cy), expected, 3);
+}
+
+// A frame that drew an object behind where its type's parts were left turns them back by the
+// lag: the same picture as the parts at that angle.
+TEST_F(DrawObjectTest, PartLagTurnsThePartsAsIfAtTheirEarlierAngle) {
+    assets::Model3D model;
+    assets::Model3DInit(&model);
+    model.familyCount = 0;
+    assets::Facet f = render_test::Side({-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}, {0, 0, -128}, 3);
+    f.kind = 0;
+    f.partId = 201;
+    model.facets = {f, assets::Facet{}, assets::Facet{}};
+    model.facetCount = 1;
+    model.partCount = 1;
+    model.parts[0].partIdent = 201;
+    model.parts[0].baseMatrix = identity;
+    model.parts[0].pivot = {16 * 40, 0, 0};
+    fb->coverOn = 0;
+    struct Case {
+        int32_t angle, lag;
+    } cases[] = {{0, 3000}, {31000, 4000}, {-8192, 8192}};
+    for (const Case& c : cases) {
+        std::fill(fb->bits.begin(), fb->bits.end(), 0);
+        model.parts[0].partAngle = static_cast<int32_t>((int64_t{c.angle} + c.lag) & 32767);
+        DrawObject(*fb, frame, model, identity, {0, 0, 400}, nullptr, nullptr);
+        const uint64_t turned = render_test::FrameHash(*fb);
+        std::fill(fb->bits.begin(), fb->bits.end(), 0);
+        model.parts[0].partAngle = c.angle;
+        FrameParams lagging = frame;
+        lagging.partLag = c.lag;
+        DrawObject(*fb, lagging, model, identity, {0, 0, 400}, nullptr, nullptr);
+        EXPECT_EQ(render_test::FrameHash(*fb), turned) << c.angle << " + " << c.lag;
+        EXPECT_EQ(model.parts[0].partAngle, c.angle) << "the model keeps its angle";
+    }
 }
 
 TEST_F(DrawObjectTest, SceneFilterRules) {
@@ -209,11 +242,11 @@ TEST_F(DrawObjectTest, SceneFilterRules) {
     fighter.throttle = 10;
     EXPECT_EQ(SceneFacetFilter(ship, 1, &offset, &fighter), 1);
     EXPECT_EQ(offset, (Vec3{})) << "no explosion: no offset";
-    CockpitView = 1;
+    fighter.cockpitView = 1;
     EXPECT_EQ(SceneFacetFilter(ship, 1, &offset, &fighter), 0);
     ship.facets[2].slotId = 251;
     EXPECT_EQ(SceneFacetFilter(ship, 2, &offset, &fighter), 0);
-    CockpitView = 0;
+    fighter.cockpitView = 0;
     EXPECT_EQ(SceneFacetFilter(ship, 2, &offset, &fighter), 1);
     ship.facets[2].slotId = 252;
     EXPECT_EQ(SceneFacetFilter(ship, 2, &offset, &fighter), 0);

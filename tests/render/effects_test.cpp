@@ -35,8 +35,6 @@ protected:
     void TearDown() override {
         foundation::gEngine = saved;
         assets::ReleaseImageTable();
-        assets::CoordShift = 4;
-        CockpitView = InsideView = 0;
     }
     void Clear(uint8_t index = 10) {
         std::fill(fb->bits.begin(), fb->bits.end(), index);
@@ -97,7 +95,6 @@ TEST_F(EffectsTest, TexturedBoltUsesTheImageOfItsColour) {
         EXPECT_GT(Count(*fb, 50), 30) << "texel 40 shows as 50, quality " << quality;
         EXPECT_EQ(Count(*fb, 13), 0);
     }
-    EXPECT_EQ(assets::CoordShift, 4) << "the shift comes back after the fill";
 }
 
 TEST_F(EffectsTest, DustShowsOnlyAgainstEmptySky) {
@@ -105,7 +102,7 @@ TEST_F(EffectsTest, DustShowsOnlyAgainstEmptySky) {
     // A "ship" over the middle of the view.
     for (int y = 100; y < 200; ++y)
         for (int x = 60; x < 180; ++x) *PixelAt(*fb, x, y) = 77;
-    SetProjection(fb->width, fb->height, view.zoom);
+    SetProjection(*fb, view.zoom);
     DustField dust;
     DustInit(dust);
     for (int i = 0; i < 100; ++i) dust.motes[i] = {300 + i, (i % 10) * 5 - 25, (i / 10) * 5 - 25};  // ahead, over the ship
@@ -174,7 +171,7 @@ TEST_F(EffectsTest, EmittersLiveTwiceTheirLifeUnlessRepeating) {
 TEST_F(EffectsTest, ParticlesArePixelsBehindTheMaskOrStreaks) {
     Emitter e;
     EmitterInit(e, {}, 10, 0, 0, 300, 18, false);  // all at the origin
-    SetProjection(fb->width, fb->height, view.zoom);
+    SetProjection(*fb, view.zoom);
     const foundation::Mat3 identity{{32767, 0, 0, 0, 32767, 0, 0, 0, 32767}};
     Clear();
     DrawParticles(*fb, identity, e, {0, 0, 500});
@@ -217,7 +214,7 @@ TEST_F(EffectsTest, ExplosionSpriteByPhase) {
         e.width = e.height = 64;
         e.pixels.assign(64 * 64 + 1, static_cast<uint8_t>(row));
     }
-    SetProjection(fb->width, fb->height, view.zoom);
+    SetProjection(*fb, view.zoom);
     struct Case {
         int32_t phase, lifeLeft;
         uint8_t index;
@@ -272,9 +269,10 @@ protected:
         record.model = &cockpit;
         record.panelFacet = 0;
         record.panelSurface = surface.get();
-        SetProjection(fb->width, fb->height, view.zoom);
-        LightVec = {0, 0, 128};
+        SetProjection(*fb, view.zoom);
+        frame.light = {0, 0, 128};
     }
+    FrameParams frame;
     assets::Model3D cockpit;
     std::unique_ptr<FrameBuffer> surface;
     CockpitModel record;
@@ -286,11 +284,9 @@ TEST_F(CockpitTest, PanelShowsWhatTheInstrumentsPaint) {
     in.pose = foundation::Mat3{{32767, 0, 0, 0, 32767, 0, 0, 0, 32767}};
     in.drawInstruments = [](FrameBuffer& panel, void*) {
         std::fill(panel.bits.begin(), panel.bits.end(), 60);
-        EXPECT_EQ(CockpitView, 1);
     };
-    DrawCockpitLayer(*fb, in);
+    DrawCockpitLayer(*fb, frame, in);
     EXPECT_GT(Count(*fb, 70), 100) << "texel 60 shown as 70";
-    EXPECT_EQ(CockpitView, 0);
     // The panel is below the eye (its top edge at the eye's height less 10): nothing above.
     for (int y = fb->centreY + 2; y < fb->height; ++y) ASSERT_EQ(At(*fb, fb->centreX, y), 10);
     EXPECT_EQ(surface->bits.size(), 32u * 16u) << "the surface got its pixels back";
@@ -316,13 +312,12 @@ TEST_F(CockpitTest, CraftDrawnFromInsideOnlyWithAnEyeAndTheSetting) {
         craft.mountPoints[1][3] = -100;  // behind the box: from inside a closed box nothing faces the eye
         in.internalView = c.internalView;
         Clear();
-        DrawCockpitLayer(*fb, in);
+        DrawCockpitLayer(*fb, frame, in);
         if (panelOnly < 0) panelOnly = Drawn();
         if (c.drawn)
             EXPECT_GT(Drawn(), panelOnly) << c.internalView;
         else
             EXPECT_EQ(Drawn(), panelOnly) << c.internalView;
-        EXPECT_EQ(InsideView, 0);
     }
     EXPECT_EQ(foundation::gEngine.renderMode, saved.renderMode) << "detail comes back";
 }

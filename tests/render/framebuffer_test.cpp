@@ -64,16 +64,16 @@ TEST(FrameBuffer, BeginSetsTheProjectionAndClearsCoverage) {
     fb->coverCount[5] = 4;
     ASSERT_TRUE(FrameBufferBegin(*fb, 320));
     EXPECT_EQ(fb->coverCount[5], 0);
-    EXPECT_EQ(foundation::Focal, 240);
-    EXPECT_EQ(FocalRatioX, (240 << 8) / 240);
-    EXPECT_EQ(FocalRatioY, (240 << 8) / 294);
+    EXPECT_EQ(fb->focal, 240);
+    EXPECT_EQ(fb->focalRatioX, (240 << 8) / 240);
+    EXPECT_EQ(fb->focalRatioY, (240 << 8) / 294);
     EXPECT_EQ(fb->begun, 1);
     FrameBufferEnd(*fb);
     ASSERT_TRUE(FrameBufferBegin(*fb, 256));
-    EXPECT_EQ(foundation::Focal, 192);
+    EXPECT_EQ(fb->focal, 192);
     // Zoom 0 keeps the projection of the last frame.
     ASSERT_TRUE(FrameBufferBegin(*fb, 0));
-    EXPECT_EQ(foundation::Focal, 192);
+    EXPECT_EQ(fb->focal, 192);
 }
 
 TEST(Projection, FocalFollowsWidthAndZoom) {

@@ -151,10 +151,10 @@ TEST(Coverage, PolygonWhollyCoveredWritesNothing) {
     Polygon(*fb, {{5, 5}, {50, 8}, {40, 50}});
     FillFlat(*fb, 3);
     FillGouraud(*fb, 5);
-    foundation::Focal = 64;
+    fb->focal = 64;
     foundation::Vec3 axes[3] = {{0, 0, 0}, {100, 0, 0}, {0, 100, 0}};
     uint8_t texels[4] = {1, 2, 3, 4};
-    TexUnlitFixed(*fb, axes, {0, 0, 100}, 2, 2, 0, 0, texels);
+    TexUnlitFixed(*fb, axes, {0, 0, 100}, TextureScale{}, 2, 2, 0, 0, texels);
     EXPECT_EQ(Count(*fb, 0), 64 * 64);
     for (int r = 0; r < 64; ++r) EXPECT_EQ(Positions(*fb, r), (std::vector<int>{0, 64}));
 }
@@ -216,12 +216,10 @@ struct TexturedSquare {
                                 {16 * 100 / 32, -16 * 100 / 32, 0},
                                 {-16 * 100 / 32, 16 * 100 / 32, 0}};
     TexturedSquare() {
-        foundation::Focal = 32;
-        assets::CoordShift = 0;
-        RepeatU = RepeatV = 1;
+        fb->focal = 32;
         Polygon(*fb, {{0, 0}, {31, 0}, {31, 31}, {0, 31}});
     }
-    ~TexturedSquare() { assets::CoordShift = 4; }
+    TextureScale scale{0, 1, 1};  // the axes in buffer units
 };
 
 TEST(TexturedFillers, TransparentAndRawTexels) {
@@ -232,7 +230,7 @@ TEST(TexturedFillers, TransparentAndRawTexels) {
         TexturedSquare s;
         std::fill(s.fb->bits.begin(), s.fb->bits.end(), 77);
         const uint8_t texels[4] = {247, 250, 250, 247};
-        fill(*s.fb, s.axes, {0, 0, 100}, 2, 2, 10, 0, texels);
+        fill(*s.fb, s.axes, {0, 0, 100}, s.scale, 2, 2, 10, 0, texels);
         int raw = Count(*s.fb, 250), kept = Count(*s.fb, 77);
         EXPECT_GT(raw, 300);
         EXPECT_GT(kept, 300) << "transparent texels leave the pixel below";
@@ -247,12 +245,12 @@ TEST(TexturedFillers, LitMembersDarkenColourCodes) {
     const uint8_t texels[4] = {3, 3, 3, 3};
     {
         TexturedSquare s;
-        TexUnlitFixed(*s.fb, s.axes, {0, 0, 100}, 2, 2, 0, 0, texels);
+        TexUnlitFixed(*s.fb, s.axes, {0, 0, 100}, s.scale, 2, 2, 0, 0, texels);
         EXPECT_EQ(At(*s.fb, 10, 10), 13);
     }
     {
         TexturedSquare s;
-        TexFlatFloat(*s.fb, s.axes, {0, 0, 100}, 2, 2, 10 + 19 * 3, 0, texels);
+        TexFlatFloat(*s.fb, s.axes, {0, 0, 100}, s.scale, 2, 2, 10 + 19 * 3, 0, texels);
         EXPECT_EQ(At(*s.fb, 10, 10), 10 + 19 * 3 + 3);
     }
 }
@@ -262,14 +260,13 @@ TEST(TexturedFillers, FixedAndFloatMembersAgreeOnAPerspectivePlane) {
     std::vector<uint8_t> texels(64 * 64);
     for (int i = 0; i < 64 * 64; ++i) texels[i] = static_cast<uint8_t>((i % 64 / 8 + i / 64 / 8) % 2 ? 1 : 2);
     auto a = MakeBuffer(120, 100, 0), b = MakeBuffer(120, 100, 0);
-    foundation::Focal = 120;
-    assets::CoordShift = 0;
+    a->focal = b->focal = 120;
+    const TextureScale scale{0, 1, 1};
     // A floor receding from the eye.
     foundation::Vec3 axes[3] = {{-400, -100, 0}, {400, -100, 0}, {-400, -100, 2000}};
     for (FrameBuffer* fb : {a.get(), b.get()}) Polygon(*fb, {{0, 0}, {119, 0}, {119, 45}, {0, 45}});
-    TexUnlitFixed(*a, axes, {0, 0, 100}, 64, 64, 0, 0, texels.data());
-    TexUnlitFloat(*b, axes, {0, 0, 100}, 64, 64, 0, 0, texels.data());
-    assets::CoordShift = 4;
+    TexUnlitFixed(*a, axes, {0, 0, 100}, scale, 64, 64, 0, 0, texels.data());
+    TexUnlitFloat(*b, axes, {0, 0, 100}, scale, 64, 64, 0, 0, texels.data());
     int differ = 0;
     for (size_t i = 0; i < a->bits.size(); ++i) differ += a->bits[i] != b->bits[i];
     EXPECT_LT(differ, 119 * 45 / 50) << "only rounding at checker edges may differ";
@@ -280,20 +277,20 @@ TEST(TexturedFillers, ZeroDeterminantDrawsNothing) {
     TexturedSquare s;
     const uint8_t texels[4] = {1, 2, 3, 4};
     foundation::Vec3 flat[3] = {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}};  // no plane at all
-    TexFlatFixed(*s.fb, flat, {0, 0, 100}, 2, 2, 10, 0, texels);
-    TexGouraudFloat(*s.fb, flat, {0, 0, 100}, 2, 2, 10, 0, texels);
+    TexFlatFixed(*s.fb, flat, {0, 0, 100}, s.scale, 2, 2, 10, 0, texels);
+    TexGouraudFloat(*s.fb, flat, {0, 0, 100}, s.scale, 2, 2, 10, 0, texels);
     EXPECT_EQ(Count(*s.fb, 0), 32 * 32);
     // A plane through the eye: the ray of its own row lies in it.
     foundation::Vec3 edgeOn[3] = {{0, 0, 0}, {100, 0, 0}, {0, 0, 100}};
     s.fb->yMin = s.fb->yMax = s.fb->centreY;
     s.fb->edgeTable[s.fb->centreY] = {2, 30};
-    TexUnlitFixed(*s.fb, edgeOn, {0, 0, 100}, 2, 2, 10, 0, texels);
+    TexUnlitFixed(*s.fb, edgeOn, {0, 0, 100}, s.scale, 2, 2, 10, 0, texels);
     EXPECT_EQ(Count(*s.fb, 0), 32 * 32);
 }
 
 TEST(TexturedFillers, NoTexelsFillFlatWithTheColour) {
     TexturedSquare s;
-    TexUnlitFixed(*s.fb, s.axes, {0, 0, 100}, 2, 2, 0, 42, nullptr);
+    TexUnlitFixed(*s.fb, s.axes, {0, 0, 100}, s.scale, 2, 2, 0, 42, nullptr);
     EXPECT_EQ(At(*s.fb, 5, 5), 42);
 }
 

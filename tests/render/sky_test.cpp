@@ -31,14 +31,12 @@ protected:
         FrameBufferBegin(*fb, view.zoom);
         fb->coverOn = 1;
         field = std::make_unique<StarField>();
-        StarCount = 0;
+        field->starCount = 0;
         for (Galaxy& g : field->galaxies) g.galaxyImage = 2;  // an empty row: not drawn
     }
     void TearDown() override {
         foundation::gEngine = saved;
         assets::ReleaseImageTable();
-        StarCount = kMaxStars;
-        assets::CoordShift = 4;
     }
     static void LoadImage(int row, int w, int h, uint8_t texel) {
         assets::ImageEntry& e = assets::ImageTable[row];
@@ -63,7 +61,7 @@ TEST_F(SkyTest, BackgroundFillsOnlyUncoveredPixels) {
         CoverageClear(*fb);
         CoverAdd(*fb, 100, 50, 60);
         foundation::gEngine.milkyWay = c.milkyWay;
-        DrawSky(*field, *fb, view, c.background);
+        DrawSky(*field, *fb, view, c.background, {});
         EXPECT_EQ(At(*fb, 10, 10), c.expected) << c.milkyWay << " " << c.background;
         EXPECT_EQ(At(*fb, 55, 100), 0) << "a covered pixel keeps its colour";
         EXPECT_EQ(Count(*fb, c.expected), 240 * 294 - 10);
@@ -72,7 +70,7 @@ TEST_F(SkyTest, BackgroundFillsOnlyUncoveredPixels) {
 
 TEST_F(SkyTest, StarAtColumnZeroIsDrawnOnlyAsOnePixel) {
     foundation::gEngine.milkyWay = 0;
-    StarCount = 1;
+    field->starCount = 1;
     Star& star = field->stars[0];
     star.starColour = 12;
     // Walk a star leftwards until a one-pixel star lands in column 0.
@@ -81,7 +79,7 @@ TEST_F(SkyTest, StarAtColumnZeroIsDrawnOnlyAsOnePixel) {
         star.direction = foundation::Normalize15({20000, 0, z});
         star.starKind = 1;
         std::fill(fb->bits.begin(), fb->bits.end(), 0);
-        DrawSky(*field, *fb, view, 0);
+        DrawSky(*field, *fb, view, 0, {});
         if (At(*fb, 0, fb->centreY) == 12) found = z;
     }
     ASSERT_GE(found, 0) << "no direction lands on column 0";
@@ -89,24 +87,24 @@ TEST_F(SkyTest, StarAtColumnZeroIsDrawnOnlyAsOnePixel) {
     for (int kind : {0, 2}) {
         star.starKind = kind;
         std::fill(fb->bits.begin(), fb->bits.end(), 0);
-        DrawSky(*field, *fb, view, 0);
+        DrawSky(*field, *fb, view, 0, {});
         EXPECT_EQ(Count(*fb, 12), 0) << "kind " << kind << " needs its four neighbours inside";
         EXPECT_EQ(Count(*fb, 12 + 95), 0);
     }
     // Further in, the cross shows: the centre and four darker neighbours.
     star.direction = {32767, 0, 0};
     std::fill(fb->bits.begin(), fb->bits.end(), 0);
-    DrawSky(*field, *fb, view, 0);
+    DrawSky(*field, *fb, view, 0, {});
     EXPECT_EQ(At(*fb, fb->centreX, fb->centreY), 12);
     EXPECT_EQ(Count(*fb, 12 + 95), 4);
 }
 
 TEST_F(SkyTest, CoveredStarIsNotDrawn) {
     foundation::gEngine.milkyWay = 0;
-    StarCount = 1;
+    field->starCount = 1;
     field->stars[0] = {{32767, 0, 0}, 14, 1};
     CoverAdd(*fb, fb->centreY, fb->centreX - 2, fb->centreX + 3);
-    DrawSky(*field, *fb, view, 0);
+    DrawSky(*field, *fb, view, 0, {});
     EXPECT_EQ(Count(*fb, 14), 0);
 }
 
@@ -142,7 +140,7 @@ TEST_F(SkyTest, GalaxyMoreThan65DegreesOffAxisIsSkipped) {
     foundation::gEngine.milkyWay = 0;
     foundation::gEngine.constellations = 1;
     BuildStarfield(*field);
-    StarCount = 0;
+    field->starCount = 0;
     for (Galaxy& g : field->galaxies) g.galaxyImage = 2;
     field->galaxies[0].galaxyImage = 1;
     LoadImage(1, 32, 32, 5);
@@ -151,7 +149,7 @@ TEST_F(SkyTest, GalaxyMoreThan65DegreesOffAxisIsSkipped) {
         std::fill(fb->bits.begin(), fb->bits.end(), 0);
         CoverageClear(*fb);
         LookAside(view, field->galaxies[0].direction, degrees);
-        DrawSky(*field, *fb, view, 0);
+        DrawSky(*field, *fb, view, 0, {});
         EXPECT_EQ(Count(*fb, 15) > 0, shown) << degrees << " degrees";
     }
     // Galaxies are left out with a background colour or with the setting off.
@@ -160,7 +158,7 @@ TEST_F(SkyTest, GalaxyMoreThan65DegreesOffAxisIsSkipped) {
         foundation::gEngine.constellations = setting;
         std::fill(fb->bits.begin(), fb->bits.end(), 0);
         CoverageClear(*fb);
-        DrawSky(*field, *fb, view, background);
+        DrawSky(*field, *fb, view, background, {});
         EXPECT_EQ(Count(*fb, 15), 0);
     }
 }
@@ -203,7 +201,7 @@ TEST_F(SkyTest, PanoramaWrapsAcrossTheSeam) {
     view.up = {0, 32767, 0};
     view.right = {-32767, 0, 0};
     ViewDeriveMatrices(view);
-    DrawSky(*field, *fb, view, 0);
+    DrawSky(*field, *fb, view, 0, {});
     int left = 0, right = 0;
     for (int x = 0; x < 240; ++x) (x < 120 ? left : right) += At(*fb, x, 147) == 11;
     // Only the two halves of the map show: nothing else is swept in between.
@@ -215,7 +213,7 @@ TEST_F(SkyTest, PanoramaWrapsAcrossTheSeam) {
     view.right = {32767, 0, 0};
     ViewDeriveMatrices(view);
     std::fill(fb->bits.begin(), fb->bits.end(), 0);
-    DrawSky(*field, *fb, view, 0);
+    DrawSky(*field, *fb, view, 0, {});
     EXPECT_EQ(Count(*fb, 11) + Count(*fb, 12), 240 * 294);
     EXPECT_GT(Count(*fb, 11), 1000);
     EXPECT_GT(Count(*fb, 12), 1000);
@@ -239,17 +237,17 @@ protected:
         map.assign(32 * 16, 0);
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 32; ++x) map[y * 32 + x] = x < 16 ? 3 : 5;
-        LightVec = {0, 0, 128};  // from behind the eye: the whole disc is lit
-        assets::CoordShift = 4;
+        light = {0, 0, 128};  // from behind the eye: the whole disc is lit
     }
     // Depth (model units) at which the facet's screen radius is r.
-    int32_t DepthFor(int r) const { return facet.size2 * foundation::Focal / r; }
+    int32_t DepthFor(int r) const { return facet.size2 * fb->focal / r; }
     void Draw(int32_t depth, int level) {
         std::fill(fb->bits.begin(), fb->bits.end(), 0);
         CoverageClear(*fb);
         const foundation::Mat3 identity{{32767, 0, 0, 0, 32767, 0, 0, 0, 32767}};
-        DrawSphereFacet(*fb, facet, identity, {0, 0, depth}, level, map.data(), 32, 16);
+        DrawSphereFacet(*fb, facet, identity, {0, 0, depth}, 4, level, map.data(), 32, 16, light);
     }
+    Vec3 light;
     assets::Facet facet;
     std::vector<uint8_t> map;
 };
@@ -300,14 +298,39 @@ TEST_F(PlanetTest, EveryShaderFillsTheDiscAndCoversIt) {
         // The sky drawn afterwards leaves the planet alone.
         uint8_t centre = At(*fb, fb->centreX, fb->centreY);
         foundation::gEngine.milkyWay = 0;
-        DrawSky(*field, *fb, view, 0);
+        DrawSky(*field, *fb, view, 0, {});
         EXPECT_EQ(At(*fb, fb->centreX, fb->centreY), centre);
     }
 }
 
-TEST_F(PlanetTest, DrawObjectUsesThePlanetRenderer) {
-    InstallPlanetRenderer();
-    EXPECT_EQ(gSphereDrawer, &DrawSphereFacet);
+TEST_F(PlanetTest, DrawObjectUsesThePlanetRendererWhenTheFrameSaysSo) {
+    const int32_t depth = DepthFor(40);
+    Draw(depth, 2);
+    const uint64_t alone = render_test::FrameHash(*fb);
+    assets::Model3D planet;
+    assets::Model3DInit(&planet);
+    facet.detailMask = 7;
+    facet.ownPixels = map;
+    facet.texture = 65536;
+    planet.facets = {facet};
+    planet.facetCount = 1;
+    const foundation::Mat3 identity{{32767, 0, 0, 0, 32767, 0, 0, 0, 32767}};
+    foundation::gEngine.renderMode = 2;
+    foundation::gEngine.detailDistance1 = 1000000;
+    foundation::gEngine.detailDistance2 = 2000000;
+    foundation::gEngine.detailDistance3 = 50000000;
+    for (bool spheres : {true, false}) {
+        std::fill(fb->bits.begin(), fb->bits.end(), 0);
+        CoverageClear(*fb);
+        FrameParams frame;
+        frame.light = light;
+        frame.spheres = spheres;
+        DrawObject(*fb, frame, planet, identity, {0, 0, depth}, nullptr, nullptr);
+        if (spheres)
+            EXPECT_EQ(render_test::FrameHash(*fb), alone);
+        else
+            EXPECT_EQ(Count(*fb, 0), 240 * 294);
+    }
 }
 
 }  // namespace

@@ -72,10 +72,8 @@ TEST(TexturedPaths, WholePolygonMatchesRowByRow) {
             t = r < 8 ? kTransparentIndex : r < 15 ? static_cast<uint8_t>(209 + r) : static_cast<uint8_t>(next() % 209);
         }
         auto whole = MakeBuffer(160, 120, 3), rows = MakeBuffer(160, 120, 3);
-        foundation::Focal = 160;
-        assets::CoordShift = trial % 3 == 0 ? 4 : 0;
-        RepeatU = 1 + trial % 3;
-        RepeatV = 1 + trial % 2;
+        whole->focal = rows->focal = 160;
+        const TextureScale scale{trial % 3 == 0 ? 4 : 0, 1 + trial % 3, 1 + trial % 2};
         const foundation::Vec3 axes[3] = {{-900 - trial * 37, -300, 100}, {900, -260 + trial * 11, 0},
                                           {-900, -150, 2600 + trial * 50}};
         const foundation::Vec3 t{trial * 3, -trial, 300 + trial * 20};
@@ -94,10 +92,10 @@ TEST(TexturedPaths, WholePolygonMatchesRowByRow) {
             std::vector<EdgeRow> edges(whole->edgeTable, whole->edgeTable + kEdgeRows);
             std::vector<AttrRow> attrs(whole->attrTable, whole->attrTable + kEdgeRows);
             const int yMin = whole->yMin, yMax = whole->yMax;
-            m.fill(*whole, axes, t, size.w, size.h, 10 + 19 * 2, 7, texels.data());
+            m.fill(*whole, axes, t, scale, size.w, size.h, 10 + 19 * 2, 7, texels.data());
             for (int row = yMin; row <= yMax; ++row) {
                 OnlyRow(*rows, edges.data(), attrs.data(), row);
-                m.fill(*rows, axes, t, size.w, size.h, 10 + 19 * 2, 7, texels.data());
+                m.fill(*rows, axes, t, scale, size.w, size.h, 10 + 19 * 2, 7, texels.data());
             }
             int differ = 0;
             for (size_t i = 0; i < whole->bits.size(); ++i) differ += whole->bits[i] != rows->bits[i];
@@ -113,8 +111,6 @@ TEST(TexturedPaths, WholePolygonMatchesRowByRow) {
             }
         }
     }
-    assets::CoordShift = 4;
-    RepeatU = RepeatV = 1;
 }
 
 }  // namespace
