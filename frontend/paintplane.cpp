@@ -24,6 +24,13 @@ hud::Panel* PanelOfPane(const ViewPane& pane) {
     return sw ? hud::PanelOf(sw->panelWindow) : nullptr;
 }
 
+// Whether the key reference is up; its own OK button may have closed it meanwhile.
+bool KeyReferenceOpen(ViewPane& pane) {
+    if (pane.keyReference != platform::kNoWindow && !ui::IsDialog(pane.keyReference))
+        pane.keyReference = platform::kNoWindow;
+    return pane.keyReference != platform::kNoWindow;
+}
+
 void CloseKeyReference(ViewPane& pane) {
     if (pane.keyReference == platform::kNoWindow) return;
     if (platform::IsWindow(pane.keyReference)) ui::EndDialog(pane.keyReference, 0);
@@ -82,7 +89,7 @@ void RepaintViews(sim::SimWindow& sw) {
     if (!sw.universe) return;
     sim::Universe& u = *sw.universe;
     ViewPane* pane = PaneOf(sw.viewWindows[0]);
-    if (pane && pane->keyReference != platform::kNoWindow && !platform::KeyStates()[sim::kKeyF1]) {
+    if (pane && KeyReferenceOpen(*pane) && !platform::KeyStates()[sim::kKeyF1]) {
         CloseKeyReference(*pane);
         platform::SetFocus(sw.window);
         if (platform::IsWindow(sw.panelWindow)) platform::InvalidateWindow(sw.panelWindow);
@@ -101,7 +108,7 @@ void RepaintViews(sim::SimWindow& sw) {
         ui::EndPaint(&overlay, pane->window);
     }
     // The sheet stands over the view: the frame just drawn went over it.
-    if (pane->keyReference != platform::kNoWindow) platform::InvalidateWindow(pane->keyReference);
+    if (KeyReferenceOpen(*pane)) platform::InvalidateWindow(pane->keyReference);
     sim::AgeCentreMessage(u, u.frameTime);
 }
 
@@ -109,7 +116,7 @@ void RepaintViews(sim::SimWindow& sw) {
 // modeless, so the mission and the keys go on meanwhile.
 void ShowKeyReference(sim::SimWindow& sw) {
     ViewPane* pane = PaneOf(sw.viewWindows[0]);
-    if (!pane || pane->keyReference != platform::kNoWindow) return;
+    if (!pane || KeyReferenceOpen(*pane)) return;
     const ui::DialogTemplate* sheet = ui::FindDialogTemplate(ui::kKeysDialog + foundation::LanguageIndex());
     if (!sheet) return;
     pane->keyReference = ui::CreateDialog(sw.window, *sheet, ui::SplashDialogProc);
