@@ -235,7 +235,8 @@ void Sky(Frame& f) {
 // message.
 void Overlays(Frame& f) {
     const sim::View& view = f.view;
-    if (view.followed != nullptr)
+    // Only a view out of the cockpit (modes 5 and 6) has the display over it.
+    if (view.inCockpit && view.followed != nullptr)
         if (const CockpitLayout* layout = CockpitLayoutFor(view.followed->typeId))
             DrawHud(f.universe, f.fb, layout->radar, const_cast<sim::View&>(view));
     DrawMessageLine(f.universe, f.fb);

@@ -216,6 +216,9 @@ intptr_t SimWindowProc(platform::WindowHandle window, uint32_t message, intptr_t
         case kMsgStartTimer:
             if (SimWindow* sw = SimWindowOf(window)) StartSimTimer(sw, kDefaultTimerPeriod);
             return 0;
+        case platform::kMsgActivate:
+            ActivateSimWindow(SimWindowOf(window), wParam != 0);
+            return 0;
         case kMsgKeyReference:
             if (SimWindow* sw = SimWindowOf(window)) sw->host.showKeyReference(*sw);
             return 0;
@@ -276,6 +279,17 @@ void StopSimTimer(SimWindow* sw) {
     if (sw->window != platform::kNoWindow) platform::KillTimer(sw->window, kSimTimerId);
     sw->timerPeriod = 0;
     if (sw->universe) SoundOff(*sw->universe);
+}
+
+void ActivateSimWindow(SimWindow* sw, bool active) {
+    if (!sw) return;
+    if (!active && sw->timerPeriod != 0) {
+        StopSimTimer(sw);
+        sw->suspended = 1;
+    } else if (active && sw->suspended) {
+        sw->suspended = 0;
+        StartSimTimer(sw, kReactivatedTimerPeriod);
+    }
 }
 
 void SimTimerCallback(SimWindow* sw) {
