@@ -131,6 +131,50 @@ int32_t MarkFilmDriven(SimObject* ship) {
 
 bool IsObserver(const SimObject& o) { return ObjectClass(o) == kClassOther && o.params[other::kKind] == 1; }
 
+// While paused only a person's controls act (switching targets, flying the observer): a
+// computer pilot or a missile that went on choosing and drawing from the generator would
+// leave the world in a state that the film, which holds no tick for the pause, never reaches.
+void RunPersonControllers(Universe& u) {
+    for (SimObject& o : u.objects) {
+        if (o.state != kSlotLive || (o.command >= kCommandDestroyed && o.command <= kCommandLeave)) continue;
+        int32_t controller = o.controller == kControlPlayer ? u.inputMode : o.controller;
+        if (controller != kControlKeyboard && controller != kControlStylus) continue;
+        switch (ObjectClass(o)) {
+            case kClassFighter: FighterController(u, o); break;
+            case kClassOther:
+                o.command = 0;
+                if (controller == kControlKeyboard)
+                    KeyboardController(u, o);
+                else
+                    StylusController(u, o);
+                break;
+            default: continue;
+        }
+        ClampInputs(&o);
+    }
+}
+
+// The first player slot flown by a computer pilot when the film was made (its scenery says
+// so): the replay runs that pilot again, so that its choices of target and its draws from the
+// generator happen as they did, and the film's inputs still have the last word.
+bool SlotZeroPiloted(const Universe& u) {
+    const Scenery* s = u.scenery;
+    return s && s->playerSlotCount > 0 && s->playerSlotValue[0] == kControlPilot;
+}
+
+struct SavedInputs {
+    int32_t roll = 0, pitch = 0, yaw = 0, throttle = 0, fireLaser = 0, selectAhead = 0, command = 0;
+};
+
+SavedInputs InputsOf(const SimObject& o) {
+    return {o.rollInput, o.pitchInput, o.yawInput, o.throttle, o.fireLaser, o.selectAhead, o.command};
+}
+
+void RestoreInputs(SimObject& o, const SavedInputs& i) {
+    o.rollInput = i.roll, o.pitchInput = i.pitch, o.yawInput = i.yaw, o.throttle = i.throttle;
+    o.fireLaser = i.fireLaser, o.selectAhead = i.selectAhead, o.command = i.command;
+}
+
 void UpdateSweepPoints(SimObject& o, Vec3 before) {
     o.prevPos = before;
     auto along = [&](int32_t from, int32_t to, int num, int shift) {
@@ -375,7 +419,10 @@ int32_t LiveTick(Universe& u, SimWindow& sw) {
     u.playingFilm = 0;                                       // 4
     ++u.frameNumber;
     uint32_t controlStart = platform::TickCount();
-    RunControllers(u);                                       // 5
+    if (sw.paused)                                           // 5
+        RunPersonControllers(u);
+    else
+        RunControllers(u);
     u.controlTime += static_cast<int32_t>(platform::TickCount() - controlStart);
     sw.lastTickCost = static_cast<int32_t>(platform::TickCount() - start);  // 6
     if (!sw.paused)                                          // 7
@@ -396,13 +443,29 @@ int32_t FilmTick(Universe& u, SimWindow& sw) {
     bool ended = false;
     if (!sw.paused) {
         for (int records = 0;; ++records) {
-            if (SimObject* first = PlayerSlotZeroShip(u)) MarkFilmDriven(first);
+            SimObject* first = PlayerSlotZeroShip(u);
+            if (first) MarkFilmDriven(first);
+            bool piloted = first && SlotZeroPiloted(u);
+            SavedInputs before = first ? InputsOf(*first) : SavedInputs{};
             FilmFrame frame;
             FilmRead read = records < kMaxRecordsPerFilmTick ? PlayNextRecords(u, sw, &frame) : FilmRead::End;
             if (read == FilmRead::Other) continue;
             if (read == FilmRead::Frame && DecodeFilmControls(u, frame.controls)) {
                 u.frameTime = frame.frameTime;
-                RunControllers(u);
+                if (piloted) {
+                    // The pilot sees the inputs it left last tick, as when it flew.
+                    bool filmDriven = first->controller == kControlFilm;
+                    RestoreInputs(*first, before);
+                    first->controller = kControlPilot;
+                    RunControllers(u);
+                    if (filmDriven) {
+                        first->controller = kControlFilm;
+                        DecodeFilmControls(u, frame.controls);
+                    }
+                    first->controller = kControlPilot;
+                } else {
+                    RunControllers(u);
+                }
                 WorldStep(u, frame.frameTime);
                 int32_t ahead = Wrap32(int64_t{u.startTick} + u.missionTime - platform::TickCount());
                 if (ahead > 0) platform::Sleep(static_cast<uint32_t>(ahead));

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "sim/film.h"
+#include "sim/film_digest.h"
 #include "hud/draw_view.h"
 #include "platform/files.h"
 #include "tools/tool.h"
@@ -23,7 +24,9 @@ constexpr const char* kAbout =
         "and records by tag. verify replays it and compares the replay's own recording with\n"
         "the film record by record (the view and pose records, which a replay writes for\n"
         "itself, are left out); on a difference it names the first tick that differs and\n"
-        "exits 1. timedemo replays it as fast as possible and prints ticks, frames and the\n"
+        "exits 1. When FILE.digest lies beside the film (orvex-tool sim --film writes one), the\n"
+        "replayed world is compared with it tick by tick too, and the first tick, object\n"
+        "(slot, group and ship) and field that differ are named. timedemo replays it as fast as possible and prints ticks, frames and the\n"
         "speed as a multiple of real time (--nodraw: the simulation alone, without drawing\n"
         "the frames). render replays it and writes every Nth frame (default 1) of its active\n"
         "view as DIR/frame-NNNNN.png.\n"
@@ -99,18 +102,24 @@ int Verify(const tool::Call& call) {
     if (!Load(args[0], &film)) return tool::UsageError(kName, "cannot read " + args[0]);
     sim::ReplayResult r;
     if (!sim::ReplayFilm(film, &r)) return tool::UsageError(kName, args[0] + " is not a film (no scenery record)");
+    std::vector<uint8_t> digest;
+    bool haveDigest = platform::FileExists(args[0] + ".digest") && Load(args[0] + ".digest", &digest);
+    sim::DigestDifference world;
+    if (haveDigest) world = sim::CompareDigests(digest, r.digest);
     int32_t tick = sim::FirstDifferingTick(film, r.read, r.reRecording, r.written);
-    if (tick >= 0) {
+    if (tick >= 0)
         std::printf("%s: the replay differs from the film at tick %d (of %d)\n", args[0].c_str(), tick, r.ticks);
-        return 1;
-    }
+    if (world.found)
+        std::printf("%s: the replayed world differs from the film's at %s\n", args[0].c_str(),
+                    sim::DescribeDifference(world).c_str());
+    if (tick >= 0 || world.found) return 1;
     if (r.recordsByTag[sim::kFilmTagEnd] == 0) {
         std::printf("%s: the replay agrees for %d ticks, but the film ends without its end record\n",
                     args[0].c_str(), r.ticks);
         return 1;
     }
-    std::printf("%s: replays exactly: %d ticks, %lld ms\n", args[0].c_str(), r.ticks,
-                static_cast<long long>(r.missionTime));
+    std::printf("%s: replays exactly%s: %d ticks, %lld ms\n", args[0].c_str(),
+                haveDigest ? ", world for world" : "", r.ticks, static_cast<long long>(r.missionTime));
     if (r.missionOverTick >= 0 && r.missionOverTick < r.ticks)
         std::printf("note: the replay's mission ended at tick %d, before the film's last tick\n", r.missionOverTick);
     return 0;
