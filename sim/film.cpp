@@ -566,7 +566,7 @@ bool Compared(int32_t tag) {
 }  // namespace
 
 bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t maxTicks,
-                const SimHost& host) {
+                const SimHost& host, int32_t paintFrom) {
     *result = ReplayResult{};
 
     // A plain window stands in for the simulation window: it hears the mission's end.
@@ -591,7 +591,12 @@ bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t 
         if (maxTicks > 0 && result->ticks >= maxTicks) break;
         int32_t played = FilmTick(u, sw);
         // A replayed frame is painted as a live one was, so its frame work happens alike.
-        if (played != 0) sw.host.repaintViews(sw);
+        if (played != 0) {
+            if (result->ticks + 1 >= paintFrom)
+                sw.host.repaintViews(sw);
+            else
+                UpkeepOnly(sw);
+        }
         platform::DeliverMessages();
         if (played == 0) break;  // the end of the film, or a damaged record
         ++result->ticks;

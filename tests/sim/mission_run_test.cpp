@@ -198,6 +198,20 @@ TEST_F(MissionFilmTest, AChangedStepIsNamedByTickObjectAndField) {
     EXPECT_EQ(d.field, "position");
     EXPECT_NE(DescribeDifference(d).find("tick 51: object in slot"), std::string::npos);
 
+    // A jump ahead replays the ticks before it without painting them, to the same world.
+    static int paintedFrom;
+    paintedFrom = painted = 0;
+    SimHost counting;
+    counting.repaintViews = [](SimWindow& w) {
+        UpkeepOnly(w);
+        if (++painted == 1) paintedFrom = w.universe->filmLog.readFrames;
+    };
+    ReplayResult jumped;
+    ASSERT_TRUE(ReplayFilm(run.film, &jumped, 0, counting, 120));
+    EXPECT_EQ(paintedFrom, 120);
+    EXPECT_EQ(painted, jumped.ticks - 119);
+    EXPECT_FALSE(CompareDigests(run.digest, jumped.digest).found);
+
     // A digest cut short, or not a digest at all.
     std::vector<uint8_t> shortDigest(run.digest.begin(), run.digest.begin() + 14);
     d = CompareDigests(shortDigest, whole.digest);
