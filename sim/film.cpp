@@ -240,6 +240,7 @@ void RecordStart(Universe& u) {
         u.filmLog.writtenFrames = 0;
     }
     u.filmLog.digest.clear();
+    std::fill(std::begin(u.filmLog.filmedFlightModels), std::end(u.filmLog.filmedFlightModels), 0);
     if (u.scenery) {
         assets::sceneryWrite(*u.scenery, *r);
         if (u.filmLog.on) u.filmLog.written.push_back({kFilmTagScenery, r->markOffset, r->position, 0});

@@ -129,6 +129,17 @@ int32_t MarkFilmDriven(SimObject* ship) {
     return saved;
 }
 
+// A person's switch of flight model is none of a block's inputs: it travels in the command
+// bits of the tick it is made in (when no other command does), as one of three codes above the
+// game's own commands, and the replay sets the model from it.
+constexpr int32_t kFilmFlightModelCommand = 60;
+constexpr int32_t kFlightModels = 3;
+
+bool HasInputBlock(const SimObject& o) {
+    int32_t c = ObjectClass(o);
+    return c == kClassFighter || c == kClassMissile || (c == kClassOther && o.params[other::kKind] == 1);
+}
+
 bool IsObserver(const SimObject& o) { return ObjectClass(o) == kClassOther && o.params[other::kKind] == 1; }
 
 // While paused only a person's controls act (switching targets, flying the observer): a
@@ -210,6 +221,11 @@ void RecordFilm(Universe& u, int32_t dt) {
     int32_t saved = first ? MarkFilmDriven(first) : 0;
     std::vector<uint8_t> controls;
     EncodeFilmControls(u, &controls);
+    for (int i = 0; i < static_cast<int>(u.objects.size()) && i < kMaxObjects; ++i) {
+        const SimObject& o = u.objects[i];
+        if (o.state == kSlotLive && o.controller == kControlFilm && HasInputBlock(o) && o.command == 0)
+            u.filmLog.filmedFlightModels[i] = o.flightModel;
+    }
     RecordFrame(u, dt, controls);
     if (first) first->controller = saved;
 }
@@ -560,16 +576,20 @@ void WorldStep(Universe& u, int32_t dt) {
 
 void EncodeFilmControls(const Universe& u, std::vector<uint8_t>* out) {
     out->clear();
-    for (const SimObject& o : u.objects) {
+    for (size_t slot = 0; slot < u.objects.size(); ++slot) {
+        const SimObject& o = u.objects[slot];
         if (o.state != kSlotLive || o.controller != kControlFilm) continue;
         int32_t objectClass = ObjectClass(o);
-        if (objectClass == kClassFighter || objectClass == kClassMissile ||
-            (objectClass == kClassOther && o.params[other::kKind] == 1)) {
+        if (HasInputBlock(o)) {
+            int32_t command = o.command;
+            if (command == 0 && slot < static_cast<size_t>(kMaxObjects) && o.flightModel >= 0 &&
+                o.flightModel < kFlightModels && o.flightModel != u.filmLog.filmedFlightModels[slot])
+                command = kFilmFlightModelCommand + o.flightModel;
             out->push_back(static_cast<uint8_t>(o.rollInput));
             out->push_back(static_cast<uint8_t>(o.pitchInput));
             out->push_back(static_cast<uint8_t>(o.yawInput));
             out->push_back(static_cast<uint8_t>(std::clamp(o.throttle, 0, 255)));
-            out->push_back(static_cast<uint8_t>(o.command * 4 + (o.selectAhead ? 2 : 0) +
+            out->push_back(static_cast<uint8_t>(command * 4 + (o.selectAhead ? 2 : 0) +
                                                 (o.fireLaser ? 1 : 0)));
         } else if (objectClass == kClassCapital) {
             out->push_back(static_cast<uint8_t>(o.command));
@@ -596,8 +616,7 @@ bool DecodeFilmControls(Universe& u, const std::vector<uint8_t>& bytes) {
     for (SimObject& o : u.objects) {
         if (o.state != kSlotLive || o.controller != kControlFilm) continue;
         int32_t objectClass = ObjectClass(o);
-        if (objectClass == kClassFighter || objectClass == kClassMissile ||
-            (objectClass == kClassOther && o.params[other::kKind] == 1)) {
+        if (HasInputBlock(o)) {
             if (!take(5)) return false;
             o.rollInput = static_cast<int8_t>(bytes[at]);
             o.pitchInput = static_cast<int8_t>(bytes[at + 1]);
@@ -605,6 +624,10 @@ bool DecodeFilmControls(Universe& u, const std::vector<uint8_t>& bytes) {
             o.throttle = bytes[at + 3];
             uint8_t flags = bytes[at + 4];
             o.command = flags >> 2;
+            if (o.command >= kFilmFlightModelCommand && o.command < kFilmFlightModelCommand + kFlightModels) {
+                o.flightModel = o.command - kFilmFlightModelCommand;
+                o.command = 0;
+            }
             o.selectAhead = (flags >> 1) & 1;
             o.fireLaser = flags & 1;
             at += 5;

@@ -144,6 +144,9 @@ TEST_F(MissionFilmTest, FilmsReplayWorldForWorld) {
         {"computer-flown", true, ""},
         {"computer-flown, paused twice", true, "20 tap P\n60 tap P\n90 tap P\n130 tap P\n"},
         {"person-flown, paused", false, "1 down UP\n25 tap P\n70 tap P\n80 up UP\n90 down LEFT\n140 up LEFT\n"},
+        {"person-flown, flight model switched", false,
+         "1 down UP\n30 down SHIFT\n31 tap P\n33 up SHIFT\n60 down LEFT\n100 up LEFT\n120 down SHIFT\n121 tap P\n"
+         "123 up SHIFT\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
