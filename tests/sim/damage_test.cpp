@@ -236,6 +236,36 @@ TEST_F(DamageTest, MissileHarmsOnlyItsTarget) {
     EXPECT_EQ(m->hitClass, kClassFighter);
 }
 
+// The target's count of incoming missiles falls once for each missile that stops tracking
+// it, whatever stops it, so the cockpit's alarm goes out.
+TEST_F(DamageTest, IncomingMissilesFallWhateverEndsTheMissile) {
+    enum class End { Impact, ShotDown, Spent, TargetLost };
+    for (End end : {End::Impact, End::ShotDown, End::Spent, End::TargetLost}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        SimObject* target = Make(kFighterRow, {0, 0, 300});
+        SimObject* other = Make(1);
+        SimObject* m = Make(1);
+        m->target = other->target = target;
+        target->incomingMissiles = 2;
+        switch (end) {
+            case End::Impact: HitObject(u, target, m); break;
+            case End::ShotDown: Damage(u, m, 10, 256); break;
+            case End::Spent:
+                m->lifeLeft = 0;
+                Destroy(u, m);
+                break;
+            case End::TargetLost: TargetDestroyed(u, target); break;
+        }
+        AdvanceDestruction(u, m);
+        EXPECT_EQ(target->incomingMissiles, end == End::TargetLost ? 0 : 1);
+        AdvanceDestruction(u, m);  // once only
+        TargetDestroyed(u, target);
+        EXPECT_EQ(target->incomingMissiles, 0);
+        for (SimObject* o : {m, other, target})
+            if (o->state == kSlotLive) RemoveObject(u, o);
+    }
+}
+
 TEST_F(DamageTest, RammingDamageByTheOthersScale) {
     SimObject* a = Make(kFighterRow);
     SimObject* b = Make(kFighterRow, {50, 0, 0});

@@ -325,8 +325,8 @@ TEST_F(MotionTest, MissileSpendsItsFlightTime) {
     EXPECT_GT(m->pos.x, 0);
     MissileMotion(u, m);
     EXPECT_EQ(m->command, kCommandDestroyed);
-    EXPECT_EQ(target->incomingMissiles, 0);
     AdvanceDestruction(u, m);
+    EXPECT_EQ(target->incomingMissiles, 0);
     EXPECT_EQ(m->state, kSlotFree);  // spent: straight to phase 6 and removed
 }
 

@@ -210,6 +210,58 @@ TEST_F(PilotsTest, HitReactionEvadesAndTurnsOnTheAttacker) {
     EXPECT_EQ(ship.pitchInput, 0);
 }
 
+// What a bolt hit does to a computer pilot, by the class hit: fighters evade, a capital
+// ship keeps its orders (its evade state would mean no change for good).
+TEST_F(PilotsTest, HitReactionByClass) {
+    struct Case {
+        int row;
+        int32_t state;
+        int32_t stateAfter;
+    };
+    const Case cases[] = {
+        {kFighterRow, kPilotGoToPoint, kPilotEvade},
+        {kCapitalRow, kPilotRoute, kPilotRoute},
+        {kCapitalRow, kPilotTurrets, kPilotTurrets},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        Scenery* scenery = MakeScenery({{c.row, 1}, {kFighterRow, 1}});
+        Universe& u = Start(scenery);
+        SimObject& ship = *scenery->groups[0].ships[0];
+        SimObject& enemy = *scenery->groups[1].ships[0];
+        ship.aiState = c.state;
+        HitReaction(u, ship, &enemy);
+        EXPECT_EQ(ship.aiState, c.stateAfter);
+    }
+}
+
+// Formation flying of a wingman while its leader attacks, by the leader's group order.
+TEST_F(PilotsTest, WingmanJoinsTheLeadersAttackOnlyOnAGroupOrder) {
+    struct Case {
+        bool groupOrder;
+        int32_t wingmanAfter, leaderAfter;
+    };
+    // Without a group order (a radio target) the wingman keeps formation rather than
+    // re-forming the group and so calling its leader off.
+    const Case cases[] = {{true, kPilotAttack, kPilotAttack}, {false, kPilotFormation, kPilotAttack}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.groupOrder);
+        Scenery* scenery = MakeScenery({{kFighterRow, 2}, {kFighterRow, 1}});
+        Universe& u = Start(scenery);
+        SimObject& leader = *scenery->groups[0].ships[0];
+        SimObject& wingman = *scenery->groups[0].ships[1];
+        SimObject& enemy = *scenery->groups[1].ships[0];
+        leader.aiState = kPilotAttack;
+        leader.target = &enemy;
+        leader.orderTarget = c.groupOrder ? 1 : -1;
+        wingman.aiState = kPilotFormation;
+        FighterPilot(u, wingman);
+        EXPECT_EQ(wingman.aiState, c.wingmanAfter);
+        EXPECT_EQ(leader.aiState, c.leaderAfter);
+        EXPECT_EQ(wingman.target, c.groupOrder ? &enemy : nullptr);
+    }
+}
+
 TEST_F(PilotsTest, CapitalShipSteersByItsInputWords) {
     Scenery* scenery = MakeScenery({{kCapitalRow, 1}, {kFighterRow, 1}});
     Universe& u = Start(scenery);

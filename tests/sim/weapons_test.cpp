@@ -244,6 +244,33 @@ TEST_F(Turrets, ShotAimsAtTheTargetAndReloads) {
     EXPECT_EQ(CountBolts(), 3);  // reloading
 }
 
+// A turret bolt's lifetime, by the shooter's class: a fighter's its guns' (index 12; its
+// index 24 is the drift), a capital ship's index 24; 2000 when the value is 0.
+TEST_F(Turrets, BoltLifetimeByTheShootersClass) {
+    struct Case {
+        bool fighterShoots;
+        int32_t at12, at24;
+        int32_t life;
+    };
+    const Case cases[] = {
+        {true, 1300, 77, 1300},
+        {true, 0, 77, 2000},
+        {false, 1300, 900, 900},
+        {false, 1300, 0, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at12 + c.at24);
+        SimObject* shooter = c.fighterShoots ? fighter : capital;
+        SimObject* target = enemyFighter;
+        shooter->params[12] = c.at12;
+        shooter->params[24] = c.at24;
+        TurretFire(u, shooter, target->groupRef, 0);
+        ASSERT_EQ(Newest()->state, kSlotBolt);
+        EXPECT_EQ(Newest()->lifeLeft, c.life);
+        RemoveObject(u, Newest());
+    }
+}
+
 TEST_F(Turrets, RemovedTargetIsClearedEverywhere) {
     uint32_t ref = enemyFighter->groupRef;
     capital->turretTarget[0] = capital->turretTarget[2] = ref;
