@@ -7,6 +7,7 @@
 #include "platform/random.h"
 #include "sim/damage.h"
 #include "sim/events.h"
+#include "sim/input.h"
 #include "sim/universe.h"
 #include "sim/weapons.h"
 
@@ -245,6 +246,15 @@ void ObserverStep(Universe* u, SimObject* o) {
     } else {
         RotateObject(o, scaled(o->yawInput), scaled(o->pitchInput), scaled(o->rollInput));
     }
+    // Keys 1 ... 5: a smaller throttle travels faster. Read live only: a film carries the throttle.
+    if (o->controller == kControlKeyboard || o->controller == kControlStylus || o->controller == kControlPlayer) {
+        static constexpr int32_t kThrottles[5] = {128, 64, 32, 16, 8};
+        for (int k = 0; k < 5; ++k)
+            if (KeyHeld(*u, KeyDigit(1 + k))) o->throttle = kThrottles[k];
+    }
+    if (o->command == kCommandStrikeTarget && o->target && o->target->state == kSlotLive &&
+        o->target->command < kCommandDestroyed)
+        o->target->command = kCommandDestroyed;
     if (speed != 0) MoveForward(u, o, speed);
 }
 

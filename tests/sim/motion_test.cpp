@@ -4,6 +4,7 @@
 
 #include "combat_fixture.h"
 #include "platform/random.h"
+#include "sim/input.h"
 
 namespace sim::test {
 namespace {
@@ -328,6 +329,42 @@ TEST_F(MotionTest, MissileSpendsItsFlightTime) {
     AdvanceDestruction(u, m);
     EXPECT_EQ(target->incomingMissiles, 0);
     EXPECT_EQ(m->state, kSlotFree);  // spent: straight to phase 6 and removed
+}
+
+// The observer's own keys: 1 ... 5 set its throttle while a person flies it (a film carries
+// the throttle instead); its strike command, which key E gives and a film repeats, destroys
+// its target.
+TEST_F(MotionTest, ObserverKeysAndStrike) {
+    struct Case {
+        int32_t controller;
+        int digit;
+        int32_t command;
+        int32_t throttle;
+        bool targetDestroyed;
+    };
+    const Case cases[] = {
+        {kControlPlayer, 1, 0, 128, false},   {kControlKeyboard, 3, 0, 32, false},
+        {kControlStylus, 5, 0, 8, false},     {kControlFilm, 2, 0, 100, false},
+        {kControlPlayer, 0, 0, 100, false},   {kControlPlayer, 0, kCommandStrikeTarget, 100, true},
+        {kControlFilm, 0, kCommandStrikeTarget, 100, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.controller * 100 + c.digit);
+        SimObject* target = Make(kFighterRow, {0, 0, 5000});
+        SimObject* observer = Make(37);
+        observer->params[0] = 1;
+        observer->controller = c.controller;
+        observer->throttle = 100;
+        observer->target = target;
+        observer->command = c.command;
+        if (c.digit) SetSnapshotKey(*u, KeyDigit(c.digit), true);
+        ObserverStep(u, observer);
+        if (c.digit) SetSnapshotKey(*u, KeyDigit(c.digit), false);
+        EXPECT_EQ(observer->throttle, c.throttle);
+        EXPECT_EQ(target->command == kCommandDestroyed, c.targetDestroyed);
+        RemoveObject(u, observer);
+        RemoveObject(u, target);
+    }
 }
 
 TEST_F(MotionTest, PlanetSpinsPerStep) {
