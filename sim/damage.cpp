@@ -739,9 +739,13 @@ void TargetDestroyed(Universe* u, SimObject* o) {
             x.aiState = 1;
         }
     }
-    // No view may keep looking at a slot that is going away.
-    for (View& v : u->views)
-        if (v.lookTarget == o) v.lookTarget = nullptr;
+    // No view may keep looking at a slot that is going away, even one no fighter aimed at;
+    // the active view's change goes to the film as above.
+    for (View& v : u->views) {
+        if (v.lookTarget != o) continue;
+        v.lookTarget = nullptr;
+        if (&v == &view) RecordView(*u);
+    }
 }
 
 void AdvanceExplosion(Universe*, SimObject* o, int32_t dt) {

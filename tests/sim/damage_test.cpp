@@ -6,6 +6,7 @@
 
 #include "combat_fixture.h"
 #include "foundation/engine.h"
+#include "sim/film.h"
 
 namespace sim::test {
 namespace {
@@ -263,6 +264,32 @@ TEST_F(DamageTest, IncomingMissilesFallWhateverEndsTheMissile) {
         EXPECT_EQ(target->incomingMissiles, 0);
         for (SimObject* o : {m, other, target})
             if (o->state == kSlotLive) RemoveObject(u, o);
+    }
+}
+
+// A destroyed object leaves no view looking at it, whether or not a fighter aimed at it;
+// the active view's change goes to the film, once.
+TEST_F(DamageTest, LookTargetsClearedWithTheCameraRecord) {
+    struct Case {
+        int view;
+        bool aimedAt;
+        size_t records;
+    };
+    const Case cases[] = {{0, true, 1}, {0, false, 1}, {1, false, 0}};
+    StartUniverse(u, MakeScenery({{kFighterRow, 1}}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view * 10 + c.aimedAt);
+        SimObject* gone = Make(kFighterRow, {0, 0, 4000});
+        SimObject* hunter = Make(kFighterRow, {0, 0, -4000});
+        hunter->controller = kControlKeyboard;
+        hunter->target = c.aimedAt ? gone : nullptr;
+        u->views[c.view].lookTarget = gone;
+        size_t before = RecordedFilm(*u).size();
+        TargetDestroyed(u, gone);
+        EXPECT_EQ(u->views[c.view].lookTarget, nullptr);
+        EXPECT_EQ(RecordedFilm(*u).size(), before + c.records * (2 + kFilmViewPayload + 4));
+        RemoveObject(u, gone);
+        RemoveObject(u, hunter);
     }
 }
 

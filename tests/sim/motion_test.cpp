@@ -134,6 +134,51 @@ TEST_F(MotionTest, CapitalShipReachesADestinationAboveAndBeside) {
     EXPECT_TRUE(Near(s, (Vec3{20000, 30000, -25000}), 128));
 }
 
+// A capital ship's step moves along the heading it starts with; the turn toward its
+// destination shows in the next step's travel.
+TEST_F(MotionTest, CapitalShipMovesAlongTheHeadingItStartsWith) {
+    SimObject* s = Make(kCapitalRow);
+    s->params[0] = s->params[13] = 4000;
+    s->params[3] = 256;
+    s->throttle = 1;
+    s->rollInput = 0, s->pitchInput = 90000, s->yawInput = 0;  // above: the ship pitches up
+    CapitalMotion(u, s);
+    EXPECT_GT(s->pos.x, 0);
+    EXPECT_EQ(s->pos.y, 0);  // the first step still along +x
+    EXPECT_GT(s->orient.m[1], 0);
+    CapitalMotion(u, s);
+    EXPECT_GT(s->pos.y, 0);
+}
+
+// A jump's position is the single-precision sum from + delta * t^2, truncated once: far out,
+// where a float holds only even numbers, it lands on one.
+TEST_F(MotionTest, JumpPositionIsOneSinglePrecisionSum) {
+    struct Case {
+        int32_t from, to;
+        float progress;
+        int32_t at;
+    };
+    const Case cases[] = {
+        {100, 1100, 750.0f, 350},                  // t^2 = 1/4
+        {16777217, 16778217, 750.0f, 16777466},   // 2^24 + 1 is held as 2^24
+        {-16777217, -16776217, 750.0f, -16776966},
+        {0, 1000, 1500.0f, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        SimObject* s = Make(kCapitalRow);
+        s->jumpFrom = {c.from, 0, 0};
+        s->jumpTo = {c.to, 0, 0};
+        s->jumpState = 1;
+        s->jumpProgress = c.progress;
+        u->frameTime = 0;
+        AdvanceJump(u, s);
+        EXPECT_EQ(s->pos.x, c.at);
+        u->frameTime = 70;
+        RemoveObject(u, s);
+    }
+}
+
 TEST_F(MotionTest, CapitalShipStopModeHoldsStill) {
     SimObject* s = Make(kCapitalRow, {5, 6, 7});
     s->params[0] = 400;

@@ -1,4 +1,6 @@
 // Computer pilots: authority, attack and evasion, targets, friendly fire, capital ships.
+#include <algorithm>
+
 #include "platform/random.h"
 #include "sim/events.h"
 #include "sim/groups.h"
@@ -259,6 +261,43 @@ TEST_F(PilotsTest, WingmanJoinsTheLeadersAttackOnlyOnAGroupOrder) {
         EXPECT_EQ(wingman.aiState, c.wingmanAfter);
         EXPECT_EQ(leader.aiState, c.leaderAfter);
         EXPECT_EQ(wingman.target, c.groupOrder ? &enemy : nullptr);
+    }
+}
+
+// The target-ahead request's look target, record and select sound belong to the view that
+// follows the ship: a ship nobody watches chooses in silence.
+TEST_F(PilotsTest, TargetAheadSoundsOnlyForTheFollowedShip) {
+    for (bool followed : {true, false}) {
+        SCOPED_TRACE(followed);
+        Scenery* scenery = MakeScenery({{kFighterRow, 1}, {kFighterRow, 1}});
+        Universe& u = Start(scenery);
+        SimObject& ship = *scenery->groups[0].ships[0];
+        SimObject& ahead = *scenery->groups[1].ships[0];
+        ahead.pos = foundation::Add3(ship.pos, {3000, 0, 0});
+        u.views[0].followed = followed ? &ship : &ahead;
+        u.views[0].lookTarget = nullptr;
+        std::vector<int32_t> before = Playing(&u);
+        TargetAhead(u, ship);
+        EXPECT_EQ(ship.target, &ahead);
+        EXPECT_EQ(u.views[0].lookTarget, followed ? &ahead : nullptr);
+        std::vector<int32_t> sounds = Playing(&u);
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 5) - std::count(before.begin(), before.end(), 5),
+                  followed ? 1 : 0);
+    }
+}
+
+// The final approach leaves the tick's command alone (a pose change or a launch asked for
+// earlier in the tick stays).
+TEST_F(PilotsTest, FlyPreciseKeepsTheCommand) {
+    Scenery* scenery = MakeScenery({{kFighterRow, 1}});
+    Universe& u = Start(scenery);
+    SimObject& ship = *scenery->groups[0].ships[0];
+    for (Vec3 offset : {Vec3{0, 0, 0}, Vec3{0, 0, 900}}) {
+        ship.command = 12;
+        ship.fireLaser = 1;
+        FlyPrecise(u, ship, foundation::Add3(ship.pos, offset), 0);
+        EXPECT_EQ(ship.command, 12);
+        EXPECT_EQ(ship.fireLaser, 0);
     }
 }
 

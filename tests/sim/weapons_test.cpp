@@ -82,6 +82,43 @@ TEST_F(WeaponsTest, NoGunMountsNoShotNoSound) {
     EXPECT_TRUE(Playing().empty());
 }
 
+// The shot's sound follows the trigger pull of a ship with guns, even when the object table
+// has no room left for the bolt; a ship without guns fires nothing and is silent.
+TEST_F(WeaponsTest, LaserSoundForEveryPullOfAShipWithGuns) {
+    struct Case {
+        bool guns, tableFull;
+        int bolts;
+        bool sound;
+    };
+    const Case cases[] = {{true, false, 1, true}, {true, true, 0, true}, {false, false, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guns * 10 + c.tableFull);
+        if (c.guns)
+            Mounts(kFighterRow, {{4, {0, 0, 64}}});
+        else
+            Mounts(kFighterRow, {});
+        SimObject* f = Make(kFighterRow);
+        u->views[0].followed = f;
+        f->params[40] = 20000;
+        f->params[34] = 0;
+        std::vector<SimObject*> fillers;
+        while (c.tableFull) {
+            SimObject* o = CreateObject(u, 0, 0, 90000, 37);
+            if (!o) break;
+            fillers.push_back(o);
+        }
+        const int boltsBefore = CountBolts();
+        const size_t soundsBefore = Playing(u).size();
+        FireLasers(u, f);
+        EXPECT_EQ(CountBolts() - boltsBefore, c.bolts);
+        EXPECT_EQ(Playing(u).size() > soundsBefore, c.sound);
+        for (SimObject* o : fillers) RemoveObject(u, o);
+        for (SimObject& o : u->objects)
+            if (o.state == kSlotBolt) RemoveObject(u, &o);
+        RemoveObject(u, f);
+    }
+}
+
 struct Launch : WeaponsTest {
     SimObject* f = nullptr;
     SimObject* t = nullptr;
