@@ -205,6 +205,10 @@ void MissileMotion(Universe* u, SimObject* o) {
 void OtherObjectStep(Universe* u, SimObject* o) {
     if (o->params[other::kKind] == 1) {
         ObserverStep(u, o);
+        // In the world step only: a strike while paused would be missing from the film.
+        if (o->command == kCommandStrikeTarget && o->target && o->target->state == kSlotLive &&
+            o->target->command < kCommandDestroyed)
+            o->target->command = kCommandDestroyed;
         return;
     }
     int32_t dt = u->frameTime;
@@ -252,9 +256,6 @@ void ObserverStep(Universe* u, SimObject* o) {
         for (int k = 0; k < 5; ++k)
             if (KeyHeld(*u, KeyDigit(1 + k))) o->throttle = kThrottles[k];
     }
-    if (o->command == kCommandStrikeTarget && o->target && o->target->state == kSlotLive &&
-        o->target->command < kCommandDestroyed)
-        o->target->command = kCommandDestroyed;
     if (speed != 0) MoveForward(u, o, speed);
 }
 

@@ -376,7 +376,7 @@ TEST_F(MotionTest, MissileSpendsItsFlightTime) {
     EXPECT_EQ(m->state, kSlotFree);  // spent: straight to phase 6 and removed
 }
 
-// The observer's own keys: 1 ... 5 set its throttle while a person flies it (a film carries
+// The observer's step: keys 1 ... 5 set its throttle while a person flies it (a film carries
 // the throttle instead); its strike command, which key E gives and a film repeats, destroys
 // its target.
 TEST_F(MotionTest, ObserverKeysAndStrike) {
@@ -403,13 +403,23 @@ TEST_F(MotionTest, ObserverKeysAndStrike) {
         observer->target = target;
         observer->command = c.command;
         if (c.digit) SetSnapshotKey(*u, KeyDigit(c.digit), true);
-        ObserverStep(u, observer);
+        OtherObjectStep(u, observer);
         if (c.digit) SetSnapshotKey(*u, KeyDigit(c.digit), false);
         EXPECT_EQ(observer->throttle, c.throttle);
         EXPECT_EQ(target->command == kCommandDestroyed, c.targetDestroyed);
         RemoveObject(u, observer);
         RemoveObject(u, target);
     }
+}
+
+TEST_F(MotionTest, PausedObserverFliesButDoesNotStrike) {
+    SimObject* target = Make(kFighterRow, {0, 0, 5000});
+    SimObject* observer = Make(37);
+    observer->params[0] = 1;
+    observer->target = target;
+    observer->command = kCommandStrikeTarget;
+    ObserverStep(u, observer);  // as the paused tick runs it
+    EXPECT_EQ(target->command, 0);
 }
 
 TEST_F(MotionTest, PlanetSpinsPerStep) {
