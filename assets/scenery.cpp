@@ -105,8 +105,9 @@ bool ScriptItems(Reader& r, int depth, int32_t* value) {
                 break;
             }
             case 5: {
+                // A pair: its first sequence, then its second, which is the rest of this one
+                // and ends with it.
                 int32_t ignored = 0;
-                if (!ScriptSequence(r, depth + 1, &ignored)) return false;
                 if (!ScriptSequence(r, depth + 1, &ignored)) return false;
                 break;
             }

@@ -422,8 +422,8 @@ int32_t HealthPercent(const sim::SimObject& object) {
     if (hm <= 0 || sm <= 0) return 0;
     int64_t hull = std::max<int64_t>(0, int64_t{50} * object.params[hullNow] / hm);
     int64_t shields = std::max<int64_t>(0, int64_t{50} * object.params[shieldNow] / sm);
-    // Values above their maxima (strength options) are held at a full half each.
-    return static_cast<int32_t>(std::min<int64_t>(hull, 50) + std::min<int64_t>(shields, 50));
+    // A strong hull makes up for spent shields; the sum still reads as at most full health.
+    return static_cast<int32_t>(std::min<int64_t>(hull + shields, 100));
 }
 
 int32_t LaserEnergyMax(const sim::SimObject& object) {

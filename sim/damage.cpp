@@ -122,6 +122,12 @@ void EjectPod(Universe* u, SimObject* o) {
     }
 }
 
+// The target's alarm counts missiles still tracking it: one off per missile, whatever ends it.
+void StopTracking(SimObject* missile) {
+    if (missile->target && missile->target->incomingMissiles > 0) --missile->target->incomingMissiles;
+    missile->target = nullptr;
+}
+
 void StartExplosion(Universe* u, SimObject* o) {
     o->deathPhase = 1;
     o->savedPos = o->pos;
@@ -698,6 +704,7 @@ bool AdvanceDestruction(Universe* u, SimObject* o) {
                 case kClassCapital:
                 case kClassOther: StartExplosion(u, o); break;
                 case kClassMissile:
+                    StopTracking(o);
                     o->sparkCount = 0;
                     o->deathPhase = o->lifeLeft < 1 ? 6 : 1;
                     o->lifeLeft = 1000;
@@ -727,13 +734,18 @@ void TargetDestroyed(Universe* u, SimObject* o) {
                 if (!enemy || !Near(&x, enemy->pos, 10000)) x.aiState = 1;
             }
         } else {
+            if (ObjectClass(x) == kClassMissile) StopTracking(&x);
             x.target = nullptr;
             x.aiState = 1;
         }
     }
-    // No view may keep looking at a slot that is going away.
-    for (View& v : u->views)
-        if (v.lookTarget == o) v.lookTarget = nullptr;
+    // No view may keep looking at a slot that is going away, even one no fighter aimed at;
+    // the active view's change goes to the film as above.
+    for (View& v : u->views) {
+        if (v.lookTarget != o) continue;
+        v.lookTarget = nullptr;
+        if (&v == &view) RecordView(*u);
+    }
 }
 
 void AdvanceExplosion(Universe*, SimObject* o, int32_t dt) {

@@ -525,6 +525,7 @@ bool ExecuteRadioOrder(Universe& u, SimObject& commander, int32_t code, bool toA
     SimObject* target = Exists(commander.target) ? commander.target : nullptr;
 
     if (toAll) {
+        // An order target is a group index: the whole reference of ship 1 or later would name no group.
         int32_t named = target ? static_cast<int32_t>(target->groupRef & 0xFFFF) : commander.orderTarget;
         for (int i = 0; i < count; ++i) {
             SimObject* ship = group.ships[i];
@@ -551,6 +552,7 @@ bool ExecuteRadioOrder(Universe& u, SimObject& commander, int32_t code, bool toA
     }
 
     // The wingmen after the cursor in turn: each one nearer to the target than all before it.
+    // Not the commander: nearer than they are, he would keep the order from all after him.
     int32_t& wingmanCursor = GroupRunOf(u, group).wingmanCursor;
     const int32_t start = std::clamp(wingmanCursor, 0, count - 1);
     bool given = false;

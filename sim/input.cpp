@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "assets/object_params.h"
 #include "platform/windows.h"
 #include "sim/cameras.h"
 #include "sim/film.h"
 #include "sim/groups.h"
 #include "sim/master.h"
+#include "sim/motion.h"
 #include "sim/pilots.h"
 #include "sim/sound.h"
 #include "sim/weapons.h"
@@ -304,6 +306,8 @@ void ShipKeys(Universe& u, SimObject& ship) {
         }
     if (shift && KeyPressed(u, KeyLetter('F'))) ship.command = 18;
     if (shift && KeyPressed(u, kKeyEscape)) ship.command = kCommandDestroyed;
+    if (!shift && KeyPressed(u, KeyLetter('E')) && ObjectClass(ship) == kClassOther && ship.params[assets::other::kKind] == 1)
+        ship.command = kCommandStrikeTarget;
     struct Radio { char key; int32_t code; int32_t toAll; };
     static constexpr Radio kRadioKeys[] = {{'H', 3, 1}, {'E', 7, 1}, {'A', 1, 0}, {'G', 6, 0}, {'J', 2, 1}};
     for (const Radio& r : kRadioKeys)

@@ -7,6 +7,7 @@
 #include "platform/random.h"
 #include "sim/damage.h"
 #include "sim/events.h"
+#include "sim/input.h"
 #include "sim/universe.h"
 #include "sim/weapons.h"
 
@@ -158,6 +159,7 @@ void FighterSpeed(Universe* u, SimObject* o) {
 
 void CapitalMotion(Universe* u, SimObject* o) {
     int32_t dt = u->frameTime;
+    o->heading = Row(o->orient, 0);  // the step moves along the heading it starts with
     int32_t spin = MulShr(dt, 1024, 8);
     switch (o->params[capital::kMotion]) {
         case 1: RotateObject(o, 0, 0, spin); return;
@@ -183,7 +185,6 @@ void CapitalMotion(Universe* u, SimObject* o) {
     o->params[capital::kSpeedNow] = Wrap32(o->params[capital::kSpeedNow] + d);
     if (Near(o, o->savedPos, 128)) return;
     TurnToward(u, o, o->savedPos, o->params[capital::kAgility]);
-    o->heading = Row(o->orient, 0);
     int32_t speed = o->params[capital::kSpeedNow];
     auto step = [&](int32_t h) { return MulShr(MulShr(h, dt, 15), speed, 10); };
     o->pos = foundation::Add3(o->pos, {step(o->heading.x), step(o->heading.y), step(o->heading.z)});
@@ -198,15 +199,16 @@ void MissileMotion(Universe* u, SimObject* o) {
     RotateObject(o, TurnAmount(o->rollInput, dt, o->params[missile::kRoll]), 0, 0);
     RotateObject(o, 0, TurnAmount(o->pitchInput, dt, o->params[missile::kPitch]), 0);
     o->lifeLeft = Wrap32(int64_t{o->lifeLeft} - dt);
-    if (o->lifeLeft < 1 && o->command < kCommandDestroyed) {
-        if (o->target && o->target->incomingMissiles > 0) --o->target->incomingMissiles;
-        o->command = kCommandDestroyed;
-    }
+    if (o->lifeLeft < 1 && o->command < kCommandDestroyed) o->command = kCommandDestroyed;
 }
 
 void OtherObjectStep(Universe* u, SimObject* o) {
     if (o->params[other::kKind] == 1) {
         ObserverStep(u, o);
+        // In the world step only: a strike while paused would be missing from the film.
+        if (o->command == kCommandStrikeTarget && o->target && o->target->state == kSlotLive &&
+            o->target->command < kCommandDestroyed)
+            o->target->command = kCommandDestroyed;
         return;
     }
     int32_t dt = u->frameTime;
@@ -247,6 +249,12 @@ void ObserverStep(Universe* u, SimObject* o) {
         if (o->throttle != 0) speed = static_cast<int32_t>(int64_t{scaled(-o->pitchInput)} / o->throttle);
     } else {
         RotateObject(o, scaled(o->yawInput), scaled(o->pitchInput), scaled(o->rollInput));
+    }
+    // Keys 1 ... 5: a smaller throttle travels faster. Read live only: a film carries the throttle.
+    if (o->controller == kControlKeyboard || o->controller == kControlStylus || o->controller == kControlPlayer) {
+        static constexpr int32_t kThrottles[5] = {128, 64, 32, 16, 8};
+        for (int k = 0; k < 5; ++k)
+            if (KeyHeld(*u, KeyDigit(1 + k))) o->throttle = kThrottles[k];
     }
     if (speed != 0) MoveForward(u, o, speed);
 }
@@ -294,8 +302,9 @@ void AdvanceJump(Universe* u, SimObject* o) {
     float t = o->jumpProgress / kJumpLength;
     float t2 = t * t;
     auto along = [t2](int32_t from, int32_t to) {
-        float offset = static_cast<float>(Wrap32(int64_t{to} - from)) * t2;
-        return Wrap32(int64_t{from} + static_cast<int64_t>(offset));
+        float p = static_cast<float>(from) + static_cast<float>(Wrap32(int64_t{to} - from)) * t2;
+        // The largest float below 2^31 keeps the conversion defined far out.
+        return static_cast<int32_t>(std::clamp(p, -2147483648.0f, 2147483520.0f));
     };
     o->pos = {along(o->jumpFrom.x, o->jumpTo.x), along(o->jumpFrom.y, o->jumpTo.y),
               along(o->jumpFrom.z, o->jumpTo.z)};

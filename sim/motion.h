@@ -52,7 +52,10 @@ void MissileMotion(Universe* universe, SimObject* missile);
 // Class-5 step: observer, or straight flight with spin, lifetime, turrets and wrap-around.
 // The object may be removed.
 void OtherObjectStep(Universe* universe, SimObject* object);
-// The observer's free flight from the player's inputs; also while paused.
+// The observer's own command for key E: it destroys the observer's target in the world step.
+// A command, not the key, so that a film repeats it.
+constexpr int32_t kCommandStrikeTarget = 14;
+// The observer's free flight from the player's inputs and its throttle keys; also while paused.
 void ObserverStep(Universe* universe, SimObject* observer);
 // A laser bolt's flight before it hits (deathPhase 0); the bolt may be removed.
 void BoltMotion(Universe* universe, SimObject* bolt);

@@ -161,11 +161,13 @@ void FighterState(Universe& u, SimObject& ship, Group* group, int32_t* attack) {
                 ship.aiState = kPilotChoose;
                 return;
             }
-            SimObject* engaged = LeaderOfGroup(u, leader->orderTarget);
-            if (leader->aiState == kPilotAttack && engaged) {
+            // A leader attacking without a group order (a radio target) keeps its wingmen in
+            // formation: sending them after group -1 would re-form the group, leader included.
+            if (leader->aiState == kPilotAttack && leader->orderTarget != -1) {
                 AttackRandomShip(u, ship, leader->orderTarget);
                 return;
             }
+            SimObject* engaged = LeaderOfGroup(u, leader->orderTarget);
             if (engaged && leader->orderKind == 1 && WithinRange(engaged->pos, ship.pos, kEngageRange)) {
                 AttackRandomShip(u, ship, leader->orderTarget);
                 return;
@@ -446,7 +448,6 @@ int32_t FlyTo(Universe& u, SimObject& ship, Vec3 point, int32_t speedHint) {
 int32_t FlyPrecise(Universe& u, SimObject& ship, Vec3 point, int32_t speedHint) {
     ClearControls(ship);
     ship.throttle = 0;
-    ship.command = 0;
     if (WithinRange(point, ship.pos, 64)) return 0;
     FineSteer(u, ship, point);
     ship.rollInput = 0;
@@ -566,6 +567,8 @@ void BreakAway(SimObject& ship) {
 }
 
 void HitReaction(Universe& u, SimObject& ship, SimObject* attacker) {
+    // Evading is a fighter's: for a capital ship state 12 would drop its orders for good.
+    if (ObjectClass(ship) == kClassCapital) return;
     if (ship.aiState == kPilotWait || !GroupOf(u, ship)) return;
     ship.pitchInput = 127;
     ship.rollInput = platform::Rand() * 127 / 32767;
@@ -627,8 +630,8 @@ void TargetAhead(Universe& u, SimObject& ship) {
     if (view.followed == &ship) {
         view.lookTarget = best;
         if (u.activeView == 0) RecordView(u);
+        PlayEffectSound(u, kSoundSelect, 0, 0);
     }
-    PlayEffectSound(u, kSoundSelect, 0, 0);
 }
 
 bool AttackRandomShip(Universe& u, SimObject& ship, int32_t groupRef) {

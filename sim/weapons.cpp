@@ -173,28 +173,25 @@ void FireLasers(Universe* u, SimObject* o) {
     o->params[fighter::kEnergyNow] = Wrap32(int64_t{o->params[fighter::kEnergyNow]} - cost);
     int32_t colour = SideOf(u, *o) != 0 ? 5 : 18;
     int32_t shift = foundation::gEngine.zoomShift;
-    int fired = 0;
     Vec3 mount;
+    const bool hasGuns = NthMount(*o, 4, 0, &mount);
     if (o->params[fighter::kAlternate] != 0) {
         int32_t g = o->params[fighter::kNextGun];
         // ">=" rather than "==": a gun count of 0 must not let the cursor run away.
         o->params[fighter::kNextGun] = g + 1 >= o->params[fighter::kGuns] ? 0 : g + 1;
         o->params[fighter::kRefireLeft] = o->params[fighter::kAlternateRefire];
         if (NthMount(*o, 4, g, &mount))
-            if (SimObject* b = CreateBolt(u, o, MountPosition(*o, mount, shift), Row0(*o), o->params[fighter::kBoltLife], colour)) {
+            if (SimObject* b = CreateBolt(u, o, MountPosition(*o, mount, shift), Row0(*o), o->params[fighter::kBoltLife], colour))
                 b->command = 9;
-                ++fired;
-            }
     } else {
         o->params[fighter::kRefireLeft] = o->params[fighter::kRefire];
         for (int32_t g = 0; NthMount(*o, 4, g, &mount); ++g) {
             SimObject* b = CreateBolt(u, o, MountPosition(*o, mount, shift), Row0(*o), o->params[fighter::kBoltLife], colour);
             if (!b) break;
             b->command = 9;
-            ++fired;
         }
     }
-    if (fired > 0 && FollowedObject(u) == o && o->typeId >= 0 && o->typeId < kObjectTypeCount)
+    if (hasGuns && FollowedObject(u) == o && o->typeId >= 0 && o->typeId < kObjectTypeCount)
         PlayEffectSound(*u, ObjectTypeTable[o->typeId].laserSound, 0, kLaserPriority);
 }
 
@@ -355,7 +352,10 @@ void TurretFire(Universe* u, SimObject* o, uint32_t targetRef, int32_t) {
             }
         }
     }
-    int32_t life = ObjectClass(*o) == kClassOther ? o->params[other::kBoltLife] : o->params[capital::kBoltLife];
+    // A fighter's bolts live as long as its guns' (its index 24 is the drift, not a lifetime).
+    int32_t life = ObjectClass(*o) == kClassOther     ? o->params[other::kBoltLife]
+                   : ObjectClass(*o) == kClassFighter ? o->params[fighter::kBoltLife]
+                                                      : o->params[capital::kBoltLife];
     if (life == 0) life = 2000;
     Vec3 direction = foundation::Normalize15(foundation::Sub3(target->pos, muzzle));
     CreateBolt(u, o, muzzle, direction, life, 3);

@@ -173,7 +173,10 @@ TEST_F(MissionsTest, ScriptExpressions) {
         {"empty", {0, 0}, true, 0},
         {"opening tag 10", {10, 0, 0x2A, 0, 0, 0, 0, 0}, true, 42},
         {"tag 10 not first", {1, 0, 9, 9, 9, 9, 10, 0, 7, 0, 0, 0, 0, 0}, true, 0},
-        {"text, name, pair, plain tag", {4, 0, 2, 0, 'a', 'b', 8, 0, 1, 0, 'n', 5, 0, 10, 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0}, true, 0},
+        // A pair's second sequence is the rest of the one it stands in: one end tag for both.
+        {"text, name, pair, plain tag", {4, 0, 2, 0, 'a', 'b', 8, 0, 1, 0, 'n', 5, 0, 10, 0, 1, 0, 0, 0, 0, 0, 3, 0, 0, 0}, true, 0},
+        {"pair opening", {5, 0, 0, 0, 10, 0, 7, 0, 0, 0, 0, 0}, true, 0},
+        {"pairs in pairs", {5, 0, 5, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0}, true, 0},
     };
     for (const Case& c : cases) {
         Handmade h;

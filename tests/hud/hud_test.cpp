@@ -96,6 +96,8 @@ TEST_F(DrawHudTest, HealthBarSegmentsByHealth) {
     const Case cases[] = {
         {51, 100, 2, 13, 13, 13}, {50, 100, 0, 0, 15, 15}, {26, 52, 0, 0, 15, 15},
         {25, 50, 0, 0, 0, 12},    {11, 22, 0, 0, 0, 12},   {10, 20, 0, 0, 0, 0},
+        // a hull above its maximum (player strength) makes up for spent shields
+        {60, 120, 0, 13, 13, 13}, {100, 300, 100, 13, 13, 13},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.health);

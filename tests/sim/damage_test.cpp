@@ -6,6 +6,7 @@
 
 #include "combat_fixture.h"
 #include "foundation/engine.h"
+#include "sim/film.h"
 
 namespace sim::test {
 namespace {
@@ -234,6 +235,62 @@ TEST_F(DamageTest, MissileHarmsOnlyItsTarget) {
     EXPECT_EQ(target->lastAttacker, 7);
     EXPECT_EQ(m->command, kCommandDestroyed);
     EXPECT_EQ(m->hitClass, kClassFighter);
+}
+
+// The target's count of incoming missiles falls once for each missile that stops tracking
+// it, whatever stops it, so the cockpit's alarm goes out.
+TEST_F(DamageTest, IncomingMissilesFallWhateverEndsTheMissile) {
+    enum class End { Impact, ShotDown, Spent, TargetLost };
+    for (End end : {End::Impact, End::ShotDown, End::Spent, End::TargetLost}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        SimObject* target = Make(kFighterRow, {0, 0, 300});
+        SimObject* other = Make(1);
+        SimObject* m = Make(1);
+        m->target = other->target = target;
+        target->incomingMissiles = 2;
+        switch (end) {
+            case End::Impact: HitObject(u, target, m); break;
+            case End::ShotDown: Damage(u, m, 10, 256); break;
+            case End::Spent:
+                m->lifeLeft = 0;
+                Destroy(u, m);
+                break;
+            case End::TargetLost: TargetDestroyed(u, target); break;
+        }
+        AdvanceDestruction(u, m);
+        EXPECT_EQ(target->incomingMissiles, end == End::TargetLost ? 0 : 1);
+        AdvanceDestruction(u, m);  // once only
+        TargetDestroyed(u, target);
+        EXPECT_EQ(target->incomingMissiles, 0);
+        for (SimObject* o : {m, other, target})
+            if (o->state == kSlotLive) RemoveObject(u, o);
+    }
+}
+
+// A destroyed object leaves no view looking at it, whether or not a fighter aimed at it;
+// the active view's change goes to the film, once.
+TEST_F(DamageTest, LookTargetsClearedWithTheCameraRecord) {
+    struct Case {
+        int view;
+        bool aimedAt;
+        size_t records;
+    };
+    const Case cases[] = {{0, true, 1}, {0, false, 1}, {1, false, 0}};
+    StartUniverse(u, MakeScenery({{kFighterRow, 1}}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view * 10 + c.aimedAt);
+        SimObject* gone = Make(kFighterRow, {0, 0, 4000});
+        SimObject* hunter = Make(kFighterRow, {0, 0, -4000});
+        hunter->controller = kControlKeyboard;
+        hunter->target = c.aimedAt ? gone : nullptr;
+        u->views[c.view].lookTarget = gone;
+        size_t before = RecordedFilm(*u).size();
+        TargetDestroyed(u, gone);
+        EXPECT_EQ(u->views[c.view].lookTarget, nullptr);
+        EXPECT_EQ(RecordedFilm(*u).size(), before + c.records * (2 + kFilmViewPayload + 4));
+        RemoveObject(u, gone);
+        RemoveObject(u, hunter);
+    }
 }
 
 TEST_F(DamageTest, RammingDamageByTheOthersScale) {

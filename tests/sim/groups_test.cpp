@@ -52,6 +52,9 @@ TEST_F(GroupsTest, ActivationPlacesShipsInFormationWithTheDefaultSpacing) {
     EXPECT_EQ(u.objectCount, 3);
 }
 
+// Kind 4 is a V: ships 1 and 2 on opposite sides, 3 and 4 farther out on opposite sides.
+// Only half the index rounded up, h x ((i + 1) / 2), makes one: rounded down, ship 1 would
+// sit on the leader's line and ships 2 and 3 would pair off one place too late.
 TEST_F(GroupsTest, FormationSlots) {
     Group g;
     struct Case {
@@ -284,6 +287,9 @@ TEST_F(GroupsTest, RadioOrdersTakenUpWhenChoosing) {
     }
 }
 
+// Computer pilots keep a radio order until they take it up (an event's order would be lost
+// otherwise), so an order that cannot go on ends itself rather than being asked for again on
+// every tick: a route without points, no enemy fighter left.
 TEST_F(GroupsTest, RadioOrdersEndWhenNothingIsLeftToDo) {
     Scenery* scenery = MakeScenery({{10, 2}});
     Universe& u = Start(scenery);
@@ -372,6 +378,42 @@ TEST_F(GroupsTest, LeaderHandsOrdersOutFromTheCursor) {
     EXPECT_TRUE(ExecuteRadioOrder(u, leader, kRadioAttackGroup, true));
     for (int i = 0; i < 4; ++i) EXPECT_EQ(g.ships[i]->orderTarget, 1) << i;
     EXPECT_EQ(leader.orderCode, kRadioAttackGroup);
+}
+
+// Where a leader's orders land. The commander is never handed his own order (nearer to the
+// target than his wingmen, he would take it from them), and an order to all names the
+// target's group by its index, whichever ship of it is the target.
+TEST_F(GroupsTest, OrdersReachTheWingmenAndNameTheTargetsGroup) {
+    struct Case {
+        int32_t cursor;
+        bool toAll;
+        int32_t code;
+        int32_t wingmenCode, leaderCode, orderTarget;
+    };
+    const Case cases[] = {
+        {2, false, kRadioAttackMyTarget, kRadioAttackMyTarget, 0, -1},  // leader visited first
+        {0, false, kRadioAttackMyTarget, kRadioAttackMyTarget, 0, -1},  // leader visited last
+        {1, true, kRadioAttackGroup, kRadioAttackGroup, kRadioAttackGroup, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cursor);
+        Scenery* scenery = MakeScenery({{10, 3}, {10, 2}});
+        Universe& u = Start(scenery);
+        Group& g = scenery->groups[0];
+        SimObject& leader = *g.ships[0];
+        SimObject& enemy = *scenery->groups[1].ships[1];  // not its group's ship 0
+        leader.target = &enemy;
+        leader.pos = foundation::Add3(enemy.pos, {100, 0, 0});
+        g.ships[1]->pos = foundation::Add3(enemy.pos, {5000, 0, 0});
+        g.ships[2]->pos = foundation::Add3(enemy.pos, {9000, 0, 0});
+        for (int i = 0; i < 3; ++i) g.ships[i]->orderTarget = -1;
+        u.mission.groups[0].wingmanCursor = c.cursor;
+        EXPECT_TRUE(ExecuteRadioOrder(u, leader, c.code, c.toAll));
+        EXPECT_EQ(leader.orderCode, c.leaderCode);
+        EXPECT_EQ(g.ships[1]->orderCode, c.wingmenCode);
+        EXPECT_EQ(g.ships[1]->target, &enemy);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(g.ships[i]->orderTarget, c.orderTarget) << i;
+    }
 }
 
 TEST_F(GroupsTest, RoutePointsRaiseTheirEventAndMoveOn) {

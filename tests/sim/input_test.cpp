@@ -3,6 +3,7 @@
 #include "sim/cameras.h"
 #include "sim/film.h"
 #include "sim/input.h"
+#include "sim/motion.h"
 #include "sim_fixture.h"
 
 namespace sim::test {
@@ -182,13 +183,32 @@ TEST_F(InputTest, ShipCommands) {
     };
     SetTarget(universe.get(), player, Ship(1, 0));
     for (const Case& c : {Case{{kKeyBackspace}, 1}, Case{{KeyDigit(2)}, 3}, Case{{kKeyShift, KeyLetter('F')}, 18},
-                          Case{{KeyLetter('O')}, 11}, Case{{KeyLetter('G')}, 13}, Case{{kKeyButton1 + 2}, 1}}) {
+                          Case{{KeyLetter('O')}, 11}, Case{{KeyLetter('G')}, 13}, Case{{kKeyButton1 + 2}, 1},
+                          Case{{KeyLetter('E')}, 0}}) {  // the strike is an observer's alone
         for (int k : c.keys) Down(k);
         Tick();
         EXPECT_EQ(player->command, c.command) << c.keys.back();
         for (int k : c.keys) Up(k);
         Tick();
     }
+}
+
+// Key E gives an observer flown by the player its strike command, which the film carries.
+TEST_F(InputTest, ObserverStrikeKey) {
+    SimObject* observer = CreateObject(universe.get(), 0, 0, 0, 37);
+    ASSERT_NE(observer, nullptr);
+    observer->params[0] = 1;
+    observer->controller = kControlKeyboard;
+    for (bool shift : {false, true}) {
+        if (shift) Down(kKeyShift);
+        Down(KeyLetter('E'));
+        Tick();
+        EXPECT_EQ(observer->command, shift ? 0 : kCommandStrikeTarget) << shift;
+        Up(KeyLetter('E'));
+        if (shift) Up(kKeyShift);
+        Tick();
+    }
+    RemoveObject(universe.get(), observer);
 }
 
 TEST_F(InputTest, HardwareButtonsLastOneTick) {

@@ -4,6 +4,7 @@
 
 #include "combat_fixture.h"
 #include "platform/random.h"
+#include "sim/input.h"
 
 namespace sim::test {
 namespace {
@@ -131,6 +132,51 @@ TEST_F(MotionTest, CapitalShipReachesADestinationAboveAndBeside) {
         Orthonormalize(s);
     }
     EXPECT_TRUE(Near(s, (Vec3{20000, 30000, -25000}), 128));
+}
+
+// A capital ship's step moves along the heading it starts with; the turn toward its
+// destination shows in the next step's travel.
+TEST_F(MotionTest, CapitalShipMovesAlongTheHeadingItStartsWith) {
+    SimObject* s = Make(kCapitalRow);
+    s->params[0] = s->params[13] = 4000;
+    s->params[3] = 256;
+    s->throttle = 1;
+    s->rollInput = 0, s->pitchInput = 90000, s->yawInput = 0;  // above: the ship pitches up
+    CapitalMotion(u, s);
+    EXPECT_GT(s->pos.x, 0);
+    EXPECT_EQ(s->pos.y, 0);  // the first step still along +x
+    EXPECT_GT(s->orient.m[1], 0);
+    CapitalMotion(u, s);
+    EXPECT_GT(s->pos.y, 0);
+}
+
+// A jump's position is the single-precision sum from + delta * t^2, truncated once: far out,
+// where a float holds only even numbers, it lands on one.
+TEST_F(MotionTest, JumpPositionIsOneSinglePrecisionSum) {
+    struct Case {
+        int32_t from, to;
+        float progress;
+        int32_t at;
+    };
+    const Case cases[] = {
+        {100, 1100, 750.0f, 350},                  // t^2 = 1/4
+        {16777217, 16778217, 750.0f, 16777466},   // 2^24 + 1 is held as 2^24
+        {-16777217, -16776217, 750.0f, -16776966},
+        {0, 1000, 1500.0f, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        SimObject* s = Make(kCapitalRow);
+        s->jumpFrom = {c.from, 0, 0};
+        s->jumpTo = {c.to, 0, 0};
+        s->jumpState = 1;
+        s->jumpProgress = c.progress;
+        u->frameTime = 0;
+        AdvanceJump(u, s);
+        EXPECT_EQ(s->pos.x, c.at);
+        u->frameTime = 70;
+        RemoveObject(u, s);
+    }
 }
 
 TEST_F(MotionTest, CapitalShipStopModeHoldsStill) {
@@ -325,9 +371,55 @@ TEST_F(MotionTest, MissileSpendsItsFlightTime) {
     EXPECT_GT(m->pos.x, 0);
     MissileMotion(u, m);
     EXPECT_EQ(m->command, kCommandDestroyed);
-    EXPECT_EQ(target->incomingMissiles, 0);
     AdvanceDestruction(u, m);
+    EXPECT_EQ(target->incomingMissiles, 0);
     EXPECT_EQ(m->state, kSlotFree);  // spent: straight to phase 6 and removed
+}
+
+// The observer's step: keys 1 ... 5 set its throttle while a person flies it (a film carries
+// the throttle instead); its strike command, which key E gives and a film repeats, destroys
+// its target.
+TEST_F(MotionTest, ObserverKeysAndStrike) {
+    struct Case {
+        int32_t controller;
+        int digit;
+        int32_t command;
+        int32_t throttle;
+        bool targetDestroyed;
+    };
+    const Case cases[] = {
+        {kControlPlayer, 1, 0, 128, false},   {kControlKeyboard, 3, 0, 32, false},
+        {kControlStylus, 5, 0, 8, false},     {kControlFilm, 2, 0, 100, false},
+        {kControlPlayer, 0, 0, 100, false},   {kControlPlayer, 0, kCommandStrikeTarget, 100, true},
+        {kControlFilm, 0, kCommandStrikeTarget, 100, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.controller * 100 + c.digit);
+        SimObject* target = Make(kFighterRow, {0, 0, 5000});
+        SimObject* observer = Make(37);
+        observer->params[0] = 1;
+        observer->controller = c.controller;
+        observer->throttle = 100;
+        observer->target = target;
+        observer->command = c.command;
+        if (c.digit) SetSnapshotKey(*u, KeyDigit(c.digit), true);
+        OtherObjectStep(u, observer);
+        if (c.digit) SetSnapshotKey(*u, KeyDigit(c.digit), false);
+        EXPECT_EQ(observer->throttle, c.throttle);
+        EXPECT_EQ(target->command == kCommandDestroyed, c.targetDestroyed);
+        RemoveObject(u, observer);
+        RemoveObject(u, target);
+    }
+}
+
+TEST_F(MotionTest, PausedObserverFliesButDoesNotStrike) {
+    SimObject* target = Make(kFighterRow, {0, 0, 5000});
+    SimObject* observer = Make(37);
+    observer->params[0] = 1;
+    observer->target = target;
+    observer->command = kCommandStrikeTarget;
+    ObserverStep(u, observer);  // as the paused tick runs it
+    EXPECT_EQ(target->command, 0);
 }
 
 TEST_F(MotionTest, PlanetSpinsPerStep) {

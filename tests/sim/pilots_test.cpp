@@ -1,4 +1,6 @@
 // Computer pilots: authority, attack and evasion, targets, friendly fire, capital ships.
+#include <algorithm>
+
 #include "platform/random.h"
 #include "sim/events.h"
 #include "sim/groups.h"
@@ -208,6 +210,95 @@ TEST_F(PilotsTest, HitReactionEvadesAndTurnsOnTheAttacker) {
     HitReaction(u, ship, &enemy);
     EXPECT_EQ(ship.aiState, kPilotWait);
     EXPECT_EQ(ship.pitchInput, 0);
+}
+
+// What a bolt hit does to a computer pilot, by the class hit: fighters evade, a capital
+// ship keeps its orders (its evade state would mean no change for good).
+TEST_F(PilotsTest, HitReactionByClass) {
+    struct Case {
+        int row;
+        int32_t state;
+        int32_t stateAfter;
+    };
+    const Case cases[] = {
+        {kFighterRow, kPilotGoToPoint, kPilotEvade},
+        {kCapitalRow, kPilotRoute, kPilotRoute},
+        {kCapitalRow, kPilotTurrets, kPilotTurrets},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        Scenery* scenery = MakeScenery({{c.row, 1}, {kFighterRow, 1}});
+        Universe& u = Start(scenery);
+        SimObject& ship = *scenery->groups[0].ships[0];
+        SimObject& enemy = *scenery->groups[1].ships[0];
+        ship.aiState = c.state;
+        HitReaction(u, ship, &enemy);
+        EXPECT_EQ(ship.aiState, c.stateAfter);
+    }
+}
+
+// Formation flying of a wingman while its leader attacks, by the leader's group order.
+TEST_F(PilotsTest, WingmanJoinsTheLeadersAttackOnlyOnAGroupOrder) {
+    struct Case {
+        bool groupOrder;
+        int32_t wingmanAfter, leaderAfter;
+    };
+    // Without a group order (a radio target) the wingman keeps formation rather than
+    // re-forming the group and so calling its leader off.
+    const Case cases[] = {{true, kPilotAttack, kPilotAttack}, {false, kPilotFormation, kPilotAttack}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.groupOrder);
+        Scenery* scenery = MakeScenery({{kFighterRow, 2}, {kFighterRow, 1}});
+        Universe& u = Start(scenery);
+        SimObject& leader = *scenery->groups[0].ships[0];
+        SimObject& wingman = *scenery->groups[0].ships[1];
+        SimObject& enemy = *scenery->groups[1].ships[0];
+        leader.aiState = kPilotAttack;
+        leader.target = &enemy;
+        leader.orderTarget = c.groupOrder ? 1 : -1;
+        wingman.aiState = kPilotFormation;
+        FighterPilot(u, wingman);
+        EXPECT_EQ(wingman.aiState, c.wingmanAfter);
+        EXPECT_EQ(leader.aiState, c.leaderAfter);
+        EXPECT_EQ(wingman.target, c.groupOrder ? &enemy : nullptr);
+    }
+}
+
+// The target-ahead request's look target, record and select sound belong to the view that
+// follows the ship: a ship nobody watches chooses in silence.
+TEST_F(PilotsTest, TargetAheadSoundsOnlyForTheFollowedShip) {
+    for (bool followed : {true, false}) {
+        SCOPED_TRACE(followed);
+        Scenery* scenery = MakeScenery({{kFighterRow, 1}, {kFighterRow, 1}});
+        Universe& u = Start(scenery);
+        SimObject& ship = *scenery->groups[0].ships[0];
+        SimObject& ahead = *scenery->groups[1].ships[0];
+        ahead.pos = foundation::Add3(ship.pos, {3000, 0, 0});
+        u.views[0].followed = followed ? &ship : &ahead;
+        u.views[0].lookTarget = nullptr;
+        std::vector<int32_t> before = Playing(&u);
+        TargetAhead(u, ship);
+        EXPECT_EQ(ship.target, &ahead);
+        EXPECT_EQ(u.views[0].lookTarget, followed ? &ahead : nullptr);
+        std::vector<int32_t> sounds = Playing(&u);
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 5) - std::count(before.begin(), before.end(), 5),
+                  followed ? 1 : 0);
+    }
+}
+
+// The final approach leaves the tick's command alone (a pose change or a launch asked for
+// earlier in the tick stays).
+TEST_F(PilotsTest, FlyPreciseKeepsTheCommand) {
+    Scenery* scenery = MakeScenery({{kFighterRow, 1}});
+    Universe& u = Start(scenery);
+    SimObject& ship = *scenery->groups[0].ships[0];
+    for (Vec3 offset : {Vec3{0, 0, 0}, Vec3{0, 0, 900}}) {
+        ship.command = 12;
+        ship.fireLaser = 1;
+        FlyPrecise(u, ship, foundation::Add3(ship.pos, offset), 0);
+        EXPECT_EQ(ship.command, 12);
+        EXPECT_EQ(ship.fireLaser, 0);
+    }
 }
 
 TEST_F(PilotsTest, CapitalShipSteersByItsInputWords) {

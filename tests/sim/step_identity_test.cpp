@@ -321,9 +321,9 @@ TEST_F(StepIdentityTest, BusyFightReplaysTheRecordedStates) {
     EXPECT_GT(breaks, 0);
     EXPECT_GT(gone, 10);
     EXPECT_EQ(gFatalErrors, 0);
-    EXPECT_EQ(chain, 12752370833465797363ull);
-    EXPECT_EQ(OutcomeHash(), 1168588581751899836ull);
-    EXPECT_EQ(platform::RandState(), 872615509u);
+    EXPECT_EQ(chain, 11526652887204290368ull);
+    EXPECT_EQ(OutcomeHash(), 5642977361628417783ull);
+    EXPECT_EQ(platform::RandState(), 3462167041u);
 }
 
 }  // namespace

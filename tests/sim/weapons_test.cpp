@@ -82,6 +82,43 @@ TEST_F(WeaponsTest, NoGunMountsNoShotNoSound) {
     EXPECT_TRUE(Playing().empty());
 }
 
+// The shot's sound follows the trigger pull of a ship with guns, even when the object table
+// has no room left for the bolt; a ship without guns fires nothing and is silent.
+TEST_F(WeaponsTest, LaserSoundForEveryPullOfAShipWithGuns) {
+    struct Case {
+        bool guns, tableFull;
+        int bolts;
+        bool sound;
+    };
+    const Case cases[] = {{true, false, 1, true}, {true, true, 0, true}, {false, false, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guns * 10 + c.tableFull);
+        if (c.guns)
+            Mounts(kFighterRow, {{4, {0, 0, 64}}});
+        else
+            Mounts(kFighterRow, {});
+        SimObject* f = Make(kFighterRow);
+        u->views[0].followed = f;
+        f->params[40] = 20000;
+        f->params[34] = 0;
+        std::vector<SimObject*> fillers;
+        while (c.tableFull) {
+            SimObject* o = CreateObject(u, 0, 0, 90000, 37);
+            if (!o) break;
+            fillers.push_back(o);
+        }
+        const int boltsBefore = CountBolts();
+        const size_t soundsBefore = Playing(u).size();
+        FireLasers(u, f);
+        EXPECT_EQ(CountBolts() - boltsBefore, c.bolts);
+        EXPECT_EQ(Playing(u).size() > soundsBefore, c.sound);
+        for (SimObject* o : fillers) RemoveObject(u, o);
+        for (SimObject& o : u->objects)
+            if (o.state == kSlotBolt) RemoveObject(u, &o);
+        RemoveObject(u, f);
+    }
+}
+
 struct Launch : WeaponsTest {
     SimObject* f = nullptr;
     SimObject* t = nullptr;
@@ -242,6 +279,33 @@ TEST_F(Turrets, ShotAimsAtTheTargetAndReloads) {
     }
     TurretStep(u, capital);
     EXPECT_EQ(CountBolts(), 3);  // reloading
+}
+
+// A turret bolt's lifetime, by the shooter's class: a fighter's its guns' (index 12; its
+// index 24 is the drift), a capital ship's index 24; 2000 when the value is 0.
+TEST_F(Turrets, BoltLifetimeByTheShootersClass) {
+    struct Case {
+        bool fighterShoots;
+        int32_t at12, at24;
+        int32_t life;
+    };
+    const Case cases[] = {
+        {true, 1300, 77, 1300},
+        {true, 0, 77, 2000},
+        {false, 1300, 900, 900},
+        {false, 1300, 0, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at12 + c.at24);
+        SimObject* shooter = c.fighterShoots ? fighter : capital;
+        SimObject* target = enemyFighter;
+        shooter->params[12] = c.at12;
+        shooter->params[24] = c.at24;
+        TurretFire(u, shooter, target->groupRef, 0);
+        ASSERT_EQ(Newest()->state, kSlotBolt);
+        EXPECT_EQ(Newest()->lifeLeft, c.life);
+        RemoveObject(u, Newest());
+    }
 }
 
 TEST_F(Turrets, RemovedTargetIsClearedEverywhere) {
