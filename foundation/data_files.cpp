@@ -82,7 +82,8 @@ std::string_view FilePart(std::string_view path) {
 int FindIndex(std::string_view name) {
     const auto& directory = D().directory;
     for (size_t i = 0; i < directory.size(); ++i) {
-        if (platform::EqualNoCase(directory[i].name, name)) return static_cast<int>(i);
+        if (directory[i].nameProblem.empty() && platform::EqualNoCase(directory[i].name, name))
+            return static_cast<int>(i);
     }
     return -1;
 }
