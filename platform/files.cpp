@@ -167,6 +167,30 @@ bool WriteNew(const std::string& native, const void* data, size_t size) {
     return ok;
 }
 
+bool KeepDamagedCopy(const std::string& path, const std::vector<uint8_t>* content, std::string* keptAs) {
+    constexpr int kMaxCopies = 100;
+    for (int n = 0; n < kMaxCopies; ++n) {
+        std::string keep = path + ".damaged" + (n == 0 ? "" : "." + std::to_string(n));
+        if (Exists(keep)) {
+            std::vector<uint8_t> kept;
+            if (content && IsFile(keep) && ReadWhole(keep, &kept, int64_t(content->size()), nullptr) &&
+                kept == *content) {
+                if (keptAs) *keptAs = keep;
+                return true;
+            }
+            continue;
+        }
+        // A file too large to hold in memory is linked: its name then keeps it whole.
+        bool ok = content ? WriteNew(keep, content->data(), content->size()) : ::link(path.c_str(), keep.c_str()) == 0;
+        if (ok) {
+            if (keptAs) *keptAs = keep;
+            return true;
+        }
+        if (!Exists(keep)) return false;  // else another program took the name first
+    }
+    return false;
+}
+
 int Lock(const std::string& lockPath) {
     int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, DefaultFileMode());
     if (fd < 0) return -1;
@@ -320,6 +344,13 @@ bool ReadWholeFile(std::string_view path, std::vector<uint8_t>* bytes) {
 
 bool ReadWholeFile(std::string_view path, std::vector<uint8_t>* bytes, int64_t maxSize, std::string* why) {
     return native::ReadWhole(NativePath(path), bytes, maxSize, why);
+}
+
+bool KeepDamagedCopy(std::string_view path, const std::vector<uint8_t>* content, std::string* keptAs) {
+    std::string kept;
+    bool ok = native::KeepDamagedCopy(NativePath(path), content, &kept);
+    if (ok && keptAs) *keptAs = Utf8ToCp1252(kept);
+    return ok;
 }
 
 void RemoveStaleTemporaries(std::string_view path, int minAgeSeconds) {

@@ -24,6 +24,7 @@ bool Exists(const std::string& path);  // anything of that name, a dangling link
 std::string Resolved(const std::string& path);
 // Writes a new file that must not exist yet, in full and flushed; false leaves none behind.
 bool WriteNew(const std::string& path, const void* data, size_t size);
+bool KeepDamagedCopy(const std::string& path, const std::vector<uint8_t>* content, std::string* keptAs);
 // An exclusive lock (flock) on the file `lockPath`, created if missing: -1 when it cannot be
 // had. Unlock closes it.
 int Lock(const std::string& lockPath);

@@ -266,7 +266,6 @@ std::vector<SettingsSection> ParseSettings(std::string_view utf8, std::string_vi
 namespace {
 
 constexpr int64_t kMaxSettingsFile = 1 << 20;  // far above any real settings file
-constexpr int kMaxDamagedCopies = 100;
 
 enum class ReadResult { Read, Missing, Failed };
 
@@ -281,28 +280,6 @@ ReadResult ReadText(const std::string& path, std::string* utf8) {
     }
     utf8->assign(bytes.begin(), bytes.end());
     return ReadResult::Read;
-}
-
-// Keeps the damaged original under a name of its own (settings.ini.damaged, .damaged.1 ...),
-// unless a copy of the same bytes is already kept. False when it could not be kept whole.
-bool KeepDamagedCopy(const std::string& path, const std::string& original) {
-    for (int n = 0; n < kMaxDamagedCopies; ++n) {
-        std::string keep = path + ".damaged" + (n == 0 ? "" : "." + std::to_string(n));
-        if (native::Exists(keep)) {
-            std::vector<uint8_t> kept;
-            if (native::IsFile(keep) && native::ReadWhole(keep, &kept, kMaxSettingsFile, nullptr) &&
-                std::string(kept.begin(), kept.end()) == original)
-                return true;
-            continue;
-        }
-        if (native::WriteNew(keep, original.data(), original.size())) {
-            LogWarning("the damaged settings file was kept as %s", keep.c_str());
-            return true;
-        }
-        if (native::Exists(keep)) continue;  // another writer took the name first
-        return false;
-    }
-    return false;
 }
 
 void Load(Store& store) {
@@ -352,10 +329,13 @@ bool Save(Store& store, std::string_view section, std::string_view name, std::st
     }
     bool damaged = false;
     ParseSettings(utf8, path, &damaged);
-    if (damaged && !KeepDamagedCopy(path, utf8)) {
+    std::vector<uint8_t> original(utf8.begin(), utf8.end());
+    std::string keptAs;
+    if (damaged && !native::KeepDamagedCopy(path, &original, &keptAs)) {
         native::Unlock(lock);
         return fail("cannot keep a whole copy of the damaged " + path + ", so it is not replaced");
     }
+    if (damaged) LogWarning("the damaged settings file is kept as %s", keptAs.c_str());
     std::string text = Cp1252ToUtf8(SetValueInText(Utf8ToCp1252(utf8), section, name, value));
     bool ok = native::ReplaceAtomically(path, text.data(), text.size(), store.hook);
     native::Unlock(lock);
