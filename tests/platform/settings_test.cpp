@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -62,6 +64,32 @@ TEST_F(Settings, ReadingNeverWrites) {
         } else {
             EXPECT_FALSE(std::filesystem::exists(ConfigFolder()));
         }
+    }
+}
+
+// A settings file far too large, or one that is no regular file, gives the defaults and is
+// never replaced; nothing waits on a FIFO.
+TEST_F(Settings, AFileThatCannotBeReadIsLeftAlone) {
+    for (bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "fifo" : "100 GB");
+        std::filesystem::remove_all(dir.path() + "/orvex");
+        SetConfigFolder(dir.path() + "/orvex");
+        std::filesystem::create_directories(ConfigFolder());
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(SettingsFilePath().c_str(), 0600), 0);
+        } else {
+            std::ofstream(SettingsFilePath()) << "[MISC]\nHUD=2\n";
+            std::filesystem::resize_file(SettingsFilePath(), uint64_t(100) << 30);  // sparse
+        }
+        std::string value;
+        EXPECT_FALSE(ReadSettingValue("MISC", "HUD", &value));
+        EXPECT_FALSE(WriteSettingValue("MISC", "HUD", "3"));
+        if (fifo) {
+            EXPECT_TRUE(std::filesystem::is_fifo(SettingsFilePath()));
+        } else {
+            EXPECT_EQ(std::filesystem::file_size(SettingsFilePath()), uint64_t(100) << 30);
+        }
+        EXPECT_FALSE(gWarnings.empty());
     }
 }
 
