@@ -132,21 +132,28 @@ Pilot NewPilot(std::string_view name) {
 
 void LoadRoster() {
     gRoster = Roster{};
+    platform::RemoveStaleTemporaries(RosterPath());
     std::vector<uint8_t> bytes;
     if (!ReadDataFile(kRosterFileName, &bytes)) return;  // no roster yet
     std::string why;
-    if (!ParseRoster(bytes.data(), bytes.size(), &gRoster, &why)) {
-        std::string backup = RosterPath() + ".bak";
-        bool kept = platform::ReplaceFileAtomically(backup, bytes.data(), bytes.size());
+    const size_t largest = 4 + static_cast<size_t>(kMaxPilots) * kPilotBytes;
+    bool tooLarge = bytes.size() > largest;  // only the beginning of it was read
+    bool parsed = ParseRoster(bytes.data(), std::min(bytes.size(), largest), &gRoster, &why);
+    if (tooLarge) why = "larger than a roster of " + std::to_string(kMaxPilots) + " pilots";
+    if (!parsed || tooLarge) {
+        std::string keptAs;
+        bool kept = platform::KeepDamagedCopy(RosterPath(), tooLarge ? nullptr : &bytes, &keptAs);
+        gRoster.keepFile = !kept;
         platform::LogWarning("%s: damaged pilot roster (%s); %s", kRosterFileName, why.c_str(),
-                             kept ? ("a copy is kept as " + backup).c_str() : "no copy could be kept");
+                             kept ? ("a copy is kept as " + keptAs).c_str()
+                                  : "no copy could be kept, so it is never replaced");
     }
 }
 
 bool SaveRoster() {
     std::vector<uint8_t> bytes = RosterBytes(gRoster);
     std::string path = RosterPath();
-    if (platform::ReplaceFileAtomically(path, bytes.data(), bytes.size())) return true;
+    if (!gRoster.keepFile && platform::ReplaceFileAtomically(path, bytes.data(), bytes.size())) return true;
     std::string text = "Cannot save the pilots to " + path;
     foundation::ShowError(text);
     return false;

@@ -36,6 +36,7 @@ static_assert(sizeof(Pilot) == kPilotBytes);
 struct Roster {
     int32_t pilotCount = 0;  // 0 ... 99
     Pilot pilots[kRosterSlots] = {};
+    bool keepFile = false;  // the file is damaged and no copy of it could be kept: never replace it
 };
 
 // What one mission adds to a pilot (the debriefing's sums).

@@ -692,6 +692,23 @@ std::string SceneryToJson(const Scenery& s) {
     return CompactNumberLists(j.dump(2, ' ', false, Json::error_handler_t::replace)) + "\n";
 }
 
+bool CheckSceneryReferences(const Scenery& s, std::string* why) {
+    for (int i = 0; i < std::clamp(s.goalCount, 0, kMaxGoals); ++i) {
+        const Goal& goal = s.goals[i];
+        // Kinds 4 and 5 name a variable; the others a group and a ship, or none (-1).
+        if (goal.kind < 0 || goal.kind > 6 || goal.kind == 4 || goal.kind == 5 || goal.reference == -1) continue;
+        int32_t group = static_cast<int32_t>(static_cast<uint32_t>(goal.reference) & 0xFFFF);
+        if (group >= s.groupCount) {
+            if (why) {
+                *why = "goals[" + std::to_string(i) + "].ref: group " + std::to_string(group) + " does not exist (" +
+                       std::to_string(s.groupCount) + " groups)";
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
 bool SceneryFromJson(std::string_view text, Scenery* scenery, std::string* why) {
     sceneryRelease(*scenery);
     sceneryInit(*scenery);
@@ -702,7 +719,7 @@ bool SceneryFromJson(std::string_view text, Scenery* scenery, std::string* why) 
     }
     Json j = Json::parse(text.begin(), text.end(), nullptr, false);
     In in{why};
-    if (j.is_discarded() || !ReadScenery(in, j, *scenery)) {
+    if (j.is_discarded() || !ReadScenery(in, j, *scenery) || !CheckSceneryReferences(*scenery, why)) {
         if (why && why->empty()) *why = "not valid JSON";
         sceneryRelease(*scenery);
         sceneryInit(*scenery);

@@ -20,8 +20,12 @@ std::string SceneryToJson(const Scenery& scenery);
 // Builds a scenery from JSON text; false with *why (a JSON path and what is wrong) when the
 // text is not valid JSON, a field is unknown or of the wrong kind, a number does not fit
 // its field, a text is too long for its field, or a count passes its limit. The scenery is
-// then left empty.
+// then left empty, as it is when a reference cannot resolve (CheckSceneryReferences).
 bool SceneryFromJson(std::string_view text, Scenery* scenery, std::string* why);
+
+// True when every goal that names a group names one the scenery has; else false with *why
+// (which goal and what it names).
+bool CheckSceneryReferences(const Scenery& scenery, std::string* why);
 
 // Name of a group order, trigger, action or goal kind; nullptr when the kind has none.
 const char* OrderKindName(int kind);

@@ -82,7 +82,8 @@ std::string_view FilePart(std::string_view path) {
 int FindIndex(std::string_view name) {
     const auto& directory = D().directory;
     for (size_t i = 0; i < directory.size(); ++i) {
-        if (platform::EqualNoCase(directory[i].name, name)) return static_cast<int>(i);
+        if (directory[i].nameProblem.empty() && platform::EqualNoCase(directory[i].name, name))
+            return static_cast<int>(i);
     }
     return -1;
 }
@@ -129,6 +130,20 @@ void InitFolders() {
     }
     d.mainFolder = folder;
     d.filmsFolder = folder + "flis\\";
+}
+
+bool CheckDataFolder(std::string* why) {
+    const DataFiles& d = D();
+    if (d.store != platform::kInvalidFile) return true;
+    std::string store = d.mainFolder + "orvex.sto";
+    std::string shown = platform::Cp1252ToUtf8(d.mainFolder.empty() ? std::string("the current folder") : d.mainFolder);
+    if (why) {
+        *why = platform::FileExists(store)
+                       ? "the game's data in " + shown + " is damaged (orvex.sto cannot be opened as a store)"
+                       : "the game's data (orvex.sto) is not in " + shown +
+                                 "; run the game from its folder or set PATH MAIN-PATH in the settings";
+    }
+    return false;
 }
 
 void SetAltFolder(std::string_view path) {
@@ -279,7 +294,9 @@ void CloseDataFile(platform::FileHandle file) {
 platform::FileHandle OpenDataFileWithWarning(std::string_view name, int mode) {
     platform::FileHandle file = OpenDataFile(name, mode);
     if (file == platform::kInvalidFile) {
-        std::string text = FormatTexts(LanguageText(kStringFileNotFound), {D().mainFolder, name});
+        // A path that was never looked up in the game folder is shown as it was given.
+        std::string_view folder = IsAbsolute(name) ? std::string_view() : std::string_view(D().mainFolder);
+        std::string text = FormatTexts(LanguageText(kStringFileNotFound), {folder, name});
         platform::MessageBox(ErrorOwnerWindow(), text, "Error fatal",
                              platform::kBoxOk | platform::kBoxIconStop);
     }

@@ -33,6 +33,10 @@ const std::string& FilmsFolder();
 // Sets MainFolder and FilmsFolder (a missing trailing '\' is added to MAIN-PATH).
 void InitFolders();
 
+// After OpenPackedStore: true when the game's data is there (the store of MainFolder opened).
+// False with one line naming the folder looked in, for the program to show once and stop.
+bool CheckDataFolder(std::string* why);
+
 // Fills the one alternative-folder slot (absolute, or relative to the main folder; expected
 // to end with '\') and makes AltFolderCount 1 for the rest of the run.
 void SetAltFolder(std::string_view path);

@@ -1,5 +1,7 @@
 #include "foundation/store_format.h"
 
+#include "foundation/store_writer.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -276,7 +278,10 @@ bool ReadStoreDirectory(const StoreReadFn& read, std::vector<StoreDirectoryEntry
             if (problem) *problem = "the directory is cut short";
             return true;
         }
-        entries->push_back({std::string(name, length), U32(offset)});
+        StoreDirectoryEntry entry{std::string(name, length), U32(offset), {}};
+        if (!ValidStoreName(entry.name, &entry.nameProblem) && entry.nameProblem.empty())
+            entry.nameProblem = "not a valid entry name";
+        entries->push_back(std::move(entry));
     }
 }
 

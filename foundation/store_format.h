@@ -35,6 +35,7 @@ constexpr int kMaxStoreName = 127;             // bytes of an entry name
 struct StoreDirectoryEntry {
     std::string name;     // Windows-1252, 1 ... 127 bytes
     uint32_t offset = 0;  // absolute position of the entry's data
+    std::string nameProblem;  // why the name is not one the writer accepts; empty when sound
 };
 
 // Random-access reads: bytes read into `buffer` (fewer at the end of the data, -1 on error).
@@ -92,7 +93,8 @@ struct StoreDecoder {
 
 // Reads the header and the directory. False when the header cannot be read or the signature
 // is wrong (entries left empty). A directory that is cut short or runs past the end keeps
-// the records read before the damage and sets `problem`.
+// the records read before the damage and sets `problem`. Each name is checked by the writer's
+// rule (ValidStoreName); a name that breaks it keeps its record with `nameProblem` set.
 bool ReadStoreDirectory(const StoreReadFn& read, std::vector<StoreDirectoryEntry>* entries,
                         std::string* problem);
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/data_files.h"
+#include "foundation/errors.h"
 #include "foundation/engine.h"
 #include "foundation/language.h"
 #include "foundation/options.h"
@@ -39,6 +40,11 @@ int FlyMission(const std::string& path, const MessageLoop& loop) {
     // Boxes are drawn as dialogs of the window system, in the controls' fonts.
     ui::LoadStockFonts();
     ui::InstallMessageBoxes();
+    if (std::string missing; !foundation::CheckDataFolder(&missing)) {
+        std::fprintf(stderr, "orvex: %s\n", missing.c_str());
+        foundation::ShowError(missing);
+        return 1;
+    }
     foundation::Options options;
     foundation::LoadOptions(options);
     foundation::ApplyOptions(options);

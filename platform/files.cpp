@@ -2,14 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <ctime>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/files_native.h"
 #include "platform/text.h"
@@ -29,11 +33,6 @@ mode_t DefaultFileMode() {
 bool IsDirectory(const std::string& native) {
     struct stat st {};
     return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool Exists(const std::string& native) {
-    struct stat st {};
-    return ::lstat(native.c_str(), &st) == 0;
 }
 
 // The entry of `folder` whose name equals `name` without regard to case, or empty.
@@ -71,7 +70,7 @@ std::string NativePath(std::string_view path) {
         std::string folder = out.empty() ? "." : out;
         if (resolving && component != "." && component != "..") {
             std::string candidate = (out.empty() ? "" : out) + component;
-            if (!Exists(candidate)) {
+            if (!native::Exists(candidate)) {
                 std::string match = FindNoCase(folder, component);
                 if (match.empty()) {
                     resolving = false;  // later components cannot exist either
@@ -105,14 +104,131 @@ FileHandle Open(const std::string& native, FileMode mode) {
 }
 
 bool ReadWhole(const std::string& native, std::vector<uint8_t>* bytes) {
-    FileHandle file = Open(native, FileMode::Read);
-    if (file == kInvalidFile) return false;
-    int64_t size = FileSize(file);
-    std::vector<uint8_t> data(size > 0 ? static_cast<size_t>(size) : 0);
-    bool ok = size >= 0 && ReadFile(file, data.data(), size) == size;
-    CloseFile(file);
-    if (ok) *bytes = std::move(data);
+    return ReadWhole(native, bytes, kDefaultReadLimit, nullptr);
+}
+
+bool ReadWhole(const std::string& native, std::vector<uint8_t>* bytes, int64_t maxSize, std::string* why) {
+    auto fail = [&](const std::string& reason) {
+        if (why) *why = native + ": " + reason;
+        return false;
+    };
+    // Non-blocking, so a FIFO without a writer is refused rather than waited on.
+    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return fail(errno == ENOENT ? "no such file" : "cannot be opened");
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail("not a regular file");
+    }
+    if (st.st_size > maxSize) {
+        ::close(fd);
+        return fail("larger than " + std::to_string(maxSize) + " bytes, the most this file can hold");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::vector<uint8_t> data(static_cast<size_t>(st.st_size));
+    int64_t got = ReadFile(fd, data.data(), st.st_size);
+    // One byte more tells a file that grew since fstat.
+    uint8_t extra;
+    bool ok = got == st.st_size && ReadFile(fd, &extra, 1) == 0;
+    ::close(fd);
+    if (!ok) return fail("cannot be read whole");
+    *bytes = std::move(data);
+    return true;
+}
+
+bool Exists(const std::string& native) {
+    struct stat st {};
+    return ::lstat(native.c_str(), &st) == 0;
+}
+
+std::string Resolved(const std::string& native) {
+    std::string path = native;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        char target[PATH_MAX];
+        ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+        if (n <= 0) return path;
+        std::string next(target, static_cast<size_t>(n));
+        size_t slash = path.rfind('/');
+        if (next[0] != '/' && slash != std::string::npos) next = path.substr(0, slash + 1) + next;
+        path = next;
+    }
+    return path;
+}
+
+bool WriteNew(const std::string& native, const void* data, size_t size) {
+    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, DefaultFileMode());
+    if (fd < 0) return false;
+    bool ok = WriteFile(fd, data, static_cast<int64_t>(size)) == static_cast<int64_t>(size);
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) ::unlink(native.c_str());
     return ok;
+}
+
+bool KeepDamagedCopy(const std::string& path, const std::vector<uint8_t>* content, std::string* keptAs) {
+    constexpr int kMaxCopies = 100;
+    for (int n = 0; n < kMaxCopies; ++n) {
+        std::string keep = path + ".damaged" + (n == 0 ? "" : "." + std::to_string(n));
+        if (Exists(keep)) {
+            std::vector<uint8_t> kept;
+            if (content && IsFile(keep) && ReadWhole(keep, &kept, int64_t(content->size()), nullptr) &&
+                kept == *content) {
+                if (keptAs) *keptAs = keep;
+                return true;
+            }
+            continue;
+        }
+        // A file too large to hold in memory is linked: its name then keeps it whole.
+        bool ok = content ? WriteNew(keep, content->data(), content->size()) : ::link(path.c_str(), keep.c_str()) == 0;
+        if (ok) {
+            if (keptAs) *keptAs = keep;
+            return true;
+        }
+        if (!Exists(keep)) return false;  // else another program took the name first
+    }
+    return false;
+}
+
+int Lock(const std::string& lockPath) {
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, DefaultFileMode());
+    if (fd < 0) return -1;
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
+void Unlock(int lock) {
+    if (lock >= 0) ::close(lock);
+}
+
+void RemoveStaleTemporaries(const std::string& target, int minAgeSeconds) {
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const time_t now = ::time(nullptr);
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        // mkstemp's pattern: the name, a dot and six letters or digits.
+        if (name.size() != base.size() + 7 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '.')
+            continue;
+        bool pattern = std::all_of(name.begin() + long(base.size()) + 1, name.end(),
+                                   [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+        if (!pattern) continue;
+        std::string path = (slash == std::string::npos ? "" : folder) + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (now - st.st_mtime < minAgeSeconds) continue;  // a write in progress elsewhere
+        ::unlink(path.c_str());
+    }
+    ::closedir(dir);
 }
 
 bool WriteWhole(const std::string& native, const void* data, size_t size) {
@@ -224,6 +340,21 @@ void CloseFile(FileHandle file) {
 
 bool ReadWholeFile(std::string_view path, std::vector<uint8_t>* bytes) {
     return native::ReadWhole(NativePath(path), bytes);
+}
+
+bool ReadWholeFile(std::string_view path, std::vector<uint8_t>* bytes, int64_t maxSize, std::string* why) {
+    return native::ReadWhole(NativePath(path), bytes, maxSize, why);
+}
+
+bool KeepDamagedCopy(std::string_view path, const std::vector<uint8_t>* content, std::string* keptAs) {
+    std::string kept;
+    bool ok = native::KeepDamagedCopy(NativePath(path), content, &kept);
+    if (ok && keptAs) *keptAs = Utf8ToCp1252(kept);
+    return ok;
+}
+
+void RemoveStaleTemporaries(std::string_view path, int minAgeSeconds) {
+    native::RemoveStaleTemporaries(NativePath(path), minAgeSeconds);
 }
 
 bool WriteWholeFile(std::string_view path, const void* data, size_t size) {

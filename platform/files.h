@@ -42,6 +42,24 @@ void CloseFile(FileHandle file);
 
 // Whole-file helpers for tools and loaders; false when the file cannot be read or written.
 bool ReadWholeFile(std::string_view path, std::vector<uint8_t>* bytes);
+
+// The largest file the two-argument ReadWholeFile takes; each format passes its own cap.
+constexpr int64_t kDefaultReadLimit = int64_t(1) << 30;
+
+// Reads a regular file of at most `maxSize` bytes. False with *why (may be null) when it is
+// missing, is not a regular file (a folder, a FIFO, a device: never waited on), is larger,
+// or cannot be read; nothing is allocated before its size is known to fit.
+bool ReadWholeFile(std::string_view path, std::vector<uint8_t>* bytes, int64_t maxSize, std::string* why);
+
+// Keeps a damaged file before it is replaced, under a name of its own: "<path>.damaged",
+// then ".damaged.1" ... (an earlier copy is never overwritten; a copy of the same bytes
+// already kept counts). `content`, the file's bytes, is written out in full; without it (a file
+// too large to hold) the file is linked to the new name. False when no whole copy was kept.
+bool KeepDamagedCopy(std::string_view path, const std::vector<uint8_t>* content, std::string* keptAs);
+
+// Removes the temporaries that an interrupted ReplaceFileAtomically of `path` left beside
+// it ("<name>.XXXXXX", older than `minAgeSeconds`); other files are never touched.
+void RemoveStaleTemporaries(std::string_view path, int minAgeSeconds = 60);
 bool WriteWholeFile(std::string_view path, const void* data, size_t size);
 
 // Writes a whole file safely: a new file beside it, flushed, then renamed over the old one,

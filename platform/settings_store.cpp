@@ -1,5 +1,8 @@
 #include "platform/settings_store.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "platform/files_native.h"
@@ -16,7 +19,6 @@ struct Store {
     bool damaged = false;         // the file on disk had lines we could not read
     bool warnedWrite = false;
     std::string folder;           // native, UTF-8
-    std::string damagedText;      // the original bytes of a damaged file, kept until the first write
     std::vector<SettingsSection> sections;
     bool (*hook)() = nullptr;
 };
@@ -34,7 +36,11 @@ std::string DefaultFolder() {
     if (const char* home = std::getenv("HOME"); home && *home) {
         return std::string(home) + "/.config/orvex";
     }
-    return ".orvex";
+    // Without HOME the account's own home folder, never the current folder.
+    if (const passwd* account = ::getpwuid(::getuid()); account && account->pw_dir && *account->pw_dir) {
+        return std::string(account->pw_dir) + "/.config/orvex";
+    }
+    return "/tmp/orvex-" + std::to_string(::getuid());
 }
 
 std::string Trim(std::string_view text) {
@@ -107,6 +113,111 @@ SettingsSection* FindSection(Store& store, std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+// What one line of the file says.
+struct Line {
+    enum Kind { Blank, Header, Value, Bad } kind = Blank;
+    std::string name;   // of the section or the value
+    std::string value;
+    bool damaged = false;  // a header read despite a fault (no closing bracket)
+};
+
+Line ReadLine(const std::string& raw) {
+    Line out;
+    std::string line = Trim(raw);
+    if (line.empty() || line[0] == ';' || line[0] == '#') return out;
+    if (line[0] == '[') {
+        bool closed = line.back() == ']';
+        std::string name = Trim(std::string_view(line).substr(1, line.size() - 1 - closed));
+        out.kind = name.empty() ? Line::Bad : Line::Header;
+        out.name = name;
+        out.damaged = !closed;
+        return out;
+    }
+    size_t eq = line.find('=');
+    out.kind = Line::Bad;
+    if (eq == std::string::npos) return out;
+    out.name = Trim(std::string_view(line).substr(0, eq));
+    out.value = Trim(std::string_view(line).substr(eq + 1));
+    if (out.name.empty()) return out;
+    if (!out.value.empty() && out.value.front() == '"') {
+        std::string unquoted;
+        if (!Unquote(out.value, &unquoted)) return out;
+        out.value = unquoted;
+    }
+    out.kind = Line::Value;
+    return out;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return lines;
+}
+
+std::string ValueLine(std::string_view name, std::string_view value) {
+    return std::string(name) + "=" + (NeedsQuotes(value) ? Quote(value) : std::string(value));
+}
+
+// The file's text with one value set: its line replaced where it stands, else added at the
+// end of its section, else in a new section at the end. Every other line, comments and
+// lines that cannot be read included, stays as it was.
+std::string SetValueInText(const std::string& text, std::string_view section, std::string_view name,
+                           std::string_view value) {
+    std::vector<std::string> lines = SplitLines(text);
+    // Lines that cannot be read become comments, so the file reads whole from now on and
+    // their text stays for the user (the original is kept whole beside it).
+    bool inAnySection = false;
+    for (std::string& raw : lines) {
+        Line l = ReadLine(raw);
+        if (l.kind == Line::Header) {
+            inAnySection = true;
+            if (l.damaged) raw = "[" + l.name + "]";
+        } else if (l.kind == Line::Bad || (l.kind == Line::Value && !inAnySection)) {
+            if (Trim(raw).front() == '[') inAnySection = false;
+            raw = "; unreadable: " + raw;
+        }
+    }
+    bool inSection = false;
+    bool replaced = false;
+    size_t insertAt = std::string::npos;  // after the last line of the section seen last
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Line l = ReadLine(lines[i]);
+        if (l.kind == Line::Header || (l.kind == Line::Bad && Trim(lines[i]).front() == '[')) {
+            inSection = l.kind == Line::Header && EqualNoCase(l.name, section);
+            if (inSection) insertAt = i + 1;
+            continue;
+        }
+        if (!inSection) continue;
+        if (l.kind == Line::Value && EqualNoCase(l.name, name)) {
+            lines[i] = ValueLine(name, value);  // a later line wins on reading: all agree
+            replaced = true;
+        }
+        if (l.kind != Line::Blank) insertAt = i + 1;
+    }
+    if (!replaced) {
+        if (insertAt != std::string::npos) {
+            lines.insert(lines.begin() + long(insertAt), ValueLine(name, value));
+        } else {
+            if (!lines.empty() && !Trim(lines.back()).empty()) lines.push_back("");
+            lines.push_back("[" + std::string(section) + "]");
+            lines.push_back(ValueLine(name, value));
+        }
+    }
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
+}
+
+}  // namespace
+
 std::vector<SettingsSection> ParseSettings(std::string_view utf8, std::string_view fileName,
                                            bool* damaged) {
     std::vector<SettingsSection> sections;
@@ -114,57 +225,62 @@ std::vector<SettingsSection> ParseSettings(std::string_view utf8, std::string_vi
     std::string text = Utf8ToCp1252(utf8);
     std::string where(fileName);
     SettingsSection* current = nullptr;
-    size_t pos = 0;
     int lineNumber = 0;
-    while (pos <= text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = Trim(std::string_view(text).substr(pos, end - pos));
+    for (const std::string& raw : SplitLines(text)) {
         ++lineNumber;
-        pos = end + 1;
-        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-        if (line[0] == '[') {
-            std::string name = Trim(std::string_view(line).substr(1, line.size() - 1 - (line.back() == ']')));
-            if (line.back() != ']' || name.empty()) {
-                LogWarning("%s:%d: unreadable section line ignored", where.c_str(), lineNumber);
+        Line line = ReadLine(raw);
+        if (line.kind == Line::Blank) continue;
+        if (line.kind == Line::Header) {
+            if (line.damaged) {
+                LogWarning("%s:%d: section line without its ']' read as [%s]", where.c_str(), lineNumber,
+                           line.name.c_str());
                 *damaged = true;
-                current = nullptr;
-                continue;
             }
-            current = FindIn(sections, name);
+            current = FindIn(sections, line.name);
             if (!current) {
-                sections.push_back({name, {}});
+                sections.push_back({line.name, {}});
                 current = &sections.back();
             }
             continue;
         }
-        size_t eq = line.find('=');
-        std::string name = eq == std::string::npos ? "" : Trim(std::string_view(line).substr(0, eq));
-        std::string value = eq == std::string::npos ? "" : Trim(std::string_view(line).substr(eq + 1));
-        bool ok = current && !name.empty();
-        if (ok && !value.empty() && value.front() == '"') {
-            std::string unquoted;
-            ok = Unquote(value, &unquoted);
-            value = unquoted;
-        }
-        if (!ok) {
-            LogWarning("%s:%d: unreadable setting ignored", where.c_str(), lineNumber);
+        if (line.kind == Line::Bad || !current) {
+            bool header = Trim(raw).front() == '[';
+            LogWarning("%s:%d: unreadable %s ignored (kept in the file)", where.c_str(), lineNumber,
+                       header ? "section line" : "setting");
             *damaged = true;
+            if (header) current = nullptr;
             continue;
         }
         bool replaced = false;
         for (auto& entry : current->second) {
-            if (EqualNoCase(entry.first, name)) {
-                entry.second = value;  // a later line wins, as a later write would
+            if (EqualNoCase(entry.first, line.name)) {
+                entry.second = line.value;  // a later line wins, as a later write would
                 replaced = true;
             }
         }
-        if (!replaced) current->second.push_back({name, value});
+        if (!replaced) current->second.push_back({line.name, line.value});
     }
     return sections;
 }
 
 namespace {
+
+constexpr int64_t kMaxSettingsFile = 1 << 20;  // far above any real settings file
+
+enum class ReadResult { Read, Missing, Failed };
+
+ReadResult ReadText(const std::string& path, std::string* utf8) {
+    utf8->clear();
+    if (!native::Exists(path)) return ReadResult::Missing;
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!native::ReadWhole(path, &bytes, kMaxSettingsFile, &why)) {
+        LogWarning("%s", why.c_str());
+        return ReadResult::Failed;
+    }
+    utf8->assign(bytes.begin(), bytes.end());
+    return ReadResult::Read;
+}
 
 void Load(Store& store) {
     if (store.loaded) return;
@@ -173,57 +289,62 @@ void Load(Store& store) {
         store.folder = DefaultFolder();
         store.folderChosen = true;
     }
-    store.folderUsable = native::CreateFolders(store.folder, false);
-    if (!store.folderUsable) {
-        LogWarning("cannot create the configuration folder %s; settings are not kept this run",
-                   store.folder.c_str());
-        return;
-    }
-    std::string path = SettingsFilePath();
-    std::vector<uint8_t> bytes;
-    if (!native::IsFile(path)) return;
-    if (!native::ReadWhole(path, &bytes)) {
+    // Reading never creates anything; a missing folder is made by the first write.
+    store.folderUsable = true;
+    std::string path = native::Resolved(SettingsFilePath());
+    native::RemoveStaleTemporaries(path, 60);
+    std::string utf8;
+    ReadResult r = ReadText(path, &utf8);
+    if (r == ReadResult::Failed) {
         // Writing now would replace a file we could not even read: keep changes in memory.
         LogWarning("cannot read %s; the default settings are used and changes are not saved",
                    path.c_str());
         store.folderUsable = false;
         return;
     }
-    std::string utf8(bytes.begin(), bytes.end());
     store.sections = ParseSettings(utf8, path, &store.damaged);
-    if (store.damaged) {
-        store.damagedText = utf8;
-        LogWarning("%s is damaged; what could be read is used", path.c_str());
-    }
+    if (store.damaged) LogWarning("%s is damaged; what could be read is used", path.c_str());
 }
 
-bool Save(Store& store) {
+// Sets one value in the file: under the lock, the file as it is now is read again and only
+// that value's line changes, so two writers lose nothing of each other's.
+bool Save(Store& store, std::string_view section, std::string_view name, std::string_view value) {
     if (!store.folderUsable) return false;
-    std::string text;
-    for (const auto& section : store.sections) {
-        text += "[" + section.first + "]\n";
-        for (const auto& [name, value] : section.second) {
-            text += name + "=" + (NeedsQuotes(value) ? Quote(value) : value) + "\n";
+    auto fail = [&](const std::string& why) {
+        if (!store.warnedWrite) {
+            LogWarning("%s; settings changes are kept for this run only", why.c_str());
+            store.warnedWrite = true;
         }
-        text += "\n";
+        return false;
+    };
+    if (!native::CreateFolders(store.folder, false)) return fail("cannot create the configuration folder " + store.folder);
+    std::string path = native::Resolved(SettingsFilePath());
+    int lock = native::Lock(path + ".lock");
+    if (lock < 0) return fail("cannot lock " + path + ".lock");
+    std::string utf8;
+    ReadResult r = ReadText(path, &utf8);
+    if (r == ReadResult::Failed) {
+        native::Unlock(lock);
+        return fail("cannot read " + path + " again before writing it");
     }
-    std::string utf8 = Cp1252ToUtf8(text);
-    std::string path = SettingsFilePath();
-    if (store.damaged && !store.damagedText.empty()) {
-        // The user's damaged file is kept once, so replacing it loses nothing.
-        std::string keep = path + ".damaged";
-        if (native::WriteWhole(keep, store.damagedText.data(), store.damagedText.size())) {
-            LogWarning("the damaged settings file was kept as %s", keep.c_str());
-            store.damagedText.clear();
-        }
+    bool damaged = false;
+    ParseSettings(utf8, path, &damaged);
+    std::vector<uint8_t> original(utf8.begin(), utf8.end());
+    std::string keptAs;
+    if (damaged && !native::KeepDamagedCopy(path, &original, &keptAs)) {
+        native::Unlock(lock);
+        return fail("cannot keep a whole copy of the damaged " + path + ", so it is not replaced");
     }
-    bool ok = native::ReplaceAtomically(path, utf8.data(), utf8.size(), store.hook);
-    if (!ok && !store.warnedWrite) {
-        LogWarning("cannot write %s; settings changes are kept for this run only", path.c_str());
-        store.warnedWrite = true;
-    }
-    if (ok) store.damaged = false;
-    return ok;
+    if (damaged) LogWarning("the damaged settings file is kept as %s", keptAs.c_str());
+    std::string text = Cp1252ToUtf8(SetValueInText(Utf8ToCp1252(utf8), section, name, value));
+    bool ok = native::ReplaceAtomically(path, text.data(), text.size(), store.hook);
+    native::Unlock(lock);
+    if (!ok) return fail("cannot write " + path);
+    bool stillDamaged = false;
+    std::vector<SettingsSection> now = ParseSettings(text, path, &stillDamaged);
+    store.sections = std::move(now);
+    store.damaged = stillDamaged;
+    return true;
 }
 
 }  // namespace
@@ -252,11 +373,7 @@ bool ReadSettingValue(std::string_view section, std::string_view name, std::stri
     Store& store = TheStore();
     Load(store);
     SettingsSection* found = FindSection(store, section);
-    if (!found) {
-        store.sections.push_back({std::string(section), {}});
-        Save(store);
-        return false;
-    }
+    if (!found) return false;
     for (const auto& entry : found->second) {
         if (EqualNoCase(entry.first, name)) {
             *value = entry.second;
@@ -282,7 +399,7 @@ bool WriteSettingValue(std::string_view section, std::string_view name, std::str
         }
     }
     if (!replaced) found->second.push_back({std::string(name), std::string(value)});
-    return Save(store);
+    return Save(store, section, name, value);
 }
 
 std::vector<SettingsSection> AllSettings() {

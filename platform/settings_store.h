@@ -1,12 +1,15 @@
 // The settings store: string values by section and name, kept in one text file of
 // sections ("[QUALITY]", "name=value" lines) in the user's configuration folder. It stands
-// in for the handheld's registry key "Software\Orvex": reading a value creates its section,
-// and section and value names are matched without regard to case.
+// in for the handheld's registry key "Software\Orvex"; section and value names are matched
+// without regard to case.
 //
-// The file is loaded once, on first use, and every write replaces it whole and atomically.
-// A damaged or unreadable file never stops the program: what can be read is used, the rest
-// reads as the callers' defaults, and the first write keeps the damaged original beside the
-// new file as "settings.ini.damaged".
+// The file is loaded once, on first use; reading never writes. Each write takes a lock beside
+// the file (flock on "settings.ini.lock"), reads the file again, changes only that value's
+// line (comments and unreadable lines stay) and replaces the file atomically; a symbolic link
+// stays a link, its target is written. A damaged or unreadable file never stops the program:
+// what can be read is used, the rest reads as the callers' defaults, and before a damaged file
+// is first replaced a whole copy is kept under a name of its own ("settings.ini.damaged",
+// ".damaged.1" ...); when no copy can be kept the file is not replaced.
 #pragma once
 
 #include <string>
@@ -27,11 +30,11 @@ std::string ConfigFolder();
 // The full path of the settings file (UTF-8, native form).
 std::string SettingsFilePath();
 
-// Reads a value (Windows-1252 text). False when it is missing; the section is created then.
+// Reads a value (Windows-1252 text). False when it is missing.
 bool ReadSettingValue(std::string_view section, std::string_view name, std::string* value);
 
-// Stores a value and rewrites the file. False when the file could not be written; the
-// value is still kept for the rest of the run.
+// Stores a value and writes it into the file. False when the file could not be written (or
+// a damaged original could not be kept); the value is still kept for the rest of the run.
 bool WriteSettingValue(std::string_view section, std::string_view name, std::string_view value);
 
 // Every section with its values in file order, for tools.

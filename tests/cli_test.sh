@@ -48,6 +48,9 @@ store create a
 store extract a
 store list a b
 content a b
+img info a --kind -1
+img info a --kind 256
+img png a b.png --kind -1
 CASES
 config=$(mktemp -d)
 check 0 "settings set" "$game/orvex-tool" settings --config "$config" set QUALITY LIGHT 15

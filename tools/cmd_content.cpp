@@ -55,9 +55,27 @@ const std::vector<uint8_t>* FindBuilt(const std::string& name, const void* conte
     return nullptr;
 }
 
+// True when `name` stays below the folder it is joined to: relative, no "." or ".." part.
+bool StaysInside(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        std::string part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 // Writes files named by paths relative to `folder`, making their subfolders.
 bool WriteAll(const std::string& folder, const std::map<std::string, std::vector<uint8_t>>& files, std::string* why) {
     for (const auto& [name, bytes] : files) {
+        if (!StaysInside(name)) {
+            *why = "refusing to write '" + name + "' outside " + folder;
+            return false;
+        }
         std::string path = Join(folder, name);
         size_t slash = path.rfind('/');
         if (slash != std::string::npos && !EnsureFolder(path.substr(0, slash))) {
@@ -111,9 +129,11 @@ int Build(const tool::Call& call) {
         return tool::Failure(kName, why.empty() ? "cannot create " + filmSceneries : why);
     if (!loose.empty()) {
         if (!EnsureFolder(loose)) return tool::Failure(kName, "cannot create " + loose);
-        for (const auto& [name, bytes] : files)
+        for (const auto& [name, bytes] : files) {
+            if (!StaysInside(name)) return tool::Failure(kName, "refusing to write '" + name + "' outside " + loose);
             if (!platform::WriteWholeFile(Join(loose, name), bytes.data(), bytes.size()))
                 return tool::Failure(kName, "cannot write " + Join(loose, name));
+        }
     }
     if (report)
         for (const std::string& line : rep.lines) std::printf("%s\n", line.c_str());

@@ -99,8 +99,9 @@ int Before(tool::Args& args, tool::Call* call) {
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] != "--kind") continue;
         int kind = 0;
-        if (i + 1 >= args.size() || !ParseInt(args[i + 1], &kind)) {
-            return tool::UsageError(kName, "--kind needs a number");
+        // The same range as "img png" takes.
+        if (i + 1 >= args.size() || !ParseInt(args[i + 1], &kind) || kind < 0 || kind > 255) {
+            return tool::UsageError(kName, "--kind takes 0 ... 255");
         }
         call->options["--kind"] = args[i + 1];
         args.erase(args.begin() + i, args.begin() + i + 2);

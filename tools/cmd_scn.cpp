@@ -79,6 +79,7 @@ int Check(const tool::Call& call) {
     bool source = LooksLikeJson(bytes);
     bool ok = source ? assets::SceneryFromJson(std::string(bytes.begin(), bytes.end()), s.get(), &why)
                      : ReadScn(bytes, s.get(), &why);
+    if (ok && !source) ok = assets::CheckSceneryReferences(*s, &why);
     if (!ok) return tool::UsageError(kName, path + ": " + why);
     int ships = 0;
     for (int i = 0; i < s->groupCount; ++i) ships += s->groups[i].shipCount;

@@ -19,6 +19,32 @@ std::string FileName(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// The entry's name for a terminal: control bytes and the backslash as escapes.
+std::string Printable(const std::string& cp1252) {
+    std::string out;
+    for (unsigned char c : cp1252) {
+        if (c < 0x20 || c == 0x7F || c == '\\') {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", c);
+            out += escape;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return platform::Cp1252ToUtf8(out);
+}
+
+// The last part of an entry's name, the only part extraction writes; empty when nothing of
+// it can be a file name.
+std::string LastNamePart(const std::string& name) {
+    size_t cut = name.find_last_of("/\\:");
+    std::string last = cut == std::string::npos ? name : name.substr(cut + 1);
+    if (last == "." || last == "..") return {};
+    for (unsigned char c : last)
+        if (c < 0x20 || c == 0x7F) return {};
+    return last;
+}
+
 // The store file opened with its directory; an error line and false when it is unusable.
 struct OpenStore {
     platform::FileHandle file = platform::kInvalidFile;
@@ -83,11 +109,12 @@ int List(const tool::Call& call) {
     for (const auto& entry : store.entries) {
         foundation::EntryReport r = foundation::DecodeStoreEntry(*decoder, read, entry.offset, {});
         bool ok = r.status == foundation::EntryStatus::Ok;
-        std::string name = platform::Cp1252ToUtf8(entry.name);
+        std::string name = json ? platform::Cp1252ToUtf8(entry.name) : Printable(entry.name);
         if (json) {
             nlohmann::ordered_json e = {{"name", name}, {"offset", entry.offset}, {"size", r.size}};
             e["packed"] = ok ? nlohmann::ordered_json(r.end - entry.offset) : nlohmann::ordered_json();
             if (!ok) e["damage"] = r.problem;
+            if (!entry.nameProblem.empty()) e["nameProblem"] = entry.nameProblem;
             out.push_back(e);
         } else if (ok) {
             std::printf("%-32s %10u %10d %10llu\n", name.c_str(), entry.offset, r.size,
@@ -121,7 +148,8 @@ int Extract(const tool::Call& call) {
         if (r.status == foundation::EntryStatus::Damaged) {
             return tool::Failure(kName, args[1] + " is damaged: " + r.problem);
         }
-        std::string out = args.size() == 3 ? args[2] : platform::Cp1252ToUtf8(entry.name);
+        std::string out = args.size() == 3 ? args[2] : platform::Cp1252ToUtf8(LastNamePart(entry.name));
+        if (out.empty()) return tool::Failure(kName, Printable(entry.name) + " is no file name: give OUT");
         if (!platform::ReplaceFileAtomically(platform::Utf8ToCp1252(out), bytes.data(), bytes.size())) {
             return tool::Failure(kName, "cannot write " + out);
         }
@@ -140,10 +168,11 @@ int Check(const tool::Call& call) {
     int damaged = 0;
     for (const auto& entry : store.entries) {
         foundation::EntryReport r = foundation::DecodeStoreEntry(*decoder, read, entry.offset, {});
-        if (r.status != foundation::EntryStatus::Ok) {
-            ++damaged;
-            std::printf("%s: %s\n", platform::Cp1252ToUtf8(entry.name).c_str(), r.problem.c_str());
-        }
+        bool badName = !entry.nameProblem.empty();
+        if (badName) std::printf("%s: %s\n", Printable(entry.name).c_str(), entry.nameProblem.c_str());
+        if (r.status != foundation::EntryStatus::Ok)
+            std::printf("%s: %s\n", Printable(entry.name).c_str(), r.problem.c_str());
+        if (badName || r.status != foundation::EntryStatus::Ok) ++damaged;
     }
     if (!store.problem.empty()) {
         ++damaged;
@@ -171,8 +200,9 @@ const tool::VerbTable kVerbs = {
     .about = "create packs the files under their own names (1 to 127 bytes, compared without\n"
              "regard to case); --stored writes every block uncompressed, --no-runs escapes zero\n"
              "bytes without repeated runs. list shows name, offset, size and packed size.\n"
-             "extract writes the first entry of that name (any case) to OUT (default: the entry's\n"
-             "name). check decodes every entry and names each damaged one (exit 1).\n",
+             "extract writes the first entry of that name (any case) to OUT (default: the last\n"
+             "part of the entry's name, in the current folder). check decodes every entry and\n"
+             "names each damaged one or one whose name is not a plain file name (exit 1).\n",
     .noVerb = "expected create, list, extract or check (try --help)",
     .unknownVerb = "unknown action '%s' (try --help)",
     .before = Before,

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <string>
+
 #include "foundation/settings.h"
 #include "platform/files.h"
 #include "tests/assets/assets_support.h"
@@ -92,6 +96,7 @@ TEST_F(RosterTest, DamagedRosters) {
         const char* what;
         std::vector<uint8_t> bytes;
         int32_t count;
+        const char* keptAs;
     };
     Roster two;
     two.pilotCount = 2;
@@ -106,10 +111,16 @@ TEST_F(RosterTest, DamagedRosters) {
     std::vector<uint8_t> unterminated = good;
     std::memset(unterminated.data() + 4, 'x', 128);
     Case cases[] = {
-        {"count 100", hundred, 0},
-        {"negative count", negative, 0},
-        {"last record cut short", shortOne, 1},
-        {"three bytes", {1, 0, 0}, 0},
+        {"count 100", hundred, 0, "pilots.spt.damaged"},
+        {"negative count", negative, 0, "pilots.spt.damaged.1"},
+        {"last record cut short", shortOne, 1, "pilots.spt.damaged.2"},
+        {"three bytes", {1, 0, 0}, 0, "pilots.spt.damaged.3"},
+        {"count 100 again", hundred, 0, "pilots.spt.damaged"},
+        {"pilots after the last slot", [&] {
+             std::vector<uint8_t> b = good;
+             b.resize(4 + size_t(kMaxPilots + 1) * kPilotBytes);
+             return b;
+         }(), 2, "pilots.spt.damaged.4"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(platform::WriteWholeFile(temp / "pilots.spt", c.bytes.data(), c.bytes.size()));
@@ -118,9 +129,13 @@ TEST_F(RosterTest, DamagedRosters) {
         EXPECT_EQ(GetRoster().pilotCount, c.count) << c.what;
         EXPECT_EQ(warnings().size(), 1u) << c.what;
         std::vector<uint8_t> kept;  // what the damaged file held is never lost
-        ASSERT_TRUE(platform::ReadWholeFile(temp / "pilots.spt.bak", &kept));
+        ASSERT_TRUE(platform::ReadWholeFile(temp / c.keptAs, &kept)) << c.what;
         EXPECT_EQ(kept, c.bytes) << c.what;
     }
+    // Each damage keeps its own copy: the first one is still there.
+    std::vector<uint8_t> first;
+    ASSERT_TRUE(platform::ReadWholeFile(temp / "pilots.spt.damaged", &first));
+    EXPECT_EQ(first, hundred);
     Roster read;
     ASSERT_TRUE(ParseRoster(unterminated.data(), unterminated.size(), &read));
     EXPECT_EQ(std::string(read.pilots[0].name).size(), 127u);
@@ -128,6 +143,35 @@ TEST_F(RosterTest, DamagedRosters) {
     ASSERT_TRUE(platform::DeleteFile(temp / "pilots.spt"));
     LoadRoster();
     EXPECT_EQ(GetRoster().pilotCount, 0);
+}
+
+// A damaged roster whose copy cannot be kept is never replaced; one far larger than any roster
+// is kept by its name without being read whole.
+TEST_F(RosterTest, ADamagedRosterIsNeverLost) {
+    Roster one;
+    one.pilotCount = 1;
+    std::strcpy(one.pilots[0].name, "Ana");
+    std::vector<uint8_t> bad = RosterBytes(one);
+    bad[0] = 100;
+    ASSERT_TRUE(platform::WriteWholeFile(temp / "pilots.spt", bad.data(), bad.size()));
+    for (int n = 0; n < 100; ++n)
+        std::filesystem::create_directory(temp / ("pilots.spt.damaged" + (n ? "." + std::to_string(n) : std::string())));
+    LoadRoster();
+    EXPECT_FALSE(AddPilot("Luis"));
+    std::vector<uint8_t> now;
+    ASSERT_TRUE(platform::ReadWholeFile(temp / "pilots.spt", &now));
+    EXPECT_EQ(now, bad);
+    for (int n = 0; n < 100; ++n)
+        std::filesystem::remove(temp / ("pilots.spt.damaged" + (n ? "." + std::to_string(n) : std::string())));
+
+    std::vector<uint8_t> good = RosterBytes(one);
+    ASSERT_TRUE(platform::WriteWholeFile(temp / "pilots.spt", good.data(), good.size()));
+    std::filesystem::resize_file(temp / "pilots.spt", uint64_t(3) << 30);  // sparse
+    LoadRoster();
+    EXPECT_EQ(GetRoster().pilotCount, 1);
+    EXPECT_EQ(std::filesystem::file_size(temp / "pilots.spt.damaged"), uint64_t(3) << 30);
+    ASSERT_TRUE(AddPilot("Luis"));
+    EXPECT_EQ(std::filesystem::file_size(temp / "pilots.spt"), RosterBytes(GetRoster()).size());
 }
 
 TEST_F(RosterTest, SavingReplacesTheFileWhole) {

@@ -67,7 +67,7 @@ TEST_F(MissionsTest, AHandWrittenSourceCompiles) {
                   "parameters": {"Escudos": 500, "#40": 7}}],
       "playerSlots": [{"group": 0, "ship": 0, "controller": 1}],
       "events": [{"trigger": "timeout", "triggerValue": 60000, "action": "showMessage", "actionValue": 0}],
-      "goals": [{"kind": "destroy", "ref": {"group": 1, "ship": "any"}}],
+      "goals": [{"kind": "destroy", "ref": {"group": 0, "ship": "any"}}],
       "messages": [{"sound": "12", "text": "Adelante|Go"}]
     })";
     auto s = NewScenery();
@@ -82,7 +82,7 @@ TEST_F(MissionsTest, AHandWrittenSourceCompiles) {
     EXPECT_EQ(s->groups[0].parameters[40], 7);
     EXPECT_EQ(s->events[0].triggerKind, 3);
     EXPECT_EQ(s->events[0].actionKind, 13);
-    EXPECT_EQ(s->goals[0].reference, static_cast<int32_t>(0xFFFF0001));
+    EXPECT_EQ(s->goals[0].reference, static_cast<int32_t>(0xFFFF0000));
     EXPECT_FALSE(s->briefing);
 }
 
@@ -109,6 +109,9 @@ TEST_F(MissionsTest, BadSourcesAreRefusedWithTheirPlace) {
         {"{\"messages\": [{\"sound\": \"a_name_of_thirty_two_bytes__.wav\"}]}", "messages[0].sound"},
         {"{\"briefing\": {\"pages\": [{\"highlights\": [0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16]}]}}", "highlights"},
         {"{\"setting\": 1.5}", "setting"},
+        {"{\"goals\": [{\"kind\": \"destroy\", \"ref\": {\"group\": 0}}]}", "goals[0].ref: group 0 does not exist"},
+        {"{\"groups\": [{}], \"goals\": [{\"kind\": \"varAtLeast\", \"ref\": 0}, {\"kind\": \"anySurvives\", \"ref\": {\"group\": 3}}]}",
+         "goals[1].ref: group 3"},
     };
     for (const Case& c : cases) {
         auto s = NewScenery();

@@ -170,12 +170,34 @@ TEST_F(DataFiles, AlternativeFolderIsTriedTwice) {
 TEST_F(DataFiles, MissingFilesAndTheWarningBox) {
     EXPECT_EQ(OpenDataFile("nothing.dat", kModeRead), platform::kInvalidFile);
     EXPECT_TRUE(platform::headless::MessageBoxes().empty());
-    EXPECT_EQ(OpenDataFileWithWarning("nothing.dat", kModeRead), platform::kInvalidFile);
-    const auto& boxes = platform::headless::MessageBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "File <" + main_.path() + "\\nothing.dat> not found");
-    EXPECT_EQ(boxes[0].caption, "Error fatal");
-    EXPECT_EQ(boxes[0].flags, platform::kBoxOk | platform::kBoxIconStop);
+    // A name is shown where it was looked for: in the game folder, or as given when absolute.
+    const std::pair<const char*, std::string> cases[] = {
+        {"nothing.dat", main_.path() + "\\nothing.dat"},
+        {"/nowhere/nothing.dat", "/nowhere/nothing.dat"},
+    };
+    for (const auto& [name, shown] : cases) {
+        platform::headless::Reset();
+        EXPECT_EQ(OpenDataFileWithWarning(name, kModeRead), platform::kInvalidFile);
+        const auto& boxes = platform::headless::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "File <" + shown + "> not found");
+        EXPECT_EQ(boxes[0].caption, "Error fatal");
+        EXPECT_EQ(boxes[0].flags, platform::kBoxOk | platform::kBoxIconStop);
+    }
+}
+
+// The data is checked once at start: without a store the answer names the folder looked in.
+TEST_F(DataFiles, TheDataFolderIsCheckedOnce) {
+    std::string why;
+    EXPECT_FALSE(CheckDataFolder(&why));
+    EXPECT_NE(why.find(main_.path()), std::string::npos) << why;
+    EXPECT_NE(why.find("orvex.sto"), std::string::npos) << why;
+    WriteText(main_ / "orvex.sto", "not a store at all");
+    EXPECT_EQ(OpenPackedStore(MainFolder() + "orvex.sto"), 0);
+    EXPECT_FALSE(CheckDataFolder(&why));
+    EXPECT_NE(why.find("damaged"), std::string::npos) << why;
+    OpenStore({{"A.TXT", {'a'}}});
+    EXPECT_TRUE(CheckDataFolder(&why));
 }
 
 TEST_F(DataFiles, StoreThatCannotBeOpenedLeavesTheLooseFiles) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "foundation/engine.h"
@@ -13,18 +14,14 @@
 namespace foundation {
 namespace {
 
-bool SectionExists(const std::string& name) {
-    for (const auto& [section, values] : platform::AllSettings()) {
-        if (section == name) return true;
-    }
-    return false;
-}
-
-TEST(Settings, FreshStoreGivesDefaultsAndCreatesSections) {
+TEST(Settings, FreshStoreGivesDefaultsAndWritesNothing) {
     SettingsFolder folder;
     EXPECT_EQ(ReadSetting("PATH", "MAIN-PATH", "", kSettingPathBuffer), "");
     EXPECT_EQ(ReadSettingInt("MISC", "HUD", 3), 3);
     EXPECT_EQ(ReadSettingInt("SKILL", "SPEED", 256), 256);
+    // Reading the defaults leaves the disk as it was.
+    EXPECT_TRUE(platform::AllSettings().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(platform::ConfigFolder()));
 
     Options options;
     options.light = -5;
@@ -39,10 +36,6 @@ TEST(Settings, FreshStoreGivesDefaultsAndCreatesSections) {
     Options defaults;
     defaults.showLanguageList = options.showLanguageList;
     EXPECT_EQ(std::memcmp(&options, &defaults, sizeof options), 0);
-
-    for (const char* section : {"PATH", "MISC", "SKILL", "QUALITY", "TRAIN"}) {
-        EXPECT_TRUE(SectionExists(section)) << section;
-    }
 }
 
 TEST(Settings, TwentyByteBufferHoldsNineCharacters) {

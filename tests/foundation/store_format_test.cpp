@@ -235,12 +235,19 @@ TEST(StoreFormat, NamesAreChecked) {
         {"A", true},          {std::string(127, 'x'), true}, {"", false},
         {std::string(128, 'x'), false}, {"dir\\A.TXT", false}, {"dir/A.TXT", false},
         {"C:A", false},       {"tab\tname", false},          {"n\xF3mina.txt", true},
+        {"../../x", false},   {"..\\..\\x", false},          {"/abs/path", false},
     };
     for (const Case& c : cases) {
         std::string why;
         EXPECT_EQ(ValidStoreName(c.name, &why), c.valid) << c.name;
         Bytes store;
         EXPECT_EQ(BuildStore({{c.name, {1, 2, 3}}}, &store, &why), c.valid) << c.name;
+        // A crafted store holding the name: the reader applies the same rule.
+        if (c.name.empty() || c.name.size() > size_t(kMaxStoreName)) continue;
+        std::vector<StoreDirectoryEntry> entries;
+        DecodeAll(Assemble({{c.name, FromHex("23 37 01 00 00 00 00 00 00 61 FF FF")}}), &entries);
+        ASSERT_EQ(entries.size(), 1u) << c.name;
+        EXPECT_EQ(entries[0].nameProblem.empty(), c.valid) << c.name;
     }
     Bytes store;
     std::string why;

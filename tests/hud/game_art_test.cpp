@@ -40,9 +40,9 @@ protected:
         hud::ReleaseCockpits();
         assets::ReleaseImageTable();
         foundation::ResetDataFiles();
+        HudTest::TearDown();  // ending the mission writes a setting: the folder goes after it
         platform::SetConfigFolder(config_ + "/gone");
         std::filesystem::remove_all(config_);
-        HudTest::TearDown();
     }
     std::string config_;
 };

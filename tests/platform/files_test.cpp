@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -119,6 +122,54 @@ TEST(Files, AtomicReplaceKeepsTheContentOrTheRights) {
     ASSERT_TRUE(platform::ReadWholeFile(path, &bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "two!");
     EXPECT_EQ(static_cast<int>(std::filesystem::status(path).permissions()) & 0777, 0640);
+}
+
+// Reading a whole file never allocates for more than its cap and never waits on a FIFO.
+TEST(Files, WholeReadsAreCappedAndTakeOnlyRegularFiles) {
+    TempFolder dir;
+    std::ofstream(dir / "small") << "abc";
+    std::ofstream(dir / "huge") << "x";
+    std::filesystem::resize_file(dir / "huge", uint64_t(100) << 30);  // sparse
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder");
+    struct Case {
+        const char* name;
+        int64_t cap;
+        bool read;
+        const char* why;
+    } cases[] = {
+        {"small", 3, true, ""},
+        {"small", 2, false, "larger than"},
+        {"huge", kDefaultReadLimit, false, "larger than"},
+        {"fifo", kDefaultReadLimit, false, "not a regular file"},
+        {"folder", kDefaultReadLimit, false, "not a regular file"},
+        {"missing", kDefaultReadLimit, false, "no such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes;
+        std::string why;
+        EXPECT_EQ(ReadWholeFile(dir / c.name, &bytes, c.cap, &why), c.read);
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(ReadWholeFile(dir / "huge", &bytes));  // the plain form has a cap too
+}
+
+// Only our own temporaries, and only old ones, are removed.
+TEST(Files, StaleTemporariesAreRemoved) {
+    TempFolder dir;
+    const char* names[] = {"settings.ini.Ab12Cd", "settings.ini.young1", "settings.ini.damaged",
+                           "settings.ini.Ab12C", "other.ini.Ab12Cd", "settings.ini"};
+    for (const char* name : names) std::ofstream(dir / name) << "x";
+    auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    for (const char* name : names)
+        if (std::string(name) != "settings.ini.young1") std::filesystem::last_write_time(dir / name, old);
+    RemoveStaleTemporaries(dir / "settings.ini");
+    EXPECT_FALSE(std::filesystem::exists(dir / "settings.ini.Ab12Cd"));
+    for (const char* kept : {"settings.ini.young1", "settings.ini.damaged", "settings.ini.Ab12C", "other.ini.Ab12Cd",
+                             "settings.ini"})
+        EXPECT_TRUE(std::filesystem::exists(dir / kept)) << kept;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "assets/campaign.h"
 #include "assets/scenery_json.h"
+#include "foundation/store_writer.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "assets/model.h"
@@ -292,6 +293,13 @@ bool BuildCampaign(const std::string& folder, const MissionFiles& built, std::ve
     }
     c.entryCount = int32_t(c.entries.size());
     *fileName = doc["file"].get<std::string>();
+    // It lands in the missions folder and nowhere else: a plain file name only.
+    std::string nameWhy;
+    if (!foundation::ValidStoreName(platform::Utf8ToCp1252(*fileName), &nameWhy) || *fileName == "." ||
+        *fileName == "..") {
+        *why = "campaign.json: \"file\" must be a plain file name (" + *fileName + ")";
+        return false;
+    }
     *bytes = assets::CampaignBytes(c);
     return true;
 }
