@@ -30,19 +30,6 @@ namespace {
 // The mission window is let go once its own message has returned.
 constexpr uint32_t kMsgMissionEnded = platform::kMsgUser + 0x7F0;
 
-constexpr int kVkControl = 17, kVkAlt = 18, kVkReturn = 13;
-
-struct Accelerator {
-    int key;
-    int modifier;  // the key that must be held
-    int command;
-};
-constexpr Accelerator kAccelerators[] = {
-    {'C', kVkControl, kCmdCampaign},   {'D', kVkControl, kCmdDatabase},
-    {'S', kVkControl, kCmdSimulator},  {'V', kVkControl, kCmdNoAction},
-    {kVkReturn, kVkAlt, kCmdToggleBlitMode},
-};
-
 constexpr uint32_t kButton = ui::WS_VISIBLE;
 constexpr ui::ControlRow kMainMenu[] = {
     {"IABBUTTON", "LOGO.IAB", kButton, 60, 5, 120, 70, -1},
@@ -85,17 +72,8 @@ void NotYet(GameSession& s, const char* what) {
                          platform::kBoxOk | platform::kBoxIconInformation);
 }
 
-// Keys the main window or a screen receives: the accelerators run their command, and the
-// key goes on as it came.
-void Accelerate(GameSession& s, uint32_t message, intptr_t wParam) {
-    if (message != platform::kMsgKeyDown) return;
-    if (int command = AcceleratorCommand(static_cast<int>(wParam), platform::KeyStates()))
-        platform::PostMessage(s.mainWindow, ui::WM_COMMAND, ui::MakeCommand(command, 0), 0);
-}
-
 intptr_t MainMenuProc(GameSession& s, platform::WindowHandle, uint32_t message, intptr_t wParam, intptr_t) {
     if (message == ui::WM_COMMAND) platform::PostMessage(s.mainWindow, ui::WM_COMMAND, wParam, 0);
-    Accelerate(s, message, wParam);
     return 0;
 }
 
@@ -106,7 +84,6 @@ intptr_t AboutProc(GameSession& s, platform::WindowHandle screen, uint32_t messa
         platform::DestroyWindow(screen);
         return 0;
     }
-    Accelerate(s, message, wParam);
     return 0;
 }
 
@@ -240,7 +217,7 @@ intptr_t MainWindowProc(platform::WindowHandle window, uint32_t message, intptr_
                 platform::SendMessage(s->simWindow, wParam ? sim::kMsgStartTimer : sim::kMsgStopTimer);
             return 0;
         case platform::kMsgKeyDown:
-            Accelerate(*s, message, wParam);
+            Accelerate(*s, static_cast<int>(wParam));
             return 0;
         case ui::WM_COMMAND:
             Command(*s, ui::CommandId(wParam));
@@ -279,12 +256,6 @@ intptr_t MainWindowProc(platform::WindowHandle window, uint32_t message, intptr_
 }
 
 }  // namespace
-
-int AcceleratorCommand(int virtualKey, const uint8_t* keys) {
-    for (const Accelerator& a : kAccelerators)
-        if (a.key == virtualKey && keys && (keys[a.modifier] & 0x80)) return a.command;
-    return 0;
-}
 
 GameSession* SessionOf(platform::WindowHandle mainWindow) {
     if (!platform::IsWindow(mainWindow) || platform::WindowClass(mainWindow) != "MWINDOW") return nullptr;

@@ -23,26 +23,22 @@ enum : uint32_t {
     kMsgPreviousCampaignEntry = 1864,
 };
 enum : int {
-    kCmdCampaign = 1186,
-    kCmdSimulator = 1187,  // flies the first quick mission
+    kCmdCampaign = kAccelCampaign,
+    kCmdSimulator = kAccelSimulator,  // flies the first quick mission
     kCmdOptions = 1188,
     kCmdMissions = 1189,
-    kCmdDatabase = 2270,
+    kCmdDatabase = kAccelDatabase,
     kCmdVideos = 2180,
     kCmdHelp = 2340,
     kCmdAbout = 2110,
     kCmdExit = 40012,
-    kCmdNoAction = 2022,
-    kCmdToggleBlitMode = 2380,
+    kCmdNoAction = kAccelNoAction,
+    kCmdToggleBlitMode = kAccelToggleBlitMode,
     kCmdContinueCampaign = 40096,
 };
 
 constexpr const char* kQuickMission = "sim1.scn";
 constexpr int kFirstAppButton = 193;  // ... 198
-
-// The command an accelerator gives the key going down with the modifiers held in `keys`
-// (the key-state table), or 0.
-int AcceleratorCommand(int virtualKey, const uint8_t* keys);
 
 // What the command line gives the game.
 struct GameStart {

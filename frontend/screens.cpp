@@ -20,6 +20,19 @@ constexpr int kCreateRetries = 10;
 constexpr uint32_t kRetryWaitMs = 200;
 constexpr int32_t kBackdropCoordShift = 4;  // t at the scale the model's vertices are loaded at
 
+constexpr int kVkControl = 17, kVkAlt = 18, kVkReturn = 13;
+
+struct Accelerator {
+    int key;
+    int modifier;  // the key that must be held
+    int command;
+};
+constexpr Accelerator kAccelerators[] = {
+    {'C', kVkControl, kAccelCampaign},   {'D', kVkControl, kAccelDatabase},
+    {'S', kVkControl, kAccelSimulator},  {'V', kVkControl, kAccelNoAction},
+    {kVkReturn, kVkAlt, kAccelToggleBlitMode},
+};
+
 constexpr BackdropEntry kMain[] = {
     {"FRAGATA.SPO", 0.6, 0.5, 1000, kPi / 12, 0, kPi / 3},
     {"TIERRA.SPO", 0.6, -0.5, 1200, 0, 0, 0},
@@ -150,6 +163,9 @@ intptr_t ScreenWindowProc(platform::WindowHandle window, uint32_t message, intpt
             }
             break;
         }
+        case platform::kMsgKeyDown:
+            Accelerate(*s->session, static_cast<int>(wParam));
+            break;
         case platform::kMsgPaint:
             if (s->frame.pixels) render::FrameBufferPresent(s->frame, 0);
             ui::PaintChildren(window);
@@ -166,6 +182,17 @@ intptr_t ScreenWindowProc(platform::WindowHandle window, uint32_t message, intpt
 }
 
 }  // namespace
+
+int AcceleratorCommand(int virtualKey, const uint8_t* keys) {
+    for (const Accelerator& a : kAccelerators)
+        if (a.key == virtualKey && keys && (keys[a.modifier] & 0x80)) return a.command;
+    return 0;
+}
+
+void Accelerate(GameSession& session, int virtualKey) {
+    if (int command = AcceleratorCommand(virtualKey, platform::KeyStates()))
+        platform::PostMessage(session.mainWindow, ui::WM_COMMAND, ui::MakeCommand(command, 0), 0);
+}
 
 int32_t EngineAngle(double radians) { return static_cast<int32_t>(radians * kUnitsPerRadian); }
 

@@ -40,6 +40,23 @@ int32_t EngineAngle(double radians);
 
 struct GameSession;
 
+// The accelerators' commands (the main window's command numbers).
+enum : int {
+    kAccelCampaign = 1186,        // Ctrl+C
+    kAccelSimulator = 1187,       // Ctrl+S
+    kAccelDatabase = 2270,        // Ctrl+D
+    kAccelNoAction = 2022,        // Ctrl+V
+    kAccelToggleBlitMode = 2380,  // Alt+Enter
+};
+
+// The command an accelerator gives the key going down with the modifiers held in `keys`
+// (the key-state table), or 0.
+int AcceleratorCommand(int virtualKey, const uint8_t* keys);
+
+// A key going down on the main window or a screen: an accelerator's command is posted to
+// the main window, and the key goes on as it came.
+void Accelerate(GameSession& session, int virtualKey);
+
 // A screen's logic: sees every message of its window before the container does; what it
 // answers is the window's answer, except for the container's own messages.
 using ScreenProc = intptr_t (*)(GameSession& session, platform::WindowHandle screen, uint32_t message,
