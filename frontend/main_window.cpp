@@ -87,6 +87,25 @@ intptr_t AboutProc(GameSession& s, platform::WindowHandle screen, uint32_t messa
     return 0;
 }
 
+// The key reference sheet in the interface language, modal over the mission; the mission's
+// clock stands still meanwhile.
+void ShowKeyReference(sim::SimWindow& sw) {
+    const ui::DialogTemplate* sheet = ui::FindDialogTemplate(ui::kKeysDialog + foundation::LanguageIndex());
+    const platform::WindowHandle mission = sw.window;
+    const GameSession* session = SessionOf(platform::WindowParent(mission));
+    if (!sheet || !session || session->scripted) return;
+    sim::StopSimTimer(&sw);
+    ui::DialogBox(platform::WindowParent(mission), *sheet, ui::SplashDialogProc);
+    // The mission may have ended meanwhile.
+    if (sim::SimWindow* still = sim::SimWindowOf(mission)) sim::StartSimTimer(still, sim::kDefaultTimerPeriod);
+}
+
+sim::SimHost GameMissionHost() {
+    sim::SimHost host = MissionHost();
+    host.showKeyReference = ShowKeyReference;
+    return host;
+}
+
 void ShowMainMenu(GameSession& s) {
     s.backdrop = Backdrop::Main;
     ShowScreen(s, kMainMenu, MainMenuProc, 0);
@@ -112,13 +131,13 @@ void StartMission(GameSession& s) {
     foundation::Options options;
     foundation::LoadOptions(options);
     foundation::ApplyOptions(options);
-    platform::WindowHandle mission = sim::OpenMissionWindow(s.mainWindow, s.scenery.get(), MissionHost());
+    platform::WindowHandle mission = sim::OpenMissionWindow(s.mainWindow, s.scenery.get(), GameMissionHost());
     sim::SimWindow* sw = sim::SimWindowOf(mission);
     if (!sw) {
         PostSize(s);
         return;
     }
-    if (s.leaveGameFolder && sw->universe) sw->universe->recorder.savesCameraFilm = false;
+    if (s.scripted && sw->universe) sw->universe->recorder.savesCameraFilm = false;
     s.simWindow = mission;
     s.currentScreen = mission;
     platform::InvalidateWindow(s.mainWindow);
@@ -293,7 +312,7 @@ int RunGame(const GameStart& start, const MessageLoop& loop) {
 
     Trace(start, "main window");
     auto session = std::make_unique<GameSession>();
-    session->leaveGameFolder = loop.leaveGameFolder;
+    session->scripted = loop.leaveGameFolder;
     session->endAfterFilm = start.endAfterFilm;
     platform::WindowHandle main = platform::CreateWindow(
         "MWINDOW", platform::kNoWindow, {0, 0, platform::kScreenWidth, platform::kScreenHeight}, MainWindowProc,
