@@ -10,11 +10,14 @@
 #include "frontend/game_keys.h"
 #include "frontend/main_window.h"
 #include "frontend/script_run.h"
+#include "foundation/language.h"
+#include "foundation/strings.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/screenshot.h"
 #include "platform/sdl.h"
 #include "platform/settings_store.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -60,6 +63,8 @@ int WithValue(int argc, char** argv, int* i, std::string* value) {
     *value = argv[++*i];
     return 0;
 }
+
+constexpr int kTitleString = 35;  // the main window's title, Spanish entry
 
 int RunSdl(void*) { return platform::sdl::RunMessageLoop(); }
 
@@ -158,6 +163,8 @@ int main(int argc, char** argv) {
     window.keys = controls.keys;
     window.pad = controls.pad;
     window.screenshotFolder = platform::PicturesFolder(platform::ProgramFolder());
+    foundation::LoadLanguageIndex();
+    window.title = platform::Cp1252ToUtf8(foundation::LanguageText(kTitleString));
     if (!platform::sdl::Start(window)) return 1;
     frontend::GameStart start;
     start.endAfterFilm = endAfterFilm;

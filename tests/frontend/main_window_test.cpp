@@ -92,6 +92,9 @@ TEST_F(GameTest, StartsInOrderShowsTheMenuAndSavesTheRosterAtTheEnd) {
     std::vector<std::string> trace;
     int buttons = 0, draws = 0;
     const std::string roster = folder_ + "/pilots.spt";
+    const std::string gameRoster = std::string(ORVEX_GAME_DIR) + "/pilots.spt";
+    std::vector<uint8_t> gameBefore, gameAfter;
+    const bool gameHad = platform::ReadWholeFile(gameRoster, &gameBefore);
     ASSERT_FALSE(fs::exists(roster));
     int code = Play(
         [&](WindowHandle main, GameSession& s) {
@@ -121,7 +124,8 @@ TEST_F(GameTest, StartsInOrderShowsTheMenuAndSavesTheRosterAtTheEnd) {
                                             "message loop", "shutdown",    "roster saved"};
     EXPECT_EQ(trace, order);
     EXPECT_TRUE(fs::exists(roster));
-    EXPECT_FALSE(fs::exists(fs::path(ORVEX_GAME_DIR) / "pilots.spt"));
+    EXPECT_EQ(platform::ReadWholeFile(gameRoster, &gameAfter), gameHad) << "the game folder's roster was touched";
+    EXPECT_EQ(gameAfter, gameBefore);
 }
 
 TEST_F(GameTest, AScriptedRunWritesNoRoster) {
