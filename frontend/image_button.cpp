@@ -25,17 +25,17 @@ void BuildPicture(ImageButton& b) {
     ui::ResizeBitmap(&b.picture, b.width, b.height);
     b.picture.bottomUp = true;
     const assets::ImageEntry* image = b.image;
-    if (!image || image->width < 1 || image->height < 1 || b.width < 1 || b.height < 1) return;
+    if (!image || image->width < 1 || image->height < 1 || image->pixels.empty() || b.width < 1 || b.height < 1)
+        return;
     const int64_t sx = (int64_t{image->width} << 15) / b.width;
     const int64_t sy = (int64_t{image->height} << 15) / b.height;
-    const int64_t last = int64_t{image->width} * image->height - 1;
-    const int64_t have = static_cast<int64_t>(image->pixels.size()) - 1;
+    const int64_t last = std::min<int64_t>(int64_t{image->width} * image->height,
+                                           static_cast<int64_t>(image->pixels.size())) - 1;
     for (int y = 0; y < b.height; ++y) {
         for (int x = 0; x < b.width; ++x) {
-            int64_t at = ((y * sy) >> 15) * image->width + ((x * sx) >> 15);
-            at = std::clamp<int64_t>(at, 0, std::min(last, have));
+            const int64_t at = std::clamp<int64_t>(((y * sy) >> 15) * image->width + ((x * sx) >> 15), 0, last);
             b.picture.pixels[static_cast<size_t>(y) * b.width + x] =
-                have < 0 ? 0 : static_cast<uint8_t>(image->pixels[at] + kRendererColourOffset);
+                static_cast<uint8_t>(image->pixels[static_cast<size_t>(at)] + kRendererColourOffset);
         }
     }
 }

@@ -77,13 +77,10 @@ intptr_t MainMenuProc(GameSession& s, platform::WindowHandle, uint32_t message, 
     return 0;
 }
 
-intptr_t AboutProc(GameSession& s, platform::WindowHandle screen, uint32_t message, intptr_t wParam, intptr_t) {
-    if (message == ui::WM_COMMAND && (ui::CommandId(wParam) == ui::IDOK || ui::CommandId(wParam) == ui::IDCANCEL)) {
+// OK or Cancel: the menu replaces the screen once the button's message has returned.
+intptr_t AboutProc(GameSession& s, platform::WindowHandle, uint32_t message, intptr_t wParam, intptr_t) {
+    if (message == ui::WM_COMMAND && (ui::CommandId(wParam) == ui::IDOK || ui::CommandId(wParam) == ui::IDCANCEL))
         platform::PostMessage(s.mainWindow, kMsgShowMenu);
-        if (s.currentScreen == screen) s.currentScreen = platform::kNoWindow;
-        platform::DestroyWindow(screen);
-        return 0;
-    }
     return 0;
 }
 

@@ -146,6 +146,7 @@ intptr_t ScreenWindowProc(platform::WindowHandle window, uint32_t message, intpt
     auto* s = static_cast<ScreenState*>(platform::WindowData(window));
     if (!s) return 0;
     intptr_t answer = s->proc ? s->proc(*s->session, window, message, wParam, lParam) : 0;
+    if (!platform::IsWindow(window)) return answer;  // the screen closed itself
     switch (message) {
         case ui::WM_INITDIALOG: {
             s->info.backdrop = &BackdropOf(s->session->backdrop);
