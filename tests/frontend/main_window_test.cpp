@@ -128,6 +128,26 @@ TEST_F(GameTest, StartsInOrderShowsTheMenuAndSavesTheRosterAtTheEnd) {
     EXPECT_EQ(gameAfter, gameBefore);
 }
 
+// Every object of every backdrop is in the game's data, and each list is drawn once per size.
+TEST_F(GameTest, EveryBackdropDrawsAllItsObjects) {
+    using frontend::Backdrop;
+    Play([&](WindowHandle main, GameSession& s) {
+        for (Backdrop b : {Backdrop::Main, Backdrop::Planet, Backdrop::Briefing, Backdrop::Pilots, Backdrop::Missions,
+                           Backdrop::Simulator, Backdrop::Options, Backdrop::Database}) {
+            SCOPED_TRACE(static_cast<int>(b));
+            s.backdrop = b;
+            const ui::ControlRow none[] = {{}};
+            WindowHandle screen = frontend::ShowScreen(s, none, nullptr, 0);
+            platform::SendMessage(main, platform::kMsgSize, 0, platform::PackPoint(240, 320));
+            const frontend::ScreenInfo* info = frontend::ScreenInfoOf(screen);
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(info->backdrop, &frontend::BackdropOf(b));
+            EXPECT_EQ(info->objectsDrawn, static_cast<int>(frontend::BackdropOf(b).entries.size()));
+            EXPECT_EQ(info->backdropDraws, 1);
+        }
+    }, true);
+}
+
 TEST_F(GameTest, AScriptedRunWritesNoRoster) {
     EXPECT_EQ(Play([](WindowHandle, GameSession&) {}, true), 0);
     EXPECT_FALSE(fs::exists(folder_ + "/pilots.spt"));
