@@ -351,6 +351,10 @@ protected:
         platform::ShowWindow(parent_, true);
         commands.clear();
     }
+    void TearDown() override {
+        platform::DestroyWindow(parent_);  // and its buttons with it
+        GameTest::TearDown();
+    }
     static intptr_t Parent(WindowHandle, uint32_t message, intptr_t wParam, intptr_t lParam) {
         if (message == ui::WM_COMMAND) commands.push_back({ui::CommandId(wParam), ui::CommandCode(wParam), lParam});
         return 0;
