@@ -97,9 +97,10 @@ void ShowKeyReference(sim::SimWindow& sw) {
     if (sim::SimWindow* still = sim::SimWindowOf(mission)) sim::StartSimTimer(still, sim::kDefaultTimerPeriod);
 }
 
+// The view window's host, with the modal sheet when the view brings no key reference of its own.
 sim::SimHost GameMissionHost() {
     sim::SimHost host = MissionHost();
-    host.showKeyReference = ShowKeyReference;
+    if (host.showKeyReference == sim::NoKeyReference) host.showKeyReference = ShowKeyReference;
     return host;
 }
 

@@ -270,7 +270,7 @@ TEST_F(Drawing, AScreenOfControls) {
     EXPECT_GT(whiteInTitle, 100);
     int row = static_cast<int>(platform::SendMessage(list, ui::LB_GETITEMHEIGHT));
     EXPECT_EQ(pixels[(32 + 1 + row + 1) * 240 + 200], 0xFFFFFFu) << "the chosen row is white";
-    platform::DestroyWindow(screen);  // the controls go with it
+    platform::DestroyWindow(screen);  // its controls go with it
 }
 
 }  // namespace
