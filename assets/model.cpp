@@ -701,8 +701,8 @@ void Model3DFree(Model3D* model) {
 
 void Model3DApplyShift(Model3D* model) {
     if (model->appliedShift != 0) return;
-    const int shift = kLoadShift;
-    auto up = [shift](Vec3& v) {
+    constexpr int shift = kLoadShift;
+    auto up = [](Vec3& v) {
         v.x = static_cast<int32_t>(static_cast<uint32_t>(v.x) << shift);
         v.y = static_cast<int32_t>(static_cast<uint32_t>(v.y) << shift);
         v.z = static_cast<int32_t>(static_cast<uint32_t>(v.z) << shift);

@@ -69,7 +69,7 @@ struct Facet {
     uint8_t partId = 0;                // 0 rigid, else the MovingPart id
     Vec3 centre;                       // a point of the plane (not scaled)
     Vec3 normal;                       // outward normal (not scaled)
-    int32_t colour = 0;                // colour code of the drawing Part
+    int32_t colour = 0;                // colour code (render/raster.h tells how it is shaded)
     uint8_t family = 0;                // index into familyPoints
     uint8_t slotId = 0;                // texture slot when texture is 0; 253 never drawn
     uint32_t texture = 0;              // 0 none, 1 ... 65535 image table (index | kind << 8),
@@ -80,7 +80,7 @@ struct Facet {
     int32_t size1 = 0;                 // texture width, or radius / size for kinds 2, 3, 6
     int32_t size2 = 0;                 // texture height
     uint8_t detailMask = 0;            // detail levels 1, 2, 4 in which the facet is drawn
-    uint8_t flags = 0;                 // bits 0, 1, 2, 4 as the drawing Part reads them
+    uint8_t flags = 0;                 // 1 unlit, 2 hidden from inside, 4 shown only inside, 16 set up only
     std::vector<Vec3> normals;         // per-vertex normals (-255 ... 255), vertexCount or none
     int32_t repeatU = 1;
     int32_t repeatV = 1;

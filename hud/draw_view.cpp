@@ -235,7 +235,8 @@ void Sky(Frame& f) {
 // message.
 void Overlays(Frame& f) {
     const sim::View& view = f.view;
-    if (view.followed != nullptr)
+    // Only a view out of the cockpit (modes 5 and 6) has the display over it.
+    if (view.inCockpit && view.followed != nullptr)
         if (const CockpitLayout* layout = CockpitLayoutFor(view.followed->typeId))
             DrawHud(f.universe, f.fb, layout->radar, const_cast<sim::View&>(view));
     DrawMessageLine(f.universe, f.fb);
@@ -250,6 +251,13 @@ void DrawView(sim::Universe& u, render::FrameBuffer& fb, int32_t viewIndex) {
     if (viewIndex < 0 || viewIndex >= sim::kMaxViews) return;
     const sim::View& view = u.views[viewIndex];
     if (!render::FrameBufferBegin(fb, view.zoom)) return;
+    // The heading ring the flight-path marker reads: its latest entry is the followed
+    // object's forward of this frame.
+    if (const SimObject* followed = view.followed) {
+        sim::View& ring = u.views[viewIndex];
+        ring.historyCount = (ring.historyCount + 1) & 3;
+        ring.headingHistory[ring.historyCount] = {followed->orient.m[0], followed->orient.m[1], followed->orient.m[2]};
+    }
     Frame f{u, view, fb, {}, view.shown.valid ? &view.shown : nullptr, (view.angleSum[0] & 32767) >> 7};
     f.params.glowPhase = view.angleSum[0];
     f.params.light = foundation::MatVec(view.worldToCamera, {u.lightDir[0], u.lightDir[1], u.lightDir[2]});

@@ -124,7 +124,7 @@ void TargetMonitor(render::FrameBuffer& surface, const CockpitLayout& layout,
     if (t->deathPhase == 0) {
         // The model is shared by the type; drawing only turns its moving parts.
         auto* model = const_cast<assets::Model3D*>(t->model);
-        render::DrawObject(m, frame, *model, render::ObjectToCamera(view, t->orient), {0, 0, 400}, nullptr,
+        render::DrawObject(m, frame, *model, render::ObjectToCamera(view, t->orientReversed), {0, 0, 400}, nullptr,
                            nullptr);
     } else {
         const assets::ImageEntry* image = assets::imageByRef(-1, assets::kImageExplosion);

@@ -133,6 +133,8 @@ void Prepare(assets::Model3D& model, const assets::Facet& facet, int32_t lag, Wo
         for (int i = 0; i < g.vertexCount; ++i) g.vertices[i] = AboutPivot(*part, g.vertices[i]);
         for (Vec3& axis : w->texAxes) axis = AboutPivot(*part, axis);
         w->normal = foundation::MatVec(part->currentMatrix, w->normal);
+        // Gouraud lights come from the vertex normals: they turn with the part, or a moving
+        // part would stay lit as it lies at rest.
         if (g.normals != nullptr) {
             for (int i = 0; i < g.vertexCount; ++i) w->normals[i] = foundation::MatVec(part->currentMatrix, w->normals[i]);
         }
@@ -314,7 +316,12 @@ void DrawObject(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& mode
         if (model.facetCount < 1 || model.facets.empty()) return;
         int32_t sx, sy;
         ToScreen(fb, t.x, t.y, t.z, &sx, &sy);
+        // The pixel hides behind what is nearer and covers itself, or the sky drawn last
+        // would paint over it.
+        if (sx <= 0 || sx >= fb.width || sy < 1 || sy >= fb.height) return;
+        if (fb.coverOn && IsCovered(fb, sy, sx)) return;
         PutPixel(fb, sx, sy, static_cast<uint8_t>(model.facets[0].colour));
+        if (fb.coverOn) CoverAdd(fb, sy, sx, sx + 1);
         return;
     }
 
@@ -332,7 +339,7 @@ void DrawObject(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& mode
     int facetCount = std::clamp<int>(model.facetCount, 0, static_cast<int>(model.facets.size()));
     int passes = familyCount < 2 ? 1 : familyCount;
     for (int p = 0; p < passes; ++p) {
-        int family = familyCount < 2 ? -1 : order[p];
+        int family = familyCount < 1 ? -1 : order[p];
         for (int step = 0; step < facetCount; ++step) {
             int index = fb.coverOn ? facetCount - 1 - step : step;
             assets::Facet& facet = model.facets[index];

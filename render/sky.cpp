@@ -86,6 +86,9 @@ void DirToSphereCoords(Vec3 v, int32_t* latitude, int32_t* longitude) {
     int32_t c = foundation::Cos(lat);
     int64_t q = c == 0 ? 0 : (int64_t{n.x} << 15) / c;
     q = std::clamp<int64_t>(q, -32767, 32767);
+    // Taken as the latitude is, through the arc-cosine table as 8191 less it: with that
+    // sign the mirror below carries the longitude round the whole turn (an angle from the
+    // cosine alone, mirrored so, would fold the map onto half its columns).
     int32_t lon = ArcSine(static_cast<int32_t>(q));
     if (n.z < 0) lon = 16384 - lon;
     *latitude = lat;
@@ -251,7 +254,9 @@ void DrawSky(const StarField& field, FrameBuffer& fb, const View& view, int32_t 
             quad.vertexCount = 4;
             for (int i = 0; i < 4; ++i) quad.vertices[i] = g.corners[i];
             FacetSetup(fb, view.worldToCamera, quad, {}, {}, true, SetupLighting{}, 4);
-            // Origin at corner 0, the two axes along the quad's edges to corners 1 and 3.
+            // Origin at corner 0, the two axes along the quad's edges to corners 1 and 3: corner 2
+            // lies across the diagonal, and an axis to it would shear the image and fold half
+            // of it over (u is taken absolute).
             Vec3 axes[3] = {MatVecWide(view.worldToCamera, g.corners[0]),
                             MatVecWide(view.worldToCamera, g.corners[1]),
                             MatVecWide(view.worldToCamera, g.corners[3])};
@@ -363,7 +368,7 @@ struct PlanetShader {
         int32_t dp = std::clamp((tx.p + ty.p + tz.p) >> 15, -255, 255);
         int32_t da = (tx.a + ty.a + tz.a) >> 15;
         int32_t dc = (tx.c + ty.c + tz.c) >> 15;
-        int32_t dl = (tx.l + ty.l + tz.l) >> 7;  // the light of a facet normal, -255 ... 255
+        int32_t dl = tx.l + ty.l + tz.l;  // unshifted: the terminator is as sharp as a facet's
         int32_t theta = dp >= 0 ? t.acos255[dp] : 16383 - t.acos255[-dp];  // 0 ... 16383
         int32_t s = t.sin255[std::abs(dp)];
         int32_t lambda = 0;
@@ -371,13 +376,17 @@ struct PlanetShader {
             int32_t k = std::min<int64_t>(8191, int64_t{std::abs(da)} * 8191 / s);
             int32_t acos = foundation::AcosTable[k];
             if (da < 0) acos = 16384 - acos;
-            lambda = std::min(acos >> 7, 127);  // half a turn is 0 ... 127
+            // Half a turn spans 0 ... 127 and the far side 128 ... 255, so every column of
+            // the map is reached.
+            lambda = std::min(acos >> 7, 127);
         }
         if (dc < 0) lambda = 255 - lambda;
+        // The map is size1 x size1/2 whatever its sampling: the polar angle spans all its rows.
         int64_t row = std::min<int64_t>((int64_t{theta} * texH) >> 14, texH - 1);
         int64_t column = std::min<int64_t>((int64_t{lambda} * texW) >> 8, texW - 1);
         uint8_t texel = texels[row * texW + column];
         if (texel >= kTexelRawFrom) return static_cast<uint8_t>(texel - 199);
+        // Through Remap: a dark level plus a dark texel folds back instead of wrapping round.
         return ShadedIndex(ShadeOf(-dl), texel);
     }
 };
@@ -466,6 +475,7 @@ void DrawSphereFacet(FrameBuffer& fb, const assets::Facet& facet, const Mat3& m,
             if (left > right) continue;
             int irow = static_cast<int>(row);
             uint8_t* line = PixelAt(fb, 0, irow);
+            // Behind what is nearer, and covering: the sky is drawn after the planets.
             ForEachFreeRun(fb, irow, static_cast<int>(left), static_cast<int>(right), [&](int a, int z) {
                 for (int x = a; x <= z; ++x) line[x] = cache[(x - firstCol) / bw];
             });

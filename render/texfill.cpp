@@ -366,6 +366,9 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScal
     }
     int32_t logW = 0, logH = 0;
     int32_t w2 = PowerOfTwoBelow(texW, &logW), h2 = PowerOfTwoBelow(texH, &logH);
+    // The float members keep two more fraction bits and scale by as much, so both kinds lay
+    // the texture `repeat` times across the facet (scaled by 16 and shifted by 6, a facet
+    // would show a quarter of its texture in each direction).
     const int32_t fracBits = kFloat ? 6 : 4;
     int64_t repU = std::max(scale.repeatU, 1), repV = std::max(scale.repeatV, 1);
     int64_t scaleU = repU * w2 << fracBits, scaleV = repV * h2 << fracBits;

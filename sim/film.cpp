@@ -9,8 +9,10 @@
 #include "assets/object_params.h"
 #include "assets/record_stream.h"
 #include "assets/scenery.h"
+#include "platform/files.h"
 #include "platform/windows.h"
 #include "sim/cameras.h"
+#include "sim/film_digest.h"
 #include "sim/master.h"
 
 namespace sim {
@@ -237,6 +239,8 @@ void RecordStart(Universe& u) {
         u.filmLog.written.clear();
         u.filmLog.writtenFrames = 0;
     }
+    u.filmLog.digest.clear();
+    std::fill(std::begin(u.filmLog.filmedFlightModels), std::end(u.filmLog.filmedFlightModels), 0);
     if (u.scenery) {
         assets::sceneryWrite(*u.scenery, *r);
         if (u.filmLog.on) u.filmLog.written.push_back({kFilmTagScenery, r->markOffset, r->position, 0});
@@ -318,6 +322,7 @@ void RecordFrame(Universe& u, int32_t dt, const std::vector<uint8_t>& controls) 
         o.selectAhead = o.selectAhead ? 1 : 0;
     }
     u.cameraChanged = 0;
+    if (u.filmLog.digestOn) AppendWorldDigest(u, &u.filmLog.digest);
     RecordStream* r = Recorder(u);
     if (!r) return;
     Begin(*r, kFilmTagFrame);
@@ -338,8 +343,11 @@ void SaveFilm(Universe& u) {
         return;
     }
     RecordStream* r = Recorder(u);
-    if (r && !foundation::FilmsFolder().empty())
-        assets::saveMemoryTo(*r, foundation::FilmsFolder() + "camera.fli");
+    if (r && !foundation::FilmsFolder().empty()) {
+        // Whole or not at all: a shorter film never keeps the tail of a longer one.
+        std::vector<uint8_t> film = assets::memoryWithEndTag(*r);
+        platform::ReplaceFileAtomically(foundation::FilmsFolder() + "camera.fli", film.data(), film.size());
+    }
     if (u.recorder.get()) assets::close(*u.recorder.get());
     u.recorder.stream.reset();
 }
@@ -559,7 +567,7 @@ bool Compared(int32_t tag) {
 }  // namespace
 
 bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t maxTicks,
-                const SimHost& host) {
+                const SimHost& host, int32_t paintFrom) {
     *result = ReplayResult{};
 
     // A plain window stands in for the simulation window: it hears the mission's end.
@@ -574,6 +582,7 @@ bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t 
     u.window = window;
     InitUniverse(&u);
     u.filmLog.on = true;
+    u.filmLog.digestOn = true;
     sw.filmScenery = std::make_unique<Scenery>();
     u.scenery = sw.filmScenery.get();
     u.playingFilm = 1;
@@ -583,7 +592,12 @@ bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t 
         if (maxTicks > 0 && result->ticks >= maxTicks) break;
         int32_t played = FilmTick(u, sw);
         // A replayed frame is painted as a live one was, so its frame work happens alike.
-        if (played != 0) sw.host.repaintViews(sw);
+        if (played != 0) {
+            if (result->ticks + 1 >= paintFrom)
+                sw.host.repaintViews(sw);
+            else
+                UpkeepOnly(sw);
+        }
         platform::DeliverMessages();
         if (played == 0) break;  // the end of the film, or a damaged record
         ++result->ticks;
@@ -597,7 +611,9 @@ bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t 
     result->reRecording = RecordedFilm(u);
     result->written = u.filmLog.written;
     result->subtitles = u.subtitles;
+    result->digest = std::move(u.filmLog.digest);
     u.filmLog.on = false;
+    u.filmLog.digestOn = false;
 
     CloseFilm(sw);
     // The replay's own recording is not saved over the last mission's film.

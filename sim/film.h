@@ -94,7 +94,8 @@ void RecordOrder(Universe& universe, SimObject& ship, const RadioOrder& order);
 void RecordFrame(Universe& universe, int32_t dt, const std::vector<uint8_t>& controls);
 // The film recorded so far, with the end tag: what SaveFilm writes.
 std::vector<uint8_t> RecordedFilm(const Universe& universe);
-// Writes the recording as "camera.fli" in the films folder and closes the recorder. Nothing
+// Writes the recording, ended by its end tag, as "camera.fli" in the films folder, whole and
+// atomically (a new file renamed over the old one), and closes the recorder. Nothing
 // is written while the folders are not set up (tools and tests that never asked for them),
 // nor for a recorder that does not save (recorder.savesCameraFilm, headless runs).
 void SaveFilm(Universe& universe);
@@ -149,13 +150,16 @@ struct ReplayResult {
     std::vector<uint8_t> reRecording;          // what the replay recorded, with the end tag
     std::vector<FilmRecordSpan> written;       // its records
     std::vector<Subtitle> subtitles;           // the subtitle table the film left in force
+    std::vector<uint8_t> digest;               // the replay's world digest (sim/film_digest.h)
 };
 
 // Replays `film` without a window and without pacing, as fast as the simulation runs; each
-// played frame is painted by `host`. `maxTicks` (0 none) stops early. False when the film
-// started no universe (no scenery record, or a damaged one).
+// played frame is painted by `host`. `maxTicks` (0 none) stops early. The ticks before
+// `paintFrom` (1-based) are only replayed: their frames do their simulation work but `host`
+// does not paint them (a jump ahead). False when the film started no universe (no scenery
+// record, or a damaged one).
 bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t maxTicks = 0,
-                const SimHost& host = {});
+                const SimHost& host = {}, int32_t paintFrom = 0);
 
 // The records of `a` and `b` that a replay reproduces (scenery, options, target changes,
 // orders, frames), compared payload by payload; the view and pose records are left out, since

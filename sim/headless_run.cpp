@@ -45,15 +45,22 @@ bool RunMissionHeadless(Scenery* scenery, const HeadlessRunOptions& options, Hea
 
     platform::WindowHandle host = platform::CreateWindow(
         kHostClass, platform::kNoWindow, {0, 0, platform::kScreenWidth, platform::kScreenHeight}, HostProc, &run);
+    // A computer pilot in the player's slot is part of the scenery the film holds, so the
+    // replay knows to fly that slot by the pilot again.
+    int slot = std::clamp(scenery->playerSlot, 0, std::max(0, std::min(scenery->playerSlotCount, kMaxPlayerSlots) - 1));
+    int32_t slotValue = scenery->playerSlotValue[slot];
+    if (options.pilotForPlayer && scenery->playerSlotCount > 0) scenery->playerSlotValue[slot] = kControlPilot;
     platform::WindowHandle window = OpenMissionWindow(host, scenery, options.host);
     SimWindow* sw = SimWindowOf(window);
     if (!sw || !sw->universe) {
+        scenery->playerSlotValue[slot] = slotValue;
         if (host != platform::kNoWindow) platform::DestroyWindow(host);
         return false;
     }
     Universe& u = *sw->universe;
     // The player's last film ("camera.fli") is not replaced by a run of the tools.
     u.recorder.savesCameraFilm = false;
+    u.filmLog.digestOn = options.keepFilm;
     if (options.pilotForPlayer && u.player) u.player->controller = kControlPilot;
     int32_t period = options.tickPeriod > 0 ? options.tickPeriod : kTick;
     StartSimTimer(sw, period);
@@ -92,7 +99,11 @@ bool RunMissionHeadless(Scenery* scenery, const HeadlessRunOptions& options, Hea
             if (ship && ship->state == kSlotLive) ++tally[g].alive;
     }
     out.groups = tally;
-    if (options.keepFilm) out.film = RecordedFilm(u);
+    if (options.keepFilm) {
+        out.film = RecordedFilm(u);
+        out.digest = u.filmLog.digest;
+    }
+    scenery->playerSlotValue[slot] = slotValue;
 
     platform::DestroyWindow(host);  // the mission window with it
     platform::DeliverMessages();

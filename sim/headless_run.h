@@ -15,7 +15,8 @@ struct InputScript;
 
 struct HeadlessRunOptions {
     int32_t maxMilliseconds = 600000;  // simulated time after which the run stops
-    bool pilotForPlayer = true;        // the player's slot flown by a computer pilot too
+    bool pilotForPlayer = true;        // the player's slot flown by a computer pilot too (its
+                                       // scenery says so, and so does the film)
     bool keepFilm = false;             // hand back the film recorded (never saved as camera.fli)
     const InputScript* script = nullptr;  // the player's keys and stylus, pressed before their ticks
     int32_t maxTicks = 0;              // timer ticks after which it stops; 0: no such limit
@@ -41,6 +42,7 @@ struct HeadlessRunResult {
     int32_t playerKills = 0, groupKills = 0, enemyLosses = 0, friendlyLosses = 0;
     std::vector<GroupTally> groups;  // one per group of the scenery
     std::vector<uint8_t> film;       // the recorded film, with keepFilm
+    std::vector<uint8_t> digest;     // its world digest (sim/film_digest.h), with keepFilm
 };
 
 // Runs the mission of `scenery` (loaded, not started; its run-time area is overwritten).

@@ -129,7 +129,62 @@ int32_t MarkFilmDriven(SimObject* ship) {
     return saved;
 }
 
+// A person's switch of flight model is none of a block's inputs: it travels in the command
+// bits of the tick it is made in (when no other command does), as one of three codes above the
+// game's own commands, and the replay sets the model from it.
+constexpr int32_t kFilmFlightModelCommand = 60;
+constexpr int32_t kFlightModels = 3;
+
+bool HasInputBlock(const SimObject& o) {
+    int32_t c = ObjectClass(o);
+    return c == kClassFighter || c == kClassMissile || (c == kClassOther && o.params[other::kKind] == 1);
+}
+
 bool IsObserver(const SimObject& o) { return ObjectClass(o) == kClassOther && o.params[other::kKind] == 1; }
+
+// While paused only a person's controls act (switching targets, flying the observer): a
+// computer pilot or a missile that went on choosing and drawing from the generator would
+// leave the world in a state that the film, which holds no tick for the pause, never reaches.
+void RunPersonControllers(Universe& u) {
+    for (SimObject& o : u.objects) {
+        if (o.state != kSlotLive || (o.command >= kCommandDestroyed && o.command <= kCommandLeave)) continue;
+        int32_t controller = o.controller == kControlPlayer ? u.inputMode : o.controller;
+        if (controller != kControlKeyboard && controller != kControlStylus) continue;
+        switch (ObjectClass(o)) {
+            case kClassFighter: FighterController(u, o); break;
+            case kClassOther:
+                o.command = 0;
+                if (controller == kControlKeyboard)
+                    KeyboardController(u, o);
+                else
+                    StylusController(u, o);
+                break;
+            default: continue;
+        }
+        ClampInputs(&o);
+    }
+}
+
+// The first player slot flown by a computer pilot when the film was made (its scenery says
+// so): the replay runs that pilot again, so that its choices of target and its draws from the
+// generator happen as they did, and the film's inputs still have the last word.
+bool SlotZeroPiloted(const Universe& u) {
+    const Scenery* s = u.scenery;
+    return s && s->playerSlotCount > 0 && s->playerSlotValue[0] == kControlPilot;
+}
+
+struct SavedInputs {
+    int32_t roll = 0, pitch = 0, yaw = 0, throttle = 0, fireLaser = 0, selectAhead = 0, command = 0;
+};
+
+SavedInputs InputsOf(const SimObject& o) {
+    return {o.rollInput, o.pitchInput, o.yawInput, o.throttle, o.fireLaser, o.selectAhead, o.command};
+}
+
+void RestoreInputs(SimObject& o, const SavedInputs& i) {
+    o.rollInput = i.roll, o.pitchInput = i.pitch, o.yawInput = i.yaw, o.throttle = i.throttle;
+    o.fireLaser = i.fireLaser, o.selectAhead = i.selectAhead, o.command = i.command;
+}
 
 void UpdateSweepPoints(SimObject& o, Vec3 before) {
     o.prevPos = before;
@@ -166,6 +221,11 @@ void RecordFilm(Universe& u, int32_t dt) {
     int32_t saved = first ? MarkFilmDriven(first) : 0;
     std::vector<uint8_t> controls;
     EncodeFilmControls(u, &controls);
+    for (int i = 0; i < static_cast<int>(u.objects.size()) && i < kMaxObjects; ++i) {
+        const SimObject& o = u.objects[i];
+        if (o.state == kSlotLive && o.controller == kControlFilm && HasInputBlock(o) && o.command == 0)
+            u.filmLog.filmedFlightModels[i] = o.flightModel;
+    }
     RecordFrame(u, dt, controls);
     if (first) first->controller = saved;
 }
@@ -215,6 +275,9 @@ intptr_t SimWindowProc(platform::WindowHandle window, uint32_t message, intptr_t
             return 0;
         case kMsgStartTimer:
             if (SimWindow* sw = SimWindowOf(window)) StartSimTimer(sw, kDefaultTimerPeriod);
+            return 0;
+        case platform::kMsgActivate:
+            ActivateSimWindow(SimWindowOf(window), wParam != 0);
             return 0;
         case kMsgKeyReference:
             if (SimWindow* sw = SimWindowOf(window)) sw->host.showKeyReference(*sw);
@@ -276,6 +339,17 @@ void StopSimTimer(SimWindow* sw) {
     if (sw->window != platform::kNoWindow) platform::KillTimer(sw->window, kSimTimerId);
     sw->timerPeriod = 0;
     if (sw->universe) SoundOff(*sw->universe);
+}
+
+void ActivateSimWindow(SimWindow* sw, bool active) {
+    if (!sw) return;
+    if (!active && sw->timerPeriod != 0) {
+        StopSimTimer(sw);
+        sw->suspended = 1;
+    } else if (active && sw->suspended) {
+        sw->suspended = 0;
+        StartSimTimer(sw, kReactivatedTimerPeriod);
+    }
 }
 
 void SimTimerCallback(SimWindow* sw) {
@@ -375,7 +449,10 @@ int32_t LiveTick(Universe& u, SimWindow& sw) {
     u.playingFilm = 0;                                       // 4
     ++u.frameNumber;
     uint32_t controlStart = platform::TickCount();
-    RunControllers(u);                                       // 5
+    if (sw.paused)                                           // 5
+        RunPersonControllers(u);
+    else
+        RunControllers(u);
     u.controlTime += static_cast<int32_t>(platform::TickCount() - controlStart);
     sw.lastTickCost = static_cast<int32_t>(platform::TickCount() - start);  // 6
     if (!sw.paused)                                          // 7
@@ -396,13 +473,29 @@ int32_t FilmTick(Universe& u, SimWindow& sw) {
     bool ended = false;
     if (!sw.paused) {
         for (int records = 0;; ++records) {
-            if (SimObject* first = PlayerSlotZeroShip(u)) MarkFilmDriven(first);
+            SimObject* first = PlayerSlotZeroShip(u);
+            if (first) MarkFilmDriven(first);
+            bool piloted = first && SlotZeroPiloted(u);
+            SavedInputs before = first ? InputsOf(*first) : SavedInputs{};
             FilmFrame frame;
             FilmRead read = records < kMaxRecordsPerFilmTick ? PlayNextRecords(u, sw, &frame) : FilmRead::End;
             if (read == FilmRead::Other) continue;
             if (read == FilmRead::Frame && DecodeFilmControls(u, frame.controls)) {
                 u.frameTime = frame.frameTime;
-                RunControllers(u);
+                if (piloted) {
+                    // The pilot sees the inputs it left last tick, as when it flew.
+                    bool filmDriven = first->controller == kControlFilm;
+                    RestoreInputs(*first, before);
+                    first->controller = kControlPilot;
+                    RunControllers(u);
+                    if (filmDriven) {
+                        first->controller = kControlFilm;
+                        DecodeFilmControls(u, frame.controls);
+                    }
+                    first->controller = kControlPilot;
+                } else {
+                    RunControllers(u);
+                }
                 WorldStep(u, frame.frameTime);
                 int32_t ahead = Wrap32(int64_t{u.startTick} + u.missionTime - platform::TickCount());
                 if (ahead > 0) platform::Sleep(static_cast<uint32_t>(ahead));
@@ -497,16 +590,20 @@ void WorldStep(Universe& u, int32_t dt) {
 
 void EncodeFilmControls(const Universe& u, std::vector<uint8_t>* out) {
     out->clear();
-    for (const SimObject& o : u.objects) {
+    for (size_t slot = 0; slot < u.objects.size(); ++slot) {
+        const SimObject& o = u.objects[slot];
         if (o.state != kSlotLive || o.controller != kControlFilm) continue;
         int32_t objectClass = ObjectClass(o);
-        if (objectClass == kClassFighter || objectClass == kClassMissile ||
-            (objectClass == kClassOther && o.params[other::kKind] == 1)) {
+        if (HasInputBlock(o)) {
+            int32_t command = o.command;
+            if (command == 0 && slot < static_cast<size_t>(kMaxObjects) && o.flightModel >= 0 &&
+                o.flightModel < kFlightModels && o.flightModel != u.filmLog.filmedFlightModels[slot])
+                command = kFilmFlightModelCommand + o.flightModel;
             out->push_back(static_cast<uint8_t>(o.rollInput));
             out->push_back(static_cast<uint8_t>(o.pitchInput));
             out->push_back(static_cast<uint8_t>(o.yawInput));
             out->push_back(static_cast<uint8_t>(std::clamp(o.throttle, 0, 255)));
-            out->push_back(static_cast<uint8_t>(o.command * 4 + (o.selectAhead ? 2 : 0) +
+            out->push_back(static_cast<uint8_t>(command * 4 + (o.selectAhead ? 2 : 0) +
                                                 (o.fireLaser ? 1 : 0)));
         } else if (objectClass == kClassCapital) {
             out->push_back(static_cast<uint8_t>(o.command));
@@ -533,8 +630,7 @@ bool DecodeFilmControls(Universe& u, const std::vector<uint8_t>& bytes) {
     for (SimObject& o : u.objects) {
         if (o.state != kSlotLive || o.controller != kControlFilm) continue;
         int32_t objectClass = ObjectClass(o);
-        if (objectClass == kClassFighter || objectClass == kClassMissile ||
-            (objectClass == kClassOther && o.params[other::kKind] == 1)) {
+        if (HasInputBlock(o)) {
             if (!take(5)) return false;
             o.rollInput = static_cast<int8_t>(bytes[at]);
             o.pitchInput = static_cast<int8_t>(bytes[at + 1]);
@@ -542,6 +638,10 @@ bool DecodeFilmControls(Universe& u, const std::vector<uint8_t>& bytes) {
             o.throttle = bytes[at + 3];
             uint8_t flags = bytes[at + 4];
             o.command = flags >> 2;
+            if (o.command >= kFilmFlightModelCommand && o.command < kFilmFlightModelCommand + kFlightModels) {
+                o.flightModel = o.command - kFilmFlightModelCommand;
+                o.command = 0;
+            }
             o.selectAhead = (flags >> 1) & 1;
             o.fireLaser = flags & 1;
             at += 5;

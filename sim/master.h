@@ -83,6 +83,7 @@ struct SimWindow {
     std::unique_ptr<Scenery> filmScenery;     // the scenery a film's first record fills
     uint32_t lastCallbackTime = 0;            // system time of the last timer callback
     int32_t missionOver = 0;                  // the mission-over message has come
+    int32_t suspended = 0;                    // the timer was stopped by deactivation
     SimHost host;                             // the opener's views, panel and repaint
 };
 
@@ -107,6 +108,12 @@ int OpenSimWindowCount();
 
 // Starts the window's timer 100 with `period` ms (0 means 70).
 void StartSimTimer(SimWindow* window, int32_t period);
+// The application going inactive stops a running timer; becoming active again restarts a
+// timer stopped that way with a 1 ms period (the tick measures real time, so it catches up).
+// Also the "MASTER" window's kMsgActivate (wParam non-zero: active), which the main window
+// forwards.
+void ActivateSimWindow(SimWindow* window, bool active);
+constexpr int32_t kReactivatedTimerPeriod = 1;
 // Stops timer 100 and the sound.
 void StopSimTimer(SimWindow* window);
 // The timer message: one tick of the window unless a tick of it is running already.

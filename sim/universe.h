@@ -192,6 +192,9 @@ struct FilmLog {
     int32_t readFrames = 0;
     int32_t writtenFrames = 0;
     int64_t byTag[20] = {};                     // records read, by tag below kFilmTagLimit
+    int32_t filmedFlightModels[kMaxObjects] = {};  // each slot's flight model as last filmed
+    bool digestOn = false;                      // a world digest per frame record written
+    std::vector<uint8_t> digest;                // sim/film_digest.h
 };
 
 // One entry of the HUD message ring: a string id (language index included) or a text.

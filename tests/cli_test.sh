@@ -67,6 +67,7 @@ check 2 "sim film without a name" "$game/orvex-tool" sim x.scn --film
 # A mission mixed twice sounds the same, and not silent.
 work=$(mktemp -d)
 here=$(cd "$(dirname "$0")" && pwd)
+export ORVEX_CONFIG_DIR="$config"  # the tools read the test's settings, never the user's
 "$game/orvex-tool" scn compile "$here/assets/data/sample.json" "$work/s.scn" >/dev/null 2>&1
 for n in 1 2; do
   check 0 "sim --wav run $n" "$game/orvex-tool" sim "$work/s.scn" --seconds 20 --wav "$work/$n.wav"
@@ -83,6 +84,14 @@ for f in "$work"/frames/*.png; do
   cmp -s "$f" "$work/replayed/$(basename "$f")" || { echo "FAIL: replayed frame $(basename "$f") differs from the flown one"; fail=1; }
 done
 [ -n "$(ls "$work/frames" 2>/dev/null)" ] || { echo "FAIL: no frames written"; fail=1; }
+# Replayed frames are drawn with the game's picture settings: without the Milky Way the
+# pictures change, the replay does not.
+check 0 "settings set VIALACTEA" "$game/orvex-tool" settings --config "$config" set QUALITY VIALACTEA 0
+check 0 "film render without the Milky Way" "$game/orvex-tool" film render "$work/s.fli" --frames "$work/far" --every 50
+changed=0
+for f in "$work"/replayed/*.png; do cmp -s "$f" "$work/far/$(basename "$f")" || changed=1; done
+[ "$changed" -eq 1 ] || { echo "FAIL: film render ignores the game's picture settings"; fail=1; }
+check 0 "film verify without the Milky Way" "$game/orvex-tool" film verify "$work/s.fli"
 rm -rf "$work"
 rm -rf "$config" /tmp/cli.$$
 exit $fail

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "sim/film.h"
+#include "sim/film_digest.h"
 #include "hud/draw_view.h"
 #include "platform/files.h"
 #include "tools/tool.h"
@@ -23,10 +24,13 @@ constexpr const char* kAbout =
         "and records by tag. verify replays it and compares the replay's own recording with\n"
         "the film record by record (the view and pose records, which a replay writes for\n"
         "itself, are left out); on a difference it names the first tick that differs and\n"
-        "exits 1. timedemo replays it as fast as possible and prints ticks, frames and the\n"
+        "exits 1. When FILE.digest lies beside the film (orvex-tool sim --film writes one), the\n"
+        "replayed world is compared with it tick by tick too, and the first tick, object\n"
+        "(slot, group and ship) and field that differ are named. timedemo replays it as fast as possible and prints ticks, frames and the\n"
         "speed as a multiple of real time (--nodraw: the simulation alone, without drawing\n"
         "the frames). render replays it and writes every Nth frame (default 1) of its active\n"
-        "view as DIR/frame-NNNNN.png.\n"
+        "view as DIR/frame-NNNNN.png; --from N jumps ahead, replaying the ticks before N without\n"
+        "drawing them (the first picture is then of tick N), --to N stops after tick N.\n"
         "A film replays in the world it was recorded in: the object files of the game's data\n"
         "folder (the tool's own folder, or the PATH MAIN-PATH setting).\n";
 
@@ -99,34 +103,47 @@ int Verify(const tool::Call& call) {
     if (!Load(args[0], &film)) return tool::UsageError(kName, "cannot read " + args[0]);
     sim::ReplayResult r;
     if (!sim::ReplayFilm(film, &r)) return tool::UsageError(kName, args[0] + " is not a film (no scenery record)");
+    std::vector<uint8_t> digest;
+    bool haveDigest = platform::FileExists(args[0] + ".digest") && Load(args[0] + ".digest", &digest);
+    sim::DigestDifference world;
+    if (haveDigest) world = sim::CompareDigests(digest, r.digest);
     int32_t tick = sim::FirstDifferingTick(film, r.read, r.reRecording, r.written);
-    if (tick >= 0) {
+    if (tick >= 0)
         std::printf("%s: the replay differs from the film at tick %d (of %d)\n", args[0].c_str(), tick, r.ticks);
-        return 1;
-    }
+    if (world.found)
+        std::printf("%s: the replayed world differs from the film's at %s\n", args[0].c_str(),
+                    sim::DescribeDifference(world).c_str());
+    if (tick >= 0 || world.found) return 1;
     if (r.recordsByTag[sim::kFilmTagEnd] == 0) {
         std::printf("%s: the replay agrees for %d ticks, but the film ends without its end record\n",
                     args[0].c_str(), r.ticks);
         return 1;
     }
-    std::printf("%s: replays exactly: %d ticks, %lld ms\n", args[0].c_str(), r.ticks,
-                static_cast<long long>(r.missionTime));
+    std::printf("%s: replays exactly%s: %d ticks, %lld ms\n", args[0].c_str(),
+                haveDigest ? ", world for world" : "", r.ticks, static_cast<long long>(r.missionTime));
     if (r.missionOverTick >= 0 && r.missionOverTick < r.ticks)
         std::printf("note: the replay's mission ended at tick %d, before the film's last tick\n", r.missionOverTick);
     return 0;
 }
 
-// "--frames DIR" and "--every N" (checked here, 1 ... 100000).
+// "--frames DIR", "--every N" (1 ... 100000), "--from N" and "--to N" (ticks, 1 ... 10^8).
 int RenderOptions(tool::Args& args, tool::Call* call) {
+    auto number = [](const std::string& text, long low, long high) {
+        char* end = nullptr;
+        long n = std::strtol(text.c_str(), &end, 10);
+        return !text.empty() && *end == '\0' && n >= low && n <= high ? n : -1;
+    };
     for (size_t i = 0; i + 1 < args.size();) {
         if (args[i] == "--frames") {
             call->options["--frames"] = args[i + 1];
         } else if (args[i] == "--every") {
-            char* end = nullptr;
-            long every = std::strtol(args[i + 1].c_str(), &end, 10);
-            if (args[i + 1].empty() || *end != '\0' || every < 1 || every > 100000)
+            if (number(args[i + 1], 1, 100000) < 0)
                 return tool::UsageError(kName, "--every must be a whole number from 1 to 100000");
             call->options["--every"] = args[i + 1];
+        } else if (args[i] == "--from" || args[i] == "--to") {
+            if (number(args[i + 1], 1, 100000000) < 0)
+                return tool::UsageError(kName, args[i] + " must be a tick from 1 to 100000000");
+            call->options[args[i]] = args[i + 1];
         } else {
             ++i;
             continue;
@@ -142,15 +159,23 @@ int Render(const tool::Call& call) {
     const tool::Args& args = call.args;
     const std::string folder = call.Option("--frames");
     const long every = call.Has("--every") ? std::strtol(call.Option("--every").c_str(), nullptr, 10) : 1;
+    const long from = call.Has("--from") ? std::strtol(call.Option("--from").c_str(), nullptr, 10) : 1;
+    const long to = call.Has("--to") ? std::strtol(call.Option("--to").c_str(), nullptr, 10) : 0;
     if (folder.empty()) return tool::UsageError(kName, kRenderArity);
+    if (to > 0 && to < from) return tool::UsageError(kName, "--to comes after --from");
     std::vector<uint8_t> film;
     if (!Load(args[0], &film)) return tool::UsageError(kName, "cannot read " + args[0]);
     if (!platform::CreateFolders(folder)) return tool::Failure(kName, "cannot make the folder " + folder);
     hud::LoadViewData();
     const sim::SimHost host = tool::FramePicturesHost(folder, static_cast<int>(every));
     sim::ReplayResult r;
-    if (!sim::ReplayFilm(film, &r, 0, host)) return tool::UsageError(kName, args[0] + " is not a film (no scenery record)");
-    std::printf("%s: %d ticks replayed, frames in %s\n", args[0].c_str(), r.ticks, folder.c_str());
+    if (!sim::ReplayFilm(film, &r, static_cast<int32_t>(to), host, static_cast<int32_t>(from)))
+        return tool::UsageError(kName, args[0] + " is not a film (no scenery record)");
+    if (from > 1)
+        std::printf("%s: %d ticks replayed, frames from tick %ld on in %s\n", args[0].c_str(), r.ticks, from,
+                    folder.c_str());
+    else
+        std::printf("%s: %d ticks replayed, frames in %s\n", args[0].c_str(), r.ticks, folder.c_str());
     return 0;
 }
 
@@ -195,7 +220,7 @@ const tool::VerbTable kVerbs = {
               {"verify", 1, 1, false, Verify, "film verify FILE", "verify takes one film"},
               {"timedemo", 1, 1, false, Timedemo, "film timedemo FILE [--nodraw]", "timedemo takes one film",
                TimedemoOptions},
-              {"render", 1, 1, false, Render, "film render FILE --frames DIR [--every N]", kRenderArity,
+              {"render", 1, 1, false, Render, "film render FILE --frames DIR [--every N] [--from N] [--to N]", kRenderArity,
                RenderOptions}},
     .about = kAbout,
     .noVerb = "a verb is needed: info, verify or timedemo",

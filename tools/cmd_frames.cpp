@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/engine.h"
+#include "foundation/options.h"
 #include "hud/draw_view.h"
 #include "platform/log.h"
 #include "render/framebuffer.h"
@@ -56,12 +58,41 @@ void PaintAndKeep(sim::SimWindow& window) {
     sim::AgeCentreMessage(u, u.frameTime);
 }
 
+// The picture settings the game applies when a mission starts (read from the settings
+// store, never written), so that the tools' frames are the game's. Only what changes the
+// picture is taken: the simulation runs on the engine variables it had.
+void UseGamePictureSettings() {
+    const foundation::EngineVars kept = foundation::gEngine;
+    foundation::Options options;
+    foundation::LoadOptions(options);
+    foundation::ApplyOptions(options);
+    const foundation::EngineVars game = foundation::gEngine;
+    foundation::gEngine = kept;
+    foundation::EngineVars& e = foundation::gEngine;
+    e.renderMode = game.renderMode;
+    e.detailDistance1 = game.detailDistance1;
+    e.detailDistance2 = game.detailDistance2;
+    e.detailDistance3 = game.detailDistance3;
+    for (int i = 0; i < 6; ++i) e.planetThresholds[i] = game.planetThresholds[i];
+    e.textureQuality = game.textureQuality;
+    e.gouraud = game.gouraud;
+    e.fillSolid = game.fillSolid;
+    e.milkyWay = game.milkyWay;
+    e.constellations = game.constellations;
+    e.engineGlow = game.engineGlow;
+    e.internalView = game.internalView;
+    e.light = game.light;
+    e.debris = game.debris;
+    e.sunBlind = game.sunBlind;
+}
+
 }  // namespace
 
 namespace tool {
 
 sim::SimHost FramePicturesHost(const std::string& folder, int every) {
     gPictures = Pictures{folder, every < 1 ? 1 : every, 0};
+    UseGamePictureSettings();
     sim::SimHost host;
     host.repaintViews = PaintAndKeep;
     return host;
@@ -69,6 +100,7 @@ sim::SimHost FramePicturesHost(const std::string& folder, int every) {
 
 sim::SimHost FrameDrawingHost() {
     gPictures = Pictures{};
+    UseGamePictureSettings();
     sim::SimHost host;
     host.repaintViews = PaintAndKeep;
     return host;

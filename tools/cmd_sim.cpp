@@ -38,6 +38,8 @@ constexpr const char* kAbout =
         "--wav writes what the sound device played during the run (22,050 Hz, 8-bit mono).\n"
         "--film writes the combat film of the run (the\n"
         "player's last film, camera.fli, is left alone); orvex-tool film verify replays it.\n"
+        "--digest writes beside the film OUT.fli.digest, a digest of the world per tick, with\n"
+        "which film verify names the first tick, object and field where a replay differs.\n"
         "Object files and sounds come from the game folder (the tool's own folder and its\n"
         "orvex.sto).\n";
 
@@ -123,6 +125,7 @@ int Fly(const tool::Call& call) {
     long seconds = 600;
     std::string path, filmPath, scriptPath, wavPath, framesDir;
     long every = 1;
+    bool digest = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--seconds") {
@@ -147,6 +150,8 @@ int Fly(const tool::Call& call) {
         } else if (a == "--input") {
             if (i + 1 >= args.size()) return tool::UsageError(kName, "--input needs a script file");
             scriptPath = args[++i];
+        } else if (a == "--digest") {
+            digest = true;
         } else if (a == "--film") {
             if (i + 1 >= args.size()) return tool::UsageError(kName, "--film needs a file name");
             filmPath = args[++i];
@@ -159,6 +164,7 @@ int Fly(const tool::Call& call) {
         }
     }
     if (path.empty()) return tool::UsageError(kName, "no scenery given (see --help)");
+    if (digest && filmPath.empty()) return tool::UsageError(kName, "--digest goes with --film");
 
     PrivateSettings settings;
     platform::headless::EchoMessageBoxes(true);
@@ -206,6 +212,12 @@ int Fly(const tool::Call& call) {
     }
     if (!filmPath.empty() && !platform::WriteWholeFile(filmPath, result.film.data(), result.film.size()))
         return tool::Failure(kName, "cannot write " + filmPath);
+    if (!filmPath.empty() && digest &&
+        !platform::WriteWholeFile(filmPath + ".digest", result.digest.data(), result.digest.size()))
+        return tool::Failure(kName, "cannot write " + filmPath + ".digest");
+    // A digest of an earlier film of that name would not fit this one.
+    if (!filmPath.empty() && !digest && platform::FileExists(filmPath + ".digest"))
+        platform::DeleteFile(filmPath + ".digest");
     if (json)
         PrintJson(*scenery, result);
     else
@@ -218,7 +230,7 @@ int Fly(const tool::Call& call) {
 const tool::VerbTable kVerbs = {
     .command = kName,
     .verbs = {{nullptr, 0, tool::kAnyCount, true, Fly,
-               "sim SCENERY [--seconds N] [--input SCRIPT] [--film OUT.fli]\n"
+               "sim SCENERY [--seconds N] [--input SCRIPT] [--film OUT.fli [--digest]]\n"
                "                              [--wav OUT.wav] [--frames DIR [--every N]] [--json]"}},
     .about = kAbout,
 };

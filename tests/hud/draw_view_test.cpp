@@ -175,6 +175,38 @@ TEST_F(DrawViewTest, FollowedCraftHiddenInCockpitModesUnlessExploding) {
     }
 }
 
+// Each drawn frame puts the followed object's forward at the ring's latest entry, which the
+// flight-path marker reads; a view that follows nothing leaves the ring alone.
+TEST_F(DrawViewTest, FramesFillTheHeadingRing) {
+    PlainSky();
+    SimObject* craft = Ship({300, 0, 0});
+    sim::View& view = universe->views[0];
+    struct Case {
+        const char* name;
+        bool follows;
+        Vec3 forward;  // row 0 of the craft's orientation this frame
+        int32_t latest;
+    } cases[] = {
+        {"first frame", true, {32767, 0, 0}, 1},
+        {"turned", true, {0, 32767, 0}, 2},
+        {"following nothing", false, {0, 0, 32767}, 2},
+        {"again", true, {0, 0, -32767}, 3},
+        {"round the ring", true, {-32767, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        view.followed = c.follows ? craft : nullptr;
+        craft->orient.m[0] = c.forward.x;
+        craft->orient.m[1] = c.forward.y;
+        craft->orient.m[2] = c.forward.z;
+        hud::DrawView(*universe, *fb, 0);
+        EXPECT_EQ(view.historyCount, c.latest) << c.name;
+        if (c.follows) {
+            EXPECT_EQ(view.headingHistory[view.historyCount & 3], c.forward) << c.name;
+        }
+    }
+    EXPECT_EQ(view.headingHistory[1], (Vec3{32767, 0, 0})) << "older entries stay";
+}
+
 TEST_F(DrawViewTest, SunTintFromTheViewDirection) {
     const int32_t light[3] = {-120, 0, 0};
     struct Case {

@@ -107,4 +107,30 @@ TEST_F(GameDataView, OutsideAndCockpit) {
     EXPECT_GT(240 * 294 - render_test::Count(*fb_, 10), 1000);
 }
 
+// Only the views out of the cockpit (modes 5 and 6) carry the head-up display; drawing it
+// puts the display's detail level to 3, which an outside view leaves alone.
+TEST_F(GameDataView, OnlyCockpitViewsHaveTheHeadUpDisplay) {
+    sim::Universe& u = *universe_;
+    sim::SimObject* player = sim::CreateObject(&u, 0, 0, 0, 0);
+    ASSERT_NE(player, nullptr);
+    hud::LoadCockpits();
+    ASSERT_NE(hud::CockpitLayoutFor(0), nullptr);
+    u.frameTime = 70;
+    sim::View& view = u.views[0];
+    view.followed = player;
+    struct Case {
+        int32_t mode, inCockpit;
+        bool hud;
+    } cases[] = {{1, 0, false}, {3, 0, false}, {4, 0, false}, {7, 0, false}, {5, 1, true}, {6, 1, true}};
+    for (const Case& c : cases) {
+        view.cameraMode = c.mode;
+        view.inCockpit = c.inCockpit;
+        view.cameraPos = c.inCockpit ? player->pos : foundation::Vec3{-300, 60, 0};
+        u.hudMode = 0;
+        sim::AdvanceFrame(u, 0);
+        hud::DrawView(u, *fb_, 0);
+        EXPECT_EQ(u.hudMode == 3, c.hud) << "mode " << c.mode;
+    }
+}
+
 }  // namespace

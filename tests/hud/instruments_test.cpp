@@ -79,12 +79,13 @@ TEST_F(InstrumentsTest, BlankMonitorAndAlarmWithoutTargetOrMissiles) {
 TEST_F(InstrumentsTest, MonitorShowsTheLiveTargetModel) {
     testfiles::FileDesc file;
     file.families = {{0, 0, 0}};
-    // A plate across the model's x axis, its forward direction, seen from either side.
+    // A plate across the model's z axis, its forward direction, seen from either side, and
+    // lying on the model's +x side only.
     testfiles::FacetDesc plate;
-    plate.vertices = {{0, -2, -2}, {0, 2, -2}, {0, 2, 2}, {0, -2, 2}};
-    plate.normal = {128, 0, 0};
+    plate.vertices = {{1, -2, 0}, {3, -2, 0}, {3, 2, 0}, {1, 2, 0}};
+    plate.normal = {0, 0, 128};
     testfiles::FacetDesc back = plate;
-    back.normal = {-128, 0, 0};
+    back.normal = {0, 0, -128};
     file.facets = {plate, back};
     std::vector<uint8_t> bytes = testfiles::Build(file);
     assets::Model3D model;
@@ -98,16 +99,25 @@ TEST_F(InstrumentsTest, MonitorShowsTheLiveTargetModel) {
     t->model = &model;
     player->target = t;
     Draw();
-    EXPECT_EQ(At(*surface, 184, 175), 0);           // the monitor's cleared background
-    EXPECT_NE(At(*surface, 184 + 72, 175 + 32), 0);  // the model at its centre
+    EXPECT_EQ(At(*surface, 184, 175), 0);  // the monitor's cleared background
     EXPECT_EQ(At(*surface, 183, 175), kUntouched);
+    // Drawn as the main view would draw it: face on, and the model's +x side (world -z for
+    // a craft at the reset orientation) on the camera's right; not turned edge-on.
+    auto drawnIn = [&](int from, int to) {
+        int n = 0;
+        for (int c = from; c < to; ++c)
+            for (int r = 175; r < 175 + 64; ++r) n += At(*surface, c, r) != 0;
+        return n;
+    };
+    EXPECT_EQ(drawnIn(184, 184 + 72), 0);
+    EXPECT_GT(drawnIn(184 + 73, 184 + 144), 0);
     t->deathPhase = 1;  // exploding, and no explosion image loaded: the background alone
     Draw();
-    EXPECT_EQ(At(*surface, 184 + 72, 175 + 32), 0);
+    EXPECT_EQ(drawnIn(184, 184 + 144), 0);
     t->state = sim::kSlotFree;  // no longer live: the blank monitor
     t->deathPhase = 0;
     Draw();
-    EXPECT_EQ(At(*surface, 184 + 72, 175 + 32), 0);
+    EXPECT_EQ(drawnIn(184, 184 + 144), 0);
     t->model = nullptr;
     assets::Model3DFree(&model);
     hud::ReleaseCockpits();

@@ -122,12 +122,30 @@ TEST_F(DrawObjectTest, BehindOrFarOffAxisDrawsNothing) {
 }
 
 TEST_F(DrawObjectTest, FarObjectIsOnePixelInItsFirstFacetsColour) {
-    assets::Model3D ship = render_test::BoxShip();
-    ship.facets[0].colour = 77;
-    foundation::gEngine.detailDistance3 = 100000;
-    DrawShipAt(ship, 40000, 0, 0, 0);  // t.z about 320000
-    EXPECT_EQ(Drawn(), 1);
-    EXPECT_EQ(At(*fb, 120, 147), 77);
+    struct Case {
+        const char* name;
+        bool nearerThingThere;  // the pixel was covered by something drawn before
+        int expected;           // the pixel once the sky has cleared the free ones to 10
+    } cases[] = {
+        {"free: drawn and covering, so the sky keeps off it", false, 77},
+        {"behind something nearer: not drawn", true, 5},
+    };
+    for (const Case& c : cases) {
+        std::fill(fb->bits.begin(), fb->bits.end(), 0);
+        FrameBufferBegin(*fb, view.zoom);
+        fb->coverOn = 1;
+        if (c.nearerThingThere) {
+            *PixelAt(*fb, 120, 147) = 5;
+            CoverAdd(*fb, 147, 118, 123);
+        }
+        assets::Model3D ship = render_test::BoxShip();
+        ship.facets[0].colour = 77;
+        foundation::gEngine.detailDistance3 = 100000;
+        DrawShipAt(ship, 40000, 0, 0, 0);  // t.z about 320000
+        ClearToIndex(*fb, 10);
+        EXPECT_EQ(At(*fb, 120, 147), c.expected) << c.name;
+        EXPECT_EQ(At(*fb, 121, 147), c.nearerThingThere ? 0 : 10) << c.name;
+    }
 }
 
 TEST_F(DrawObjectTest, FacetsNeverDrawn) {
@@ -193,6 +211,78 @@ TEST_F(DrawObjectTest, Part211MovesWithItsOwnMatrixThenPart201s) {
     int expected = 40 * 240 / 400;
     EXPECT_NEAR(std::abs(cx), expected, 3);
     EXPECT_NEAR(std::abs(cy), expected, 3);
+}
+
+// A square about the origin lit by its vertex normals, on a part turned half round the view
+// axis: it lights as the rigid square with normals already turned, not as at rest.
+TEST_F(DrawObjectTest, MovingPartsTurnTheirVertexNormals) {
+    auto square = [](Vec3 normal, int partId) {
+        assets::Model3D model;
+        assets::Model3DInit(&model);
+        model.familyCount = 0;
+        assets::Facet f = render_test::Side({-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}, {0, 0, -128}, 3);
+        f.normals.assign(4, normal);
+        f.partId = static_cast<uint8_t>(partId);
+        model.facets = {f};
+        model.facetCount = 1;
+        model.partCount = 1;
+        model.parts[0].partIdent = 1;
+        model.parts[0].baseMatrix = foundation::Mat3{{32767, 0, 0, 0, 32767, 0, 0, 0, 32767}};
+        model.parts[0].partAngle = 16384;
+        return model;
+    };
+    struct Case {
+        const char* name;
+        Vec3 normal;
+        int partId;
+    } cases[] = {
+        {"turned by its part", {60, 60, -30}, 1},
+        {"rigid, normals turned by hand", {-60, -60, -30}, 0},
+        {"rigid, normals at rest", {60, 60, -30}, 0},
+    };
+    uint8_t centre[3];
+    for (int i = 0; i < 3; ++i) {
+        std::fill(fb->bits.begin(), fb->bits.end(), 0);
+        FrameBufferBegin(*fb, view.zoom);
+        fb->coverOn = 0;
+        assets::Model3D model = square(cases[i].normal, cases[i].partId);
+        DrawObject(*fb, frame, model, identity, {0, 0, 400}, nullptr, nullptr);
+        centre[i] = At(*fb, fb->centreX, fb->centreY);
+        EXPECT_NE(centre[i], 0) << cases[i].name;
+    }
+    EXPECT_EQ(centre[0], centre[1]) << cases[0].name;
+    EXPECT_NE(centre[0], centre[2]) << cases[0].name;
+}
+
+// Facets by family: a model with families draws in each pass the facets of that pass's
+// family only, even when it has a single family.
+TEST_F(DrawObjectTest, FacetsOfAnotherFamilyAreNotDrawn) {
+    struct Case {
+        const char* name;
+        int familyCount;
+        int facetFamily;
+        bool drawn;
+    } cases[] = {
+        {"no families: every facet", 0, 3, true},
+        {"one family, its facet", 1, 0, true},
+        {"one family, a facet of another", 1, 1, false},
+        {"two families, a facet of the second", 2, 1, true},
+        {"two families, a facet of neither", 2, 2, false},
+    };
+    for (const Case& c : cases) {
+        std::fill(fb->bits.begin(), fb->bits.end(), 0);
+        FrameBufferBegin(*fb, view.zoom);
+        fb->coverOn = 1;
+        assets::Model3D model;
+        assets::Model3DInit(&model);
+        model.familyCount = c.familyCount;
+        assets::Facet f = render_test::Side({-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}, {0, 0, -128}, 3);
+        f.family = static_cast<uint8_t>(c.facetFamily);
+        model.facets = {f};
+        model.facetCount = 1;
+        DrawObject(*fb, frame, model, identity, {0, 0, 400}, nullptr, nullptr);
+        EXPECT_EQ(Drawn() > 0, c.drawn) << c.name;
+    }
 }
 
 // A frame that drew an object behind where its type's parts were left turns them back by the

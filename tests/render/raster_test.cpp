@@ -255,6 +255,8 @@ TEST(TexturedFillers, LitMembersDarkenColourCodes) {
     }
 }
 
+// The float members keep two more fraction bits and scale the coordinates by as much: both
+// kinds lay the same texels, the whole texture across the facet.
 TEST(TexturedFillers, FixedAndFloatMembersAgreeOnAPerspectivePlane) {
     BuildPalette(1.0, 15);
     std::vector<uint8_t> texels(64 * 64);

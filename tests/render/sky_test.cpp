@@ -163,6 +163,34 @@ TEST_F(SkyTest, GalaxyMoreThan65DegreesOffAxisIsSkipped) {
     }
 }
 
+// A galaxy's image lies on its quad along two of the quad's edges: each quarter of the image
+// shows once, about as large as the others, neither sheared nor folded over.
+TEST_F(SkyTest, GalaxyImageSpansItsQuad) {
+    foundation::gEngine.milkyWay = 0;
+    foundation::gEngine.constellations = 1;
+    // Quarters of a 32 x 32 image: texels 1, 2, 3, 4, drawn + 10.
+    assets::ImageEntry& image = assets::ImageTable[1];
+    image.width = image.height = 32;
+    image.pixels.assign(32 * 32 + 1, 0);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) image.pixels[y * 32 + x] = static_cast<uint8_t>(1 + (x >= 16) + 2 * (y >= 16));
+    Galaxy& g = field->galaxies[0];
+    g.galaxyImage = 1;
+    g.direction = {32767, 0, 0};  // straight ahead in the reset basis
+    // A square across the view axis: d + k a, d + k b, d - k a, d - k b.
+    const int32_t k = 6000;
+    g.corners[0] = {32767, k, 0};
+    g.corners[1] = {32767, 0, k};
+    g.corners[2] = {32767, -k, 0};
+    g.corners[3] = {32767, 0, -k};
+    DrawSky(*field, *fb, view, 0, {});
+    int counts[4] = {};
+    for (int i = 0; i < 4; ++i) counts[i] = Count(*fb, static_cast<uint8_t>(11 + i));
+    const int total = counts[0] + counts[1] + counts[2] + counts[3];
+    ASSERT_GT(total, 1000);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(counts[i], total / 4, total / 10) << "quarter " << i;
+}
+
 TEST_F(SkyTest, DirectionsToMapCoordinates) {
     struct Case {
         Vec3 v;
@@ -300,6 +328,41 @@ TEST_F(PlanetTest, EveryShaderFillsTheDiscAndCoversIt) {
         foundation::gEngine.milkyWay = 0;
         DrawSky(*field, *fb, view, 0, {});
         EXPECT_EQ(At(*fb, fb->centreX, fb->centreY), centre);
+    }
+}
+
+// The shaded planet: the polar angle reaches every row of the map, and a planet lit from the
+// side is lit or dark as sharply as a facet, with only a thin band between.
+TEST_F(PlanetTest, MapRowsAndTerminator) {
+    struct Case {
+        const char* name;
+        Vec3 light;
+        bool rowsDiffer;  // the map's lower half holds another hue
+    } cases[] = {
+        {"every row of the map", {0, 0, 128}, true},
+        {"sharp terminator", {127, 0, 0}, false},
+    };
+    const int r = 100;
+    for (const Case& c : cases) {
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 32; ++x) map[y * 32 + x] = c.rowsDiffer && y >= 8 ? 5 : 3;
+        light = c.light;
+        Draw(DepthFor(r), 2);
+        int hue3 = 0, hue5 = 0, between = 0;
+        for (uint8_t p : fb->bits) {
+            if (p < 10 || p > 218) continue;
+            hue3 += (p - 10) % 19 == 3;
+            hue5 += (p - 10) % 19 == 5;
+            int level = (p - 10) / 19;
+            between += level != 0 && level != 10;
+        }
+        if (c.rowsDiffer) {
+            EXPECT_GT(hue3, 1000) << c.name;
+            EXPECT_GT(hue5, 1000) << c.name;
+        } else {
+            EXPECT_GT(hue3, 1000) << c.name;
+            EXPECT_LT(between, 6 * r) << c.name;
+        }
     }
 }
 

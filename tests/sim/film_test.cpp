@@ -1,9 +1,16 @@
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <set>
 
 #include "film_support.h"
+#include "foundation/data_files.h"
+#include "foundation/settings.h"
+#include "platform/files.h"
+#include "platform/headless.h"
 #include "platform/random.h"
+#include "platform/settings_store.h"
+#include "platform/windows.h"
 #include "sim/input.h"
 #include "tests/support/hash.h"
 
@@ -82,6 +89,48 @@ TEST_F(FilmTest, ARestartedUniverseRecordsANewFilm) {
     EXPECT_LT(again.size(), longer);
     EXPECT_EQ(again[again.size() - 2], kFilmTagEnd);
     DestroyUniverse(u.get());
+}
+
+// The mission window, closed before its mission ends, leaves its film as camera.fli in the
+// films folder: whole, with its end tag, replacing a longer film that was there.
+TEST_F(FilmTest, AClosedMissionWindowSavesItsWholeFilm) {
+    std::filesystem::path root = std::filesystem::temp_directory_path() / "orvex-film-save-XXXXXX";
+    std::string folder = root.string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    std::filesystem::create_directories(std::filesystem::path(folder) / "flis");
+    platform::SetConfigFolder(folder);
+    ASSERT_TRUE(foundation::WriteSetting("PATH", "MAIN-PATH", folder + "/"));
+    foundation::InitFolders();
+    std::string camera = folder + "/flis/camera.fli";
+    std::vector<uint8_t> longer(200000, 0xAB);
+    ASSERT_TRUE(platform::WriteWholeFile(camera, longer.data(), longer.size()));
+
+    for (bool pausedOnce : {false, true}) {
+        SCOPED_TRACE(pausedOnce ? "paused and resumed" : "flown straight");
+        platform::WindowHandle window = OpenMissionWindow(platform::kNoWindow, Mission(), {});
+        SimWindow* sw = SimWindowOf(window);
+        ASSERT_NE(sw, nullptr);
+        StartSimTimer(sw, 70);
+        for (int tick = 0; tick < 40; ++tick) {
+            if (pausedOnce && (tick == 10 || tick == 20)) RequestPause(sw->universe.get());
+            platform::headless::AdvanceTime(70);
+        }
+        std::vector<uint8_t> recorded = RecordedFilm(*sw->universe);
+        platform::DestroyWindow(window);
+        platform::DeliverMessages();
+
+        std::vector<uint8_t> saved;
+        ASSERT_TRUE(platform::ReadWholeFile(camera, &saved));
+        EXPECT_EQ(saved, recorded);
+        ReplayResult replay;
+        ASSERT_TRUE(ReplayFilm(saved, &replay));
+        EXPECT_EQ(replay.recordsByTag[kFilmTagEnd], 1);
+        EXPECT_EQ(replay.recordsByTag[kFilmTagPose], pausedOnce ? 1 : 0);
+        EXPECT_EQ(FirstDifferingTick(saved, replay.read, replay.reRecording, replay.written), -1);
+    }
+    foundation::ResetDataFiles();
+    platform::SetConfigFolder(folder + "/gone");
+    std::filesystem::remove_all(folder);
 }
 
 // --- Playback --------------------------------------------------------------------------------

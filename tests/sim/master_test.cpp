@@ -606,5 +606,30 @@ TEST_F(WindowTest, UnreadableFilmEndsAtOnce) {
     platform::DestroyWindow(w);
 }
 
+
+// Deactivation stops a running timer; re-activation restarts only a timer stopped that way,
+// at 1 ms, so the world is stepped as often as the clock allows while it catches up.
+TEST_F(WindowTest, ReactivationRestartsTheTimerAtOneMillisecond) {
+    SimWindow* sw = OpenMission(MakeScenery({{10, 1}}));
+    ASSERT_NE(sw, nullptr);
+    StartSimTimer(sw, 70);
+    platform::headless::AdvanceTime(140);
+    const int32_t before = sw->universe->frameNumber;
+    platform::SendMessage(sw->window, platform::kMsgActivate, 0);
+    EXPECT_EQ(sw->timerPeriod, 0);
+    platform::headless::AdvanceTime(700);
+    EXPECT_EQ(sw->universe->frameNumber, before);
+    platform::SendMessage(sw->window, platform::kMsgActivate, 1);
+    EXPECT_EQ(sw->timerPeriod, 1);
+    platform::headless::AdvanceTime(10);
+    EXPECT_GE(sw->universe->frameNumber, before + 5);
+    // A timer stopped on purpose stays stopped when the application comes back.
+    platform::SendMessage(sw->window, kMsgStopTimer);
+    platform::SendMessage(sw->window, platform::kMsgActivate, 0);
+    platform::SendMessage(sw->window, platform::kMsgActivate, 1);
+    EXPECT_EQ(sw->timerPeriod, 0);
+    platform::DestroyWindow(sw->window);
+}
+
 }  // namespace
 }  // namespace sim::test

@@ -1,6 +1,8 @@
 // Whole missions with no one at the controls: two fighter groups meet and fight it out.
 #include "sim/events.h"
 #include "sim/film.h"
+#include "sim/film_digest.h"
+#include "sim/input_script.h"
 #include "sim/groups.h"
 #include "sim/headless_run.h"
 #include "sim/pilots.h"
@@ -101,6 +103,124 @@ TEST_F(MissionRunTest, TimeLimitStopsAMissionWithoutEnd) {
     EXPECT_GE(r.missionTime, 20000);
     EXPECT_EQ(r.missionResult, kResultUndecided);
     EXPECT_EQ(r.groups[0].alive, 2);
+}
+
+// --- Films of whole missions, world for world --------------------------------------------------
+
+class MissionFilmTest : public MissionRunTest {
+protected:
+    // The duel with the player in ship 0 of group 0.
+    Scenery* DuelWithPlayer() {
+        Scenery* s = Duel();
+        s->playerSlotCount = 1;
+        s->playerSlotGroup[0] = 0;
+        s->playerSlotShip[0] = 0;
+        s->playerSlotValue[0] = kControlPlayer;
+        return s;
+    }
+    // Flies the duel (by the computer pilot, or by `script`'s keys alone) and keeps its film.
+    HeadlessRunResult Fly(bool pilot, const std::string& script, int32_t ms = 120000) {
+        std::string error;
+        EXPECT_TRUE(script.empty() || ParseInputScript(script, &keys, &error)) << error;
+        HeadlessRunOptions o;
+        o.maxMilliseconds = ms;
+        o.pilotForPlayer = pilot;
+        o.keepFilm = true;
+        if (!script.empty()) o.script = &keys;
+        HeadlessRunResult r;
+        EXPECT_TRUE(RunMissionHeadless(DuelWithPlayer(), o, &r));
+        return r;
+    }
+    InputScript keys;
+};
+
+TEST_F(MissionFilmTest, FilmsReplayWorldForWorld) {
+    struct Case {
+        const char* name;
+        bool pilot;
+        std::string script;
+    };
+    const Case cases[] = {
+        {"computer-flown", true, ""},
+        {"computer-flown, paused twice", true, "20 tap P\n60 tap P\n90 tap P\n130 tap P\n"},
+        {"person-flown, paused", false, "1 down UP\n25 tap P\n70 tap P\n80 up UP\n90 down LEFT\n140 up LEFT\n"},
+        {"person-flown, flight model switched", false,
+         "1 down UP\n30 down SHIFT\n31 tap P\n33 up SHIFT\n60 down LEFT\n100 up LEFT\n120 down SHIFT\n121 tap P\n"
+         "123 up SHIFT\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessRunResult run = Fly(c.pilot, c.script);
+        ASSERT_FALSE(run.digest.empty());
+        ReplayResult replay;
+        ASSERT_TRUE(ReplayFilm(run.film, &replay));
+        DigestDifference d = CompareDigests(run.digest, replay.digest);
+        EXPECT_FALSE(d.found) << DescribeDifference(d);
+        EXPECT_EQ(d.ticksA, replay.ticks);
+        EXPECT_EQ(replay.missionTime, run.missionTime);
+        EXPECT_EQ(replay.recordsByTag[kFilmTagEnd], 1);
+        EXPECT_EQ(FirstDifferingTick(run.film, replay.read, replay.reRecording, replay.written), -1);
+        // The whole fight is in the film: it ended by itself, after a good while.
+        EXPECT_TRUE(run.ended || run.missionTime >= 120000);
+        EXPECT_GT(replay.ticks, 200);
+    }
+}
+
+TEST_F(MissionFilmTest, AChangedStepIsNamedByTickObjectAndField) {
+    HeadlessRunResult run = Fly(false, "1 down UP\n60 up UP\n70 down RIGHT\n200 up RIGHT\n300 stop\n");
+    ReplayResult whole;
+    ASSERT_TRUE(ReplayFilm(run.film, &whole));
+    ASSERT_FALSE(CompareDigests(run.digest, whole.digest).found);
+
+    // A changed byte of the film: the player's roll in the 40th frame record.
+    std::vector<uint8_t> changed = run.film;
+    for (const FilmRecordSpan& span : whole.read)
+        if (span.tag == kFilmTagFrame && span.tick == 39) changed[static_cast<size_t>(span.start) + 4] ^= 0x40;
+    ReplayResult edited;
+    ASSERT_TRUE(ReplayFilm(changed, &edited));
+    DigestDifference d = CompareDigests(run.digest, edited.digest);
+    ASSERT_TRUE(d.found);
+    EXPECT_EQ(d.tick, 40);
+    EXPECT_EQ(d.ref16, 0);  // group 0, ship 0: the player
+    EXPECT_EQ(d.field, "inputs");
+
+    // A perturbed object in the replay: the player's ship moved after the 50th frame is painted.
+    static int painted;
+    painted = 0;
+    SimHost host;
+    host.repaintViews = [](SimWindow& w) {
+        UpkeepOnly(w);
+        if (++painted == 50 && w.universe->player) w.universe->player->pos.x += 5000;
+    };
+    ReplayResult moved;
+    ASSERT_TRUE(ReplayFilm(run.film, &moved, 0, host));
+    d = CompareDigests(run.digest, moved.digest);
+    ASSERT_TRUE(d.found);
+    EXPECT_EQ(d.tick, 51);
+    EXPECT_EQ(d.ref16, 0);
+    EXPECT_EQ(d.field, "position");
+    EXPECT_NE(DescribeDifference(d).find("tick 51: object in slot"), std::string::npos);
+
+    // A jump ahead replays the ticks before it without painting them, to the same world.
+    static int paintedFrom;
+    paintedFrom = painted = 0;
+    SimHost counting;
+    counting.repaintViews = [](SimWindow& w) {
+        UpkeepOnly(w);
+        if (++painted == 1) paintedFrom = w.universe->filmLog.readFrames;
+    };
+    ReplayResult jumped;
+    ASSERT_TRUE(ReplayFilm(run.film, &jumped, 0, counting, 120));
+    EXPECT_EQ(paintedFrom, 120);
+    EXPECT_EQ(painted, jumped.ticks - 119);
+    EXPECT_FALSE(CompareDigests(run.digest, jumped.digest).found);
+
+    // A digest cut short, or not a digest at all.
+    std::vector<uint8_t> shortDigest(run.digest.begin(), run.digest.begin() + 14);
+    d = CompareDigests(shortDigest, whole.digest);
+    EXPECT_TRUE(d.found && !d.damaged);
+    EXPECT_EQ(d.tick, 1);
+    EXPECT_TRUE(CompareDigests({1, 2, 3}, whole.digest).damaged);
 }
 
 }  // namespace
