@@ -84,26 +84,6 @@ intptr_t AboutProc(GameSession& s, platform::WindowHandle, uint32_t message, int
     return 0;
 }
 
-// The key reference sheet in the interface language, modal over the mission; the mission's
-// clock stands still meanwhile.
-void ShowKeyReference(sim::SimWindow& sw) {
-    const ui::DialogTemplate* sheet = ui::FindDialogTemplate(ui::kKeysDialog + foundation::LanguageIndex());
-    const platform::WindowHandle mission = sw.window;
-    const GameSession* session = SessionOf(platform::WindowParent(mission));
-    if (!sheet || !session || session->scripted) return;
-    sim::StopSimTimer(&sw);
-    ui::DialogBox(platform::WindowParent(mission), *sheet, ui::SplashDialogProc);
-    // The mission may have ended meanwhile.
-    if (sim::SimWindow* still = sim::SimWindowOf(mission)) sim::StartSimTimer(still, sim::kDefaultTimerPeriod);
-}
-
-// The view window's host, with the modal sheet when the view brings no key reference of its own.
-sim::SimHost GameMissionHost() {
-    sim::SimHost host = MissionHost();
-    if (host.showKeyReference == sim::NoKeyReference) host.showKeyReference = ShowKeyReference;
-    return host;
-}
-
 void ShowMainMenu(GameSession& s) {
     s.backdrop = Backdrop::Main;
     ShowScreen(s, kMainMenu, MainMenuProc, 0);
@@ -129,7 +109,7 @@ void StartMission(GameSession& s) {
     foundation::Options options;
     foundation::LoadOptions(options);
     foundation::ApplyOptions(options);
-    platform::WindowHandle mission = sim::OpenMissionWindow(s.mainWindow, s.scenery.get(), GameMissionHost());
+    platform::WindowHandle mission = sim::OpenMissionWindow(s.mainWindow, s.scenery.get(), MissionHost());
     sim::SimWindow* sw = sim::SimWindowOf(mission);
     if (!sw) {
         PostSize(s);

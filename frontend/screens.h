@@ -75,7 +75,7 @@ struct GameSession {
     bool closing = false;
     bool sizing = false;        // a size message is being handled
     Backdrop backdrop = Backdrop::Main;  // what the next screen draws
-    bool scripted = false;  // a scripted run: no film or roster written, no modal key sheet to wait on
+    bool scripted = false;  // a scripted run: no film or roster written
     bool endAfterFilm = false;     // -d: the abandon key ends the program
     ui::WindowSurface surface;     // the main window's own paint
 };

@@ -19,7 +19,6 @@
 #include "platform/text.h"
 #include "sim/master.h"
 #include "ui/controls.h"
-#include "ui/dialog.h"
 
 namespace {
 
@@ -281,38 +280,6 @@ TEST_F(GameTest, ASizeMessageInsideASizeMessageDoesNothing) {
         platform::SendMessage(main, platform::kMsgSize, 0, platform::PackPoint(240, 320));
         EXPECT_EQ(Buttons(s.currentScreen).size(), 10u);
     }, true);
-}
-
-// A window whose timer closes the modal dialog running, noting what it saw.
-struct Closer {
-    static intptr_t Proc(WindowHandle window, uint32_t message, intptr_t, intptr_t) {
-        if (message == platform::kMsgTimer && ui::ActiveDialog() != platform::kNoWindow) {
-            sheet = ui::ActiveDialog();
-            ticksMeanwhile = sim::SimWindowOf(mission) ? sim::SimWindowOf(mission)->timerPeriod : -1;
-            ui::EndDialog(sheet, ui::IDOK);
-            platform::KillTimer(window, 1);
-        }
-        return 0;
-    }
-    static inline WindowHandle sheet = platform::kNoWindow, mission = platform::kNoWindow;
-    static inline int ticksMeanwhile = -1;
-};
-
-// F1 held in a mission opens the key reference sheet modally; the mission waits for it.
-TEST_F(GameTest, TheKeyReferenceSheetHoldsTheMission) {
-    Play([&](WindowHandle, GameSession& s) {
-        Tap(120, 110);  // Simulator
-        ASSERT_NE(sim::SimWindowOf(s.simWindow), nullptr);
-        Closer::mission = s.simWindow;
-        WindowHandle closer = platform::CreateWindow("CLOSER", platform::kNoWindow, {}, Closer::Proc, nullptr);
-        platform::SetTimer(closer, 1, 500);
-        platform::SendMessage(s.simWindow, sim::kMsgKeyReference);
-        EXPECT_NE(Closer::sheet, platform::kNoWindow) << "no sheet was shown";
-        EXPECT_EQ(Closer::ticksMeanwhile, 0) << "the mission ran on under the sheet";
-        ASSERT_NE(sim::SimWindowOf(s.simWindow), nullptr);
-        EXPECT_EQ(sim::SimWindowOf(s.simWindow)->timerPeriod, sim::kDefaultTimerPeriod) << "the mission goes on after it";
-        platform::DestroyWindow(closer);
-    });
 }
 
 // --- Image buttons ------------------------------------------------------------------------
