@@ -8,23 +8,28 @@
 
 #include "frontend/fly.h"
 #include "frontend/game_keys.h"
+#include "frontend/main_window.h"
 #include "frontend/script_run.h"
+#include "foundation/language.h"
+#include "foundation/strings.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/screenshot.h"
 #include "platform/sdl.h"
 #include "platform/settings_store.h"
+#include "platform/text.h"
 
 namespace {
 
 void PrintHelp() {
     std::printf(
         "Usage: orvex [options]\n"
-        "A space combat flight simulator. Until its menus exist it flies one mission.\n"
+        "A space combat flight simulator: it opens at its main menu (Simulator flies the first\n"
+        "quick mission), or flies one mission straight away with --fly.\n"
         "\n"
         "Options:\n"
-        "  --fly SCENERY     the mission to fly: a .scn file, or a name in the game folder\n"
-        "                    (default: sim1.scn)\n"
+        "  --fly SCENERY     fly this mission at once, without the menus: a .scn file, or\n"
+        "                    a name in the game folder such as sim1.scn\n"
         "  --scale N         the window's first size, N times 240 x 320 (1 to 16; default:\n"
         "                    the largest that fits the desktop); resizing keeps whole steps\n"
         "  --fullscreen      start full screen (the full-screen key, F10 by default, toggles)\n"
@@ -40,8 +45,8 @@ void PrintHelp() {
         "  --shots DIR       where the script's shot NAME writes DIR/NAME.png\n"
         "  -f, -w            write the frame transfer mode 2 (-f) or 1 (-w) into the\n"
         "                    settings ([QUALITY] MODEBLT; -w wins when both are given)\n"
-        "  -d                end the program when a film ends (accepted; this version\n"
-        "                    plays no films yet)\n"
+        "  -d                the abandon key (Escape) ends the program instead of going\n"
+        "                    back to the menu\n"
         "  --help            show this help and exit\n"
         "  --version         show the version and exit\n"
         "\n"
@@ -59,15 +64,17 @@ int WithValue(int argc, char** argv, int* i, std::string* value) {
     return 0;
 }
 
+constexpr int kTitleString = 35;  // the main window's title, Spanish entry
+
 int RunSdl(void*) { return platform::sdl::RunMessageLoop(); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string configFolder, scriptPath, shotsFolder;
-    std::string scenery = "sim1.scn";
+    std::string scenery;
     int scale = 0;
-    bool headless = false, fullScreen = false, modeF = false, modeW = false;
+    bool headless = false, fullScreen = false, modeF = false, modeW = false, endAfterFilm = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         std::string value;
@@ -102,7 +109,7 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(arg, "-f") || !std::strcmp(arg, "-w")) {
             (arg[1] == 'f' ? modeF : modeW) = true;
         } else if (!std::strcmp(arg, "-d")) {
-            continue;
+            endAfterFilm = true;
         } else {
             std::fprintf(stderr, "orvex: unknown option '%s' (try --help)\n", arg);
             return 2;
@@ -113,6 +120,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     platform::SetConfigFolder(configFolder);
+    // -w is written last, so it wins when both are given.
     if (modeF) platform::WriteSettingValue("QUALITY", "MODEBLT", "2");
     if (modeW) platform::WriteSettingValue("QUALITY", "MODEBLT", "1");
 
@@ -139,7 +147,10 @@ int main(int argc, char** argv) {
         frontend::ScriptRun run;
         run.script = &script;
         run.shotsFolder = shotsFolder;
-        int code = frontend::FlyMission(scenery, frontend::ScriptLoop(&run));
+        frontend::GameStart start;
+        start.endAfterFilm = endAfterFilm;
+        int code = scenery.empty() ? frontend::RunGame(start, frontend::ScriptLoop(&run))
+                                   : frontend::FlyMission(scenery, frontend::ScriptLoop(&run));
         if (!run.error.empty()) std::fprintf(stderr, "orvex: %s: %s\n", scriptPath.c_str(), run.error.c_str());
         return code;
     }
@@ -152,9 +163,13 @@ int main(int argc, char** argv) {
     window.keys = controls.keys;
     window.pad = controls.pad;
     window.screenshotFolder = platform::PicturesFolder(platform::ProgramFolder());
+    foundation::LoadLanguageIndex();
+    window.title = platform::Cp1252ToUtf8(foundation::LanguageText(kTitleString));
     if (!platform::sdl::Start(window)) return 1;
-    // The menus and screens are still to come: the game flies a mission directly.
-    int code = frontend::FlyMission(scenery, frontend::MessageLoop{RunSdl, nullptr});
+    frontend::GameStart start;
+    start.endAfterFilm = endAfterFilm;
+    const frontend::MessageLoop loop{RunSdl, nullptr};
+    int code = scenery.empty() ? frontend::RunGame(start, loop) : frontend::FlyMission(scenery, loop);
     platform::sdl::Stop();
     return code;
 }

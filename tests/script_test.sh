@@ -25,7 +25,7 @@ cat > "$work/fly.txt" <<'SCRIPT'
 5100 quit
 SCRIPT
 start=$(date +%s%N)
-"$game/orvex" --headless --script "$work/fly.txt" --shots "$work/shots" --config "$work/config" 2>"$work/err"
+"$game/orvex" --headless --fly sim1.scn --script "$work/fly.txt" --shots "$work/shots" --config "$work/config" 2>"$work/err"
 code=$?
 took=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$code" -eq 0 ] || { say "scripted run: exit $code"; cat "$work/err"; }

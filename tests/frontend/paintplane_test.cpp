@@ -83,7 +83,7 @@ protected:
         std::string n = std::to_string(++runs_);
         std::string path = folder_ + "/script" + n + ".txt", shots = folder_ + "/shots" + n;
         EXPECT_TRUE(platform::WriteWholeFile(path, script.data(), script.size()));
-        std::string command = std::string("'") + ORVEX_GAME_DIR + "/orvex' --headless --script '" + path +
+        std::string command = std::string("'") + ORVEX_GAME_DIR + "/orvex' --headless --fly sim1.scn --script '" + path +
                               "' --shots '" + shots + "' --config '" + folder_ + "/config' 2>'" + folder_ + "/err'";
         int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << script;

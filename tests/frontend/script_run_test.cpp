@@ -99,8 +99,8 @@ TEST(ProgramScript, MalformedLinesNameTheirLine) {
     }
 }
 
-// The real program (build/game/orvex) on the headless backend, flown by a script, with its
-// screen kept. Each run is a process of its own, as a player's would be.
+// The real program (build/game/orvex) on the headless backend flying sim1.scn straight away,
+// driven by a script, with its screen kept. Each run is a process of its own, as a player's would be.
 class ScriptedGame : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -113,7 +113,7 @@ protected:
         std::string n = std::to_string(++runs_);
         std::string path = folder_ + "/script" + n + ".txt", shots = folder_ + "/shots" + n;
         EXPECT_TRUE(platform::WriteWholeFile(path, script.data(), script.size()));
-        std::string command = std::string("'") + ORVEX_GAME_DIR + "/orvex' --headless --script '" + path +
+        std::string command = std::string("'") + ORVEX_GAME_DIR + "/orvex' --headless --fly sim1.scn --script '" + path +
                               "' --shots '" + shots + "' --config '" + folder_ + "/config' 2>'" + folder_ + "/err'";
         int status = std::system(command.c_str());
         if (code) *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -1,0 +1,386 @@
+// The game's start-up, main window, screens and image buttons on the headless backend, with
+// the game's own data copied into a temporary main folder (the roster is written there).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "assets/images.h"
+#include "foundation/data_files.h"
+#include "foundation/settings.h"
+#include "frontend/image_button.h"
+#include "frontend/main_window.h"
+#include "frontend/screens.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/settings_store.h"
+#include "platform/text.h"
+#include "sim/master.h"
+#include "ui/controls.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using frontend::GameSession;
+using platform::WindowHandle;
+
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::headless::Reset();
+        folder_ = platform::CreateTemporaryFolder("orvex-frontend-test");
+        ASSERT_FALSE(folder_.empty());
+        fs::copy_file(fs::path(ORVEX_GAME_DIR) / "orvex.sto", fs::path(folder_) / "orvex.sto");
+        fs::copy(fs::path(ORVEX_GAME_DIR) / "fonts", fs::path(folder_) / "fonts");
+        platform::SetConfigFolder(folder_ + "/config");
+        ASSERT_TRUE(foundation::WriteSetting("PATH", "MAIN-PATH", platform::Utf8ToCp1252(folder_ + "/")));
+        foundation::ResetDataFiles();
+    }
+    void TearDown() override {
+        assets::ReleaseImageTable();
+        foundation::ResetDataFiles();
+        platform::headless::Reset();
+        platform::SetConfigFolder(folder_ + "/gone");
+        platform::DeleteFolder(folder_);
+    }
+
+    // Runs the whole game with `body` as the message loop's work; the program then quits.
+    int Play(const std::function<void(WindowHandle main, GameSession& session)>& body, bool scripted = false,
+             std::vector<std::string>* trace = nullptr) {
+        struct Context {
+            const std::function<void(WindowHandle, GameSession&)>* body;
+            WindowHandle main = platform::kNoWindow;
+        } context{&body};
+        frontend::GameStart start;
+        start.trace = trace;
+        start.mainWindow = &context.main;
+        auto run = [](void* c) {
+            auto& ctx = *static_cast<Context*>(c);
+            platform::DeliverMessages();
+            if (GameSession* s = frontend::SessionOf(ctx.main)) (*ctx.body)(ctx.main, *s);
+            if (!platform::QuitPosted()) platform::PostQuit(0);
+            platform::DeliverMessages();
+            return platform::QuitCode();
+        };
+        return frontend::RunGame(start, frontend::MessageLoop{run, &context, scripted});
+    }
+
+    static void Tap(int x, int y) {
+        platform::headless::Pointer(platform::PointerEvent::Down, x, y);
+        platform::DeliverMessages();
+        platform::headless::Pointer(platform::PointerEvent::Up, x, y);
+        platform::DeliverMessages();
+    }
+    static std::vector<WindowHandle> Buttons(WindowHandle screen) {
+        std::vector<WindowHandle> out;
+        for (WindowHandle w : ui::ChildControls(screen))
+            if (frontend::ImageButtonOf(w)) out.push_back(w);
+        return out;
+    }
+    static std::string LastBox() {
+        const auto& boxes = platform::headless::MessageBoxes();
+        return boxes.empty() ? std::string() : boxes.back().text;
+    }
+
+    std::string folder_;
+};
+
+TEST_F(GameTest, StartsInOrderShowsTheMenuAndSavesTheRosterAtTheEnd) {
+    std::vector<std::string> trace;
+    int buttons = 0, draws = 0;
+    const std::string roster = folder_ + "/pilots.spt";
+    const std::string gameRoster = std::string(ORVEX_GAME_DIR) + "/pilots.spt";
+    std::vector<uint8_t> gameBefore, gameAfter;
+    const bool gameHad = platform::ReadWholeFile(gameRoster, &gameBefore);
+    ASSERT_FALSE(fs::exists(roster));
+    int code = Play(
+        [&](WindowHandle main, GameSession& s) {
+            EXPECT_EQ(s.mainWindow, main);
+            EXPECT_EQ(s.pilotIndex, -1);
+            EXPECT_EQ(platform::WindowRect(main).width, platform::kScreenWidth);
+            EXPECT_EQ(platform::WindowRect(main).height, platform::kScreenHeight);
+            ASSERT_TRUE(platform::IsWindow(s.currentScreen));
+            EXPECT_EQ(platform::WindowClass(s.currentScreen), "DWND");
+            buttons = static_cast<int>(Buttons(s.currentScreen).size());
+            const frontend::ScreenInfo* info = frontend::ScreenInfoOf(s.currentScreen);
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(info->backdrop, &frontend::BackdropOf(frontend::Backdrop::Main));
+            EXPECT_EQ(info->objectsDrawn, 8) << "an object of the backdrop is missing from the game's data";
+            // Another layout of the same size leaves the backdrop as drawn.
+            platform::SendMessage(main, platform::kMsgSize, 0, platform::PackPoint(240, 320));
+            draws = info->backdropDraws;
+            EXPECT_TRUE(fs::exists(roster) == false) << "the roster is written before the end";
+        },
+        false, &trace);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(buttons, 10);
+    EXPECT_EQ(draws, 1);
+    const std::vector<std::string> order = {"folders",      "store",       "image buttons", "splash",
+                                            "math tables",  "language",    "shared data",   "palette",
+                                            "splash closed", "main window", "sound",         "roster",
+                                            "message loop", "shutdown",    "roster saved"};
+    EXPECT_EQ(trace, order);
+    EXPECT_TRUE(fs::exists(roster));
+    EXPECT_EQ(platform::ReadWholeFile(gameRoster, &gameAfter), gameHad) << "the game folder's roster was touched";
+    EXPECT_EQ(gameAfter, gameBefore);
+}
+
+// Every object of every backdrop is in the game's data, and each list is drawn once per size.
+TEST_F(GameTest, EveryBackdropDrawsAllItsObjects) {
+    using frontend::Backdrop;
+    Play([&](WindowHandle main, GameSession& s) {
+        for (Backdrop b : {Backdrop::Main, Backdrop::Planet, Backdrop::Briefing, Backdrop::Pilots, Backdrop::Missions,
+                           Backdrop::Simulator, Backdrop::Options, Backdrop::Database}) {
+            SCOPED_TRACE(static_cast<int>(b));
+            s.backdrop = b;
+            const ui::ControlRow none[] = {{}};
+            WindowHandle screen = frontend::ShowScreen(s, none, nullptr, 0);
+            platform::SendMessage(main, platform::kMsgSize, 0, platform::PackPoint(240, 320));
+            const frontend::ScreenInfo* info = frontend::ScreenInfoOf(screen);
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(info->backdrop, &frontend::BackdropOf(b));
+            EXPECT_EQ(info->objectsDrawn, static_cast<int>(frontend::BackdropOf(b).entries.size()));
+            EXPECT_EQ(info->backdropDraws, 1);
+        }
+    }, true);
+}
+
+TEST_F(GameTest, AScriptedRunWritesNoRoster) {
+    EXPECT_EQ(Play([](WindowHandle, GameSession&) {}, true), 0);
+    EXPECT_FALSE(fs::exists(folder_ + "/pilots.spt"));
+}
+
+// Each entry of the menu, tapped on the screen, reaches what it opens.
+TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
+    enum class Then { Box, About, Mission, Ends };
+    struct Case {
+        int row;  // of the menu, from Champain
+        Then then;
+        const char* box = "";
+    };
+    const Case cases[] = {
+        {0, Then::Box, "campaign"},      {1, Then::Mission},          {2, Then::Box, "options"},
+        {3, Then::Box, "mission list"},  {4, Then::Box, "database"},  {5, Then::Box, "film player"},
+        {6, Then::Box, "help film"},     {7, Then::About},            {8, Then::Ends},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        platform::headless::Reset();
+        foundation::ResetDataFiles();
+        Play([&](WindowHandle main, GameSession& s) {
+            WindowHandle menu = s.currentScreen;
+            Tap(120, 90 + 20 * c.row);
+            platform::DeliverMessages();
+            switch (c.then) {
+                case Then::Box:
+                    EXPECT_NE(platform::Utf8ToCp1252(LastBox()).find(c.box), std::string::npos) << LastBox();
+                    EXPECT_EQ(s.currentScreen, menu) << "the menu stays";
+                    break;
+                case Then::About: {
+                    ASSERT_NE(s.currentScreen, menu);
+                    const frontend::ScreenInfo* info = frontend::ScreenInfoOf(s.currentScreen);
+                    ASSERT_NE(info, nullptr);
+                    EXPECT_EQ(info->backdrop, &frontend::BackdropOf(frontend::Backdrop::Planet));
+                    EXPECT_EQ(s.backdrop, frontend::Backdrop::Main) << "the next screen draws the main list again";
+                    Tap(120, 270);  // OK
+                    ASSERT_TRUE(platform::IsWindow(s.currentScreen));
+                    EXPECT_EQ(Buttons(s.currentScreen).size(), 10u) << "OK goes back to the menu";
+                    break;
+                }
+                case Then::Mission: {
+                    ASSERT_NE(sim::SimWindowOf(s.simWindow), nullptr);
+                    EXPECT_EQ(s.currentScreen, s.simWindow);
+                    EXPECT_FALSE(platform::IsWindow(menu));
+                    platform::headless::AdvanceTime(700);  // ten ticks
+                    platform::SendMessage(s.simWindow, sim::kMsgAbandon);
+                    platform::DeliverMessages();
+                    EXPECT_EQ(s.simWindow, platform::kNoWindow);
+                    ASSERT_TRUE(platform::IsWindow(s.currentScreen));
+                    EXPECT_EQ(Buttons(s.currentScreen).size(), 10u) << "the menu comes back";
+                    break;
+                }
+                case Then::Ends:
+                    EXPECT_TRUE(platform::QuitPosted());
+                    EXPECT_FALSE(platform::IsWindow(main));
+                    break;
+            }
+        }, true);
+    }
+}
+
+// A screen that counts the D key going down.
+struct Seen {
+    static intptr_t Proc(GameSession&, WindowHandle, uint32_t message, intptr_t wParam, intptr_t) {
+        if (message == platform::kMsgKeyDown && wParam == 'D') ++count;
+        return 0;
+    }
+    static inline int count = 0;
+};
+
+// A screen that, once armed, answers its size message with a size message to the main window.
+struct Nested {
+    static intptr_t Proc(GameSession& session, WindowHandle, uint32_t message, intptr_t, intptr_t) {
+        if (message != platform::kMsgSize || !armed) return 0;
+        ++sizes;
+        armed = false;
+        // Without its guard the main window would lay the screen out again here.
+        platform::SendMessage(session.mainWindow, platform::kMsgSize, 0, platform::PackPoint(240, 320));
+        return 0;
+    }
+    static inline bool armed = false;
+    static inline int sizes = 0;
+};
+
+// An accelerator both runs its command and lets the key through as it came.
+TEST_F(GameTest, AcceleratorsRunTheirCommandAndDeliverTheKey) {
+    uint8_t keys[256] = {};
+    keys[17] = 0x80;
+    EXPECT_EQ(frontend::AcceleratorCommand('C', keys), frontend::kCmdCampaign);
+    EXPECT_EQ(frontend::AcceleratorCommand('D', keys), frontend::kCmdDatabase);
+    EXPECT_EQ(frontend::AcceleratorCommand('S', keys), frontend::kCmdSimulator);
+    EXPECT_EQ(frontend::AcceleratorCommand('V', keys), frontend::kCmdNoAction);
+    EXPECT_EQ(frontend::AcceleratorCommand(13, keys), 0) << "Enter wants Alt";
+    keys[17] = 0;
+    EXPECT_EQ(frontend::AcceleratorCommand('D', keys), 0);
+    keys[18] = 0x80;
+    EXPECT_EQ(frontend::AcceleratorCommand(13, keys), frontend::kCmdToggleBlitMode);
+
+    Play([&](WindowHandle, GameSession& s) {
+        // The key's own message reaches the screen that has the focus.
+        const ui::ControlRow none[] = {{}};
+        frontend::ShowScreen(s, none, Seen::Proc, 0);
+        platform::headless::PressKey(17);
+        platform::headless::PressKey('D');
+        platform::DeliverMessages();
+        EXPECT_EQ(Seen::count, 1);
+        EXPECT_NE(LastBox().find("database"), std::string::npos) << LastBox();
+        EXPECT_EQ(platform::KeyStates()['D'], 0x80);
+        platform::headless::ReleaseKey('D');
+        platform::headless::ReleaseKey(17);
+        // Alt+Enter writes the other frame transfer mode.
+        platform::headless::PressKey(18);
+        platform::headless::PressKey(13);
+        platform::DeliverMessages();
+        EXPECT_EQ(foundation::ReadSetting("QUALITY", "MODEBLT", "", 8), "1");
+    }, true);
+}
+
+TEST_F(GameTest, ASizeMessageInsideASizeMessageDoesNothing) {
+    Play([&](WindowHandle main, GameSession& s) {
+        const ui::ControlRow none[] = {{}};
+        WindowHandle screen = frontend::ShowScreen(s, none, Nested::Proc, 0);
+        Nested::armed = true;
+        platform::SendMessage(main, platform::kMsgSize, 0, platform::PackPoint(240, 320));
+        EXPECT_EQ(Nested::sizes, 1);
+        EXPECT_EQ(s.currentScreen, screen);
+        // Afterwards a size message is handled again.
+        s.currentScreen = platform::kNoWindow;
+        platform::SendMessage(main, platform::kMsgSize, 0, platform::PackPoint(240, 320));
+        EXPECT_EQ(Buttons(s.currentScreen).size(), 10u);
+    }, true);
+}
+
+// --- Image buttons ------------------------------------------------------------------------
+
+TEST(ButtonText, SplitsImageAndCaption) {
+    struct Case {
+        const char* text;
+        const char* image;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"Generic.iab,Exit", "Generic.iab", "Exit"},
+        {"GENERIC.IAB;Add", "GENERIC.IAB", "Add"},
+        {"OK.IAB", "OK.IAB", ""},
+        {"a.iab,one,two", "a.iab", "one"},
+        {"a.iab,abcdefghijklmnopqrstuvwxyz", "a.iab", "abcdefghijklmnopqrst"},
+        {"generic.iab,0123456789012345678901234567", "generic.iab", "0123456789012345678"},  // 31 read
+        {"", "", ""},
+        {",Only", "", "Only"},
+    };
+    for (const Case& c : cases) {
+        frontend::ButtonText t = frontend::SplitButtonText(c.text);
+        EXPECT_EQ(t.image, c.image) << c.text;
+        EXPECT_EQ(t.caption, c.caption) << c.text;
+    }
+}
+
+class ImageButtonTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        foundation::InitFolders();
+        ASSERT_EQ(foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto"), 1);
+        frontend::RegisterImageButtonClass();
+        parent_ = platform::CreateWindow("TESTPARENT", platform::kNoWindow, {0, 0, 240, 320}, Parent, nullptr);
+        platform::ShowWindow(parent_, true);
+        commands.clear();
+    }
+    void TearDown() override {
+        platform::DestroyWindow(parent_);  // and its buttons with it
+        GameTest::TearDown();
+    }
+    static intptr_t Parent(WindowHandle, uint32_t message, intptr_t wParam, intptr_t lParam) {
+        if (message == ui::WM_COMMAND) commands.push_back({ui::CommandId(wParam), ui::CommandCode(wParam), lParam});
+        return 0;
+    }
+    struct Command {
+        int id, code;
+        intptr_t control;
+    };
+    static inline std::vector<Command> commands;
+    WindowHandle parent_ = platform::kNoWindow;
+};
+
+TEST_F(ImageButtonTest, ReleasedInsideSendsItsCommandAndOutsideNothing) {
+    struct Case {
+        const char* text;
+        int upX, upY;  // screen point of the release; the press is at (70, 60)
+        bool sends;
+    };
+    const Case cases[] = {
+        {"Generic.iab,Exit", 100, 65, true},  {"Generic.iab,Exit", 200, 65, false},
+        {"Generic.iab,Exit", 70, 40, false},  {"NOSUCH.IAB,Gone", 70, 60, true},
+        {"OK.IAB", 179, 69, true},            {"OK.IAB", 180, 69, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " up at " + std::to_string(c.upX) + "," + std::to_string(c.upY));
+        commands.clear();
+        WindowHandle b = ui::CreateControl("IABBUTTON", c.text, ui::WS_VISIBLE | ui::WS_CHILD, 0,
+                                           {60, 50, 120, 20}, parent_, 4321);
+        ASSERT_NE(frontend::ImageButtonOf(b), nullptr);
+        platform::DeliverMessages();
+        platform::headless::Pointer(platform::PointerEvent::Down, 70, 60);
+        platform::DeliverMessages();
+        EXPECT_EQ(frontend::ImageButtonOf(b)->pressed, 1);
+        EXPECT_EQ(platform::Capture(), b);
+        platform::headless::Pointer(platform::PointerEvent::Up, c.upX, c.upY);
+        platform::DeliverMessages();
+        EXPECT_EQ(frontend::ImageButtonOf(b)->pressed, 0);
+        EXPECT_NE(platform::Capture(), b);
+        ASSERT_EQ(commands.size(), c.sends ? 1u : 0u);
+        if (c.sends) {
+            EXPECT_EQ(commands[0].id, 4321);
+            EXPECT_EQ(commands[0].code, ui::BN_CLICKED);
+            EXPECT_EQ(commands[0].control, static_cast<intptr_t>(b));
+        }
+        platform::DestroyWindow(b);
+    }
+}
+
+TEST_F(ImageButtonTest, KeepsItsImageAndCaption) {
+    WindowHandle exit = ui::CreateControl("IABBUTTON", "Generic.iab,Exit", ui::WS_VISIBLE, 0, {0, 0, 120, 20}, parent_, 1);
+    WindowHandle ok = ui::CreateControl("IABBUTTON", "OK.IAB", ui::WS_VISIBLE, 0, {0, 30, 120, 20}, parent_, 2);
+    WindowHandle none = ui::CreateControl("IABBUTTON", "NOSUCH.IAB,X", ui::WS_VISIBLE, 0, {0, 60, 120, 20}, parent_, 3);
+    ASSERT_NE(frontend::ImageButtonOf(exit)->image, nullptr);
+    EXPECT_EQ(frontend::ImageButtonOf(exit)->image, assets::findImage("generic.iab"));
+    EXPECT_EQ(frontend::ImageButtonOf(exit)->caption, "Exit");
+    EXPECT_NE(frontend::ImageButtonOf(ok)->image, nullptr);
+    EXPECT_EQ(frontend::ImageButtonOf(ok)->caption, "");
+    EXPECT_EQ(frontend::ImageButtonOf(none)->image, nullptr);
+    platform::DeliverMessages();  // paints; the one without an image draws nothing
+}
+
+}  // namespace

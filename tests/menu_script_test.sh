@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The game from its main menu on the headless backend: the menu, Simulator into the first
+# quick mission, Escape back to the menu, About and OK, with a screenshot of each; -f and
+# -w write the frame transfer mode; the game folder stays as it was.
+set -u
+game=$(cd "$1" && pwd)
+fail=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+say() { echo "FAIL: $*"; fail=1; }
+
+touch "$work/marker"
+sleep 0.01
+cat > "$work/menu.txt" <<'SCRIPT'
+0 shot menu
+100 pointer down 120 110    # Simulator
+150 pointer up 120 110
+2000 shot flying
+2100 tap ESCAPE             # abandon: back to the menu
+3000 shot back
+3100 pointer down 120 230   # About
+3150 pointer up 120 230
+3500 shot about
+3600 pointer down 100 270   # OK
+3650 pointer up 100 270
+4000 shot menu2
+4100 quit
+SCRIPT
+"$game/orvex" --headless --script "$work/menu.txt" --shots "$work/shots" --config "$work/config" 2>"$work/err"
+code=$?
+[ "$code" -eq 0 ] || { say "menu run: exit $code"; cat "$work/err"; }
+for s in menu flying back about menu2; do
+  [ -s "$work/shots/$s.png" ] || say "no screenshot $s.png"
+done
+differ() { cmp -s "$work/shots/$1.png" "$work/shots/$2.png" && say "$1.png and $2.png are the same"; }
+differ menu flying
+differ flying back
+differ back about
+differ about menu2
+
+# The frame transfer mode switches: -w wins over -f.
+printf '0 quit\n' > "$work/quit.txt"
+for args in "-f:2" "-w:1" "-f -w:1" "-w -f:1"; do
+  rm -rf "$work/mode"
+  # shellcheck disable=SC2086
+  "$game/orvex" ${args%%:*} --headless --script "$work/quit.txt" --config "$work/mode" >/dev/null 2>&1 || say "$args: exit $?"
+  grep -q "^MODEBLT=${args##*:}" "$work/mode/settings.ini" 2>/dev/null || say "${args%%:*} does not write MODEBLT=${args##*:}"
+done
+
+written=$(find "$game" -newer "$work/marker")
+[ -z "$written" ] || say "the runs wrote into the game folder: $written"
+exit $fail
