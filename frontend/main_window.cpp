@@ -19,6 +19,7 @@
 #include "platform/settings_store.h"
 #include "platform/text.h"
 #include "render/palette.h"
+#include "sim/input.h"
 #include "sim/master.h"
 #include "sim/object_files.h"
 #include "sim/object_types.h"
@@ -181,9 +182,17 @@ intptr_t MainWindowProc(platform::WindowHandle window, uint32_t message, intptr_
             s->pendingCommand = 0;
             s->scenery = std::make_unique<assets::Scenery>();
             s->campaignIndex = 0;
+            // The six application buttons reach the key table through the main window.
+            for (int k = sim::kKeyButton1; k <= sim::kKeyButtonLast; ++k)
+                platform::RegisterHotKey(window, k - sim::kKeyButton1 + 1, k);
             return 0;
         }
+        case platform::kMsgHotKey:
+            platform::SetKeyState(static_cast<int>(lParam), true);
+            return 0;
         case platform::kMsgDestroy:
+            for (int k = sim::kKeyButton1; k <= sim::kKeyButtonLast; ++k)
+                platform::UnregisterHotKey(window, k - sim::kKeyButton1 + 1);
             s->closing = true;
             platform::PostQuit(0);
             return 0;
@@ -211,8 +220,9 @@ intptr_t MainWindowProc(platform::WindowHandle window, uint32_t message, intptr_
             return 0;
         }
         case platform::kMsgActivate:
+            // The simulation stops while the game is inactive and comes back at 1 ms.
             if (platform::IsWindow(s->simWindow))
-                platform::SendMessage(s->simWindow, wParam ? sim::kMsgStartTimer : sim::kMsgStopTimer);
+                platform::SendMessage(s->simWindow, platform::kMsgActivate, wParam);
             return 0;
         case platform::kMsgKeyDown:
             Accelerate(*s, static_cast<int>(wParam));

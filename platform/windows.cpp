@@ -306,6 +306,8 @@ void Sleep(uint32_t ms) { ActiveBackend().sleep(ms); }
 
 const uint8_t* KeyStates() { return Sys().keys; }
 
+void SetKeyState(int virtualKey, bool down) { Sys().keys[virtualKey & 255] = down ? 128 : 0; }
+
 bool RegisterHotKey(WindowHandle window, int id, int virtualKey) {
     if (!Find(window)) return false;
     UnregisterHotKey(window, id);
@@ -321,8 +323,13 @@ void DeliverKey(int virtualKey, bool down) {
     WindowSystem& sys = Sys();
     for (const auto& hot : sys.hotKeys) {
         if (hot.key == (virtualKey & 255)) {
-            // The receiver writes the key table itself, and clears it after one tick.
-            if (down) PostMessage(hot.window, kMsgHotKey, hot.id, hot.key);
+            // The receiver writes the key table itself (SetKeyState); its reader clears it after
+            // one tick, or the key coming up does.
+            if (down) {
+                PostMessage(hot.window, kMsgHotKey, hot.id, hot.key);
+            } else {
+                sys.keys[hot.key] = 0;
+            }
             return;
         }
     }

@@ -128,6 +128,9 @@ void DeliverKey(int virtualKey, bool down);
 // Routes a key to `window` as kMsgHotKey (wParam id, lParam the key) whenever it goes down,
 // instead of to the focus window: the six application buttons are hot keys of the main window.
 bool RegisterHotKey(WindowHandle window, int id, int virtualKey);
+// Writes the key table alone (128 down, 0 up): how a hot key's receiver routes its key into
+// the table the simulation reads. A hot key going up clears its entry by itself.
+void SetKeyState(int virtualKey, bool down);
 void UnregisterHotKey(WindowHandle window, int id);
 // A character typed, posted as kMsgChar to the focus window.
 void DeliverChar(char character);

@@ -267,6 +267,22 @@ TEST_F(GameTest, AcceleratorsRunTheirCommandAndDeliverTheKey) {
     }, true);
 }
 
+// The six application buttons are hot keys of the main window, which routes each into the
+// key table the simulation reads; the table forgets it when the key comes up (or the
+// simulation clears the buttons after a tick).
+TEST_F(GameTest, ApplicationButtonsReachTheKeyTableThroughTheMainWindow) {
+    Play([&](WindowHandle, GameSession&) {
+        for (int k = 193; k <= 198; ++k) {
+            platform::headless::PressKey(k);
+            EXPECT_EQ(platform::KeyStates()[k], 0) << k << ": not before the main window has it";
+            platform::DeliverMessages();
+            EXPECT_EQ(platform::KeyStates()[k], 0x80) << k;
+            platform::headless::ReleaseKey(k);
+            EXPECT_EQ(platform::KeyStates()[k], 0) << k;
+        }
+    }, true);
+}
+
 TEST_F(GameTest, ASizeMessageInsideASizeMessageDoesNothing) {
     Play([&](WindowHandle main, GameSession& s) {
         const ui::ControlRow none[] = {{}};
