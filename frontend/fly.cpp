@@ -33,6 +33,14 @@ intptr_t MainProc(platform::WindowHandle, uint32_t message, intptr_t, intptr_t) 
 
 }  // namespace
 
+bool DataFolderFound() {
+    std::string missing;
+    if (foundation::CheckDataFolder(&missing)) return true;
+    std::fprintf(stderr, "orvex: %s\n", missing.c_str());
+    foundation::ShowError(missing);
+    return false;
+}
+
 int FlyMission(const std::string& path, const MessageLoop& loop) {
     foundation::LoadLanguageIndex();
     foundation::InitFolders();
@@ -40,11 +48,7 @@ int FlyMission(const std::string& path, const MessageLoop& loop) {
     // Boxes are drawn as dialogs of the window system, in the controls' fonts.
     ui::LoadStockFonts();
     ui::InstallMessageBoxes();
-    if (std::string missing; !foundation::CheckDataFolder(&missing)) {
-        std::fprintf(stderr, "orvex: %s\n", missing.c_str());
-        foundation::ShowError(missing);
-        return 1;
-    }
+    if (!DataFolderFound()) return 1;
     foundation::Options options;
     foundation::LoadOptions(options);
     foundation::ApplyOptions(options);

@@ -15,6 +15,11 @@ struct MessageLoop {
     bool leaveGameFolder = false;  // a scripted run: the mission's film is not saved as camera.fli
 };
 
+// After the store is opened: true when the game's data is there. Otherwise says so once, a
+// line on stderr and a box naming the folder looked in, for the caller to stop: without the
+// data every file would fail with a box of its own.
+bool DataFolderFound();
+
 // Flies the scenery at `path` (a .SCN file, or a name in the data folder such as
 // "sim1.scn") on the active backend, running `loop` until the mission ends or the program
 // quits. Returns the exit code: the loop's, or 1 with a message on stderr when the scenery

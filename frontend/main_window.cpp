@@ -1,12 +1,9 @@
 #include "frontend/main_window.h"
 
-#include <cstdio>
-
 #include "assets/roster.h"
 #include "assets/scenery.h"
 #include "audio/mixer.h"
 #include "foundation/data_files.h"
-#include "foundation/errors.h"
 #include "foundation/language.h"
 #include "foundation/math.h"
 #include "foundation/options.h"
@@ -279,12 +276,7 @@ int RunGame(const GameStart& start, const MessageLoop& loop) {
     RegisterImageButtonClass();
     ui::LoadStockFonts();
     ui::InstallMessageBoxes();
-    // Without the game's data every file would fail with a box of its own: say it once.
-    if (std::string missing; !foundation::CheckDataFolder(&missing)) {
-        std::fprintf(stderr, "orvex: %s\n", missing.c_str());
-        foundation::ShowError(missing);
-        return 1;
-    }
+    if (!DataFolderFound()) return 1;
     Trace(start, "splash");
     platform::WindowHandle splash = platform::kNoWindow;
     if (const ui::DialogTemplate* t = ui::FindDialogTemplate(ui::kSplashDialog))
