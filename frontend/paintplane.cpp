@@ -5,8 +5,6 @@
 #include "hud/panel.h"
 #include "platform/windows.h"
 #include "render/framebuffer.h"
-#include "sim/events.h"
-#include "sim/frame.h"
 #include "sim/input.h"
 #include "ui/dialog.h"
 
@@ -83,8 +81,8 @@ platform::WindowHandle CreateViewWindow(sim::SimWindow& sw) {
 
 platform::WindowHandle CreatePanelWindow(sim::SimWindow& sw) { return hud::CreatePanel(sw); }
 
-// A painted frame: the frame's work, the active view drawn and shown with the sun's tint,
-// then the centre message's timers age, as FrameUpkeep does for undrawn frames.
+// A painted frame: the active view drawn and shown with the sun's tint (DrawnFrame does the
+// frame's work around it).
 void RepaintViews(sim::SimWindow& sw) {
     if (!sw.universe) return;
     sim::Universe& u = *sw.universe;
@@ -98,18 +96,19 @@ void RepaintViews(sim::SimWindow& sw) {
         sim::FrameUpkeep(u);
         return;
     }
-    sim::AdvanceFrame(u, u.activeView);
-    hud::DrawView(u, pane->surface, u.activeView);
-    render::FrameBufferPresent(pane->surface, u.views[u.activeView].sunTint);
-    if (pane->touching) {
-        ui::WindowSurface overlay;
-        ui::Canvas canvas = ui::BeginPaint(&overlay, pane->window);
-        hud::DrawViewKeypad(canvas);
-        ui::EndPaint(&overlay, pane->window);
-    }
-    // The sheet stands over the view: the frame just drawn went over it.
-    if (KeyReferenceOpen(*pane)) platform::InvalidateWindow(pane->keyReference);
-    sim::AgeCentreMessage(u, u.frameTime);
+    sim::DrawnFrame(u, [](sim::Universe& u, void* context) {
+        ViewPane& pane = *static_cast<ViewPane*>(context);
+        hud::DrawView(u, pane.surface, u.activeView);
+        render::FrameBufferPresent(pane.surface, u.views[u.activeView].sunTint);
+        if (pane.touching) {
+            ui::WindowSurface overlay;
+            ui::Canvas canvas = ui::BeginPaint(&overlay, pane.window);
+            hud::DrawViewKeypad(canvas);
+            ui::EndPaint(&overlay, pane.window);
+        }
+        // The sheet stands over the view: the frame just drawn went over it.
+        if (KeyReferenceOpen(pane)) platform::InvalidateWindow(pane.keyReference);
+    }, pane);
 }
 
 // The key reference sheet in the interface language, over the mission while F1 stays down:

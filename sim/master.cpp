@@ -384,8 +384,11 @@ void NoKeyReference(SimWindow&) {}
 
 void NoPlayerOptions() {}
 
-void FrameUpkeep(Universe& u) {
+void FrameUpkeep(Universe& u) { DrawnFrame(u, nullptr, nullptr); }
+
+void DrawnFrame(Universe& u, void (*draw)(Universe& u, void* context), void* context) {
     AdvanceFrame(u, u.activeView);
+    if (draw) draw(u, context);
     AgeCentreMessage(u, u.frameTime);
 }
 

@@ -56,7 +56,7 @@ struct SimHost {
     // The "PAINTPLANE" view window showing view 0, and the "PANEL" child (control id 100).
     platform::WindowHandle (*createViewWindow)(SimWindow& window) = NoHostWindow;
     platform::WindowHandle (*createPanel)(SimWindow& window) = NoHostWindow;
-    // Repaints the views after a tick; whatever draws must do FrameUpkeep's work once.
+    // Repaints the views after a tick: FrameUpkeep once, or DrawnFrame around its picture.
     void (*repaintViews)(SimWindow& window) = UpkeepOnly;
     // The key reference dialog (message 3358).
     void (*showKeyReference)(SimWindow& window) = NoKeyReference;
@@ -145,9 +145,11 @@ void WorldStep(Universe& universe, int32_t dt);
 
 // What painting a frame does to the simulation, once per painted frame, whether or not
 // anything is drawn (headless runs and films must go as drawn play goes): the active view's
-// frame work (AdvanceFrame), then the centre message's timers age. A drawn frame does the
-// same with its picture in between.
+// frame work (AdvanceFrame), then the centre message's timers age.
 void FrameUpkeep(Universe& universe);
+// A painted frame that draws: FrameUpkeep's work with `draw` in between, so the picture shows
+// the world as the frame's work left it. `draw` may be null.
+void DrawnFrame(Universe& universe, void (*draw)(Universe& universe, void* context), void* context);
 
 // --- Film control record -----------------------------------------------------------------
 

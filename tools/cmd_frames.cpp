@@ -8,8 +8,6 @@
 #include "hud/draw_view.h"
 #include "platform/log.h"
 #include "render/framebuffer.h"
-#include "sim/events.h"
-#include "sim/frame.h"
 #include "sim/master.h"
 #include "tools/tool.h"
 
@@ -44,18 +42,17 @@ void PaintAndKeep(sim::SimWindow& window) {
         sim::FrameUpkeep(u);
         return;
     }
-    // The frame's work, its picture, then the centre message ages, as in FrameUpkeep.
-    sim::AdvanceFrame(u, u.activeView);
-    if (gPictures.folder.empty()) {
-        if (render::FrameBuffer* fb = DrawingBuffer()) hud::DrawView(u, *fb, u.activeView);
-    } else {
+    sim::DrawnFrame(u, [](sim::Universe& u, void*) {
+        if (gPictures.folder.empty()) {
+            if (render::FrameBuffer* fb = DrawingBuffer()) hud::DrawView(u, *fb, u.activeView);
+            return;
+        }
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%05d.png", gPictures.painted - 1);
         std::string why;
         if (!hud::RenderViewToPng(u, u.activeView, kViewWidth, kViewHeight, gPictures.folder + name, &why))
             platform::LogWarning("%s", why.c_str());
-    }
-    sim::AgeCentreMessage(u, u.frameTime);
+    }, nullptr);
 }
 
 // The picture settings the game applies when a mission starts (read from the settings
