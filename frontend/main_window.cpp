@@ -130,10 +130,15 @@ void MissionOver(GameSession& s, uint32_t message) {
         return;
     }
     if (s.simWindow != platform::kNoWindow && platform::IsWindow(s.simWindow)) {
+        const sim::SimWindow* sw = sim::SimWindowOf(s.simWindow);
+        bool wasMission = sw && sw->isMission == 1;
         platform::DestroyWindow(s.simWindow);
         s.simWindow = platform::kNoWindow;
         s.currentScreen = platform::kNoWindow;
-        // The debriefing and the film's campaign step come with their screens; the menu follows.
+        s.backdrop = Backdrop::Planet;
+        // The debriefing follows a mission and the campaign goes on after a film when their
+        // screens come; until then the menu follows both.
+        (void)wasMission;
         s.backdrop = Backdrop::Main;
     }
     PostSize(s);

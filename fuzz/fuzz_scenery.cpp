@@ -48,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> again = Stored(first, *s);
     if (Stored(again, *s) != again) __builtin_trap();
 
+    // The binary form can name groups it lacks; the source form refuses them.
+    if (!assets::CheckSceneryReferences(*s, &why)) return 0;
     auto compiled = std::make_unique<assets::Scenery>();
     if (!assets::SceneryFromJson(assets::SceneryToJson(*s), compiled.get(), &why)) __builtin_trap();
     std::vector<uint8_t> ours = assets::sceneryToBytes(*compiled);
