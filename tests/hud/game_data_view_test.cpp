@@ -23,6 +23,7 @@
 #include "sim/object_files.h"
 #include "sim/object_types.h"
 #include "sim/universe.h"
+#include "tests/foundation/test_folder.h"
 #include "tests/render/render_support.h"
 
 namespace {
@@ -31,9 +32,8 @@ class GameDataView : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::filesystem::exists(ORVEX_GAME_DIR "/orvex.sto")) GTEST_SKIP() << "game folder not built";
-        config_ = (std::filesystem::temp_directory_path() / "orvex-view-config").string();
-        std::filesystem::create_directories(config_);
-        platform::SetConfigFolder(config_);
+        // A settings folder of each test's own: the tests of this file run at once.
+        config_ = std::make_unique<SettingsFolder>();
         ASSERT_TRUE(foundation::WriteSetting("PATH", "MAIN-PATH", platform::Utf8ToCp1252(ORVEX_GAME_DIR)));
         foundation::ResetDataFiles();
         foundation::InitFolders();
@@ -59,14 +59,13 @@ protected:
         foundation::ResetDataFiles();
         foundation::gEngine = saved_;
         hud::ReleaseCockpits();
-        platform::SetConfigFolder(config_ + "/gone");
-        std::filesystem::remove_all(config_);
+        config_.reset();
     }
     void Write(const std::string& name) {
         if (const char* dir = std::getenv("ORVEX_FRAME_DIR"))
             render::FrameBufferWritePng(*fb_, (std::string(dir) + "/" + name + ".png").c_str());
     }
-    std::string config_;
+    std::unique_ptr<SettingsFolder> config_;
     foundation::EngineVars saved_;
     std::unique_ptr<render::FrameBuffer> fb_;
     std::unique_ptr<sim::Universe> universe_;
