@@ -158,12 +158,18 @@ void CannotOpen(GameSession& s) {
                          platform::kBoxOk | platform::kBoxIconWarning);
 }
 
+// Read aside first: a screen that stays after a failure may still show the old scenery.
 bool ReadScenery(GameSession& s, const std::string& path) {
-    assets::sceneryRelease(*s.scenery);
-    assets::sceneryInit(*s.scenery);
-    if (assets::loadSceneryPath(path, *s.scenery) == assets::SceneryLoad::Loaded) return true;
-    CannotOpen(s);
-    return false;
+    auto fresh = std::make_unique<assets::Scenery>();
+    assets::sceneryInit(*fresh);
+    if (assets::loadSceneryPath(path, *fresh) != assets::SceneryLoad::Loaded) {
+        assets::sceneryRelease(*fresh);
+        CannotOpen(s);
+        return false;
+    }
+    if (s.scenery) assets::sceneryRelease(*s.scenery);
+    s.scenery = std::move(fresh);
+    return true;
 }
 
 // The pilot's new record; a scripted run keeps it in memory only, as it writes no roster.
@@ -408,6 +414,8 @@ std::string Counter(int32_t n, int one, int many) { return n == 1 ? Text(one) : 
 void RecordVideo(GameSession& s, platform::WindowHandle screen) {
     ui::FileDialog dialog;
     dialog.filter = "Orvex Films (*.fli)|*.fli|";
+    dialog.folder = foundation::FilmsFolder();
+    dialog.file = "camera.fli";
     dialog.defaultExtension = "fli";
     dialog.maxLength = kFilmNameLength;
     dialog.flags = ui::OFN_OVERWRITEPROMPT | ui::OFN_PATHMUSTEXIST;

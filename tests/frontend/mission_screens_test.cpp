@@ -18,6 +18,7 @@
 #include "frontend/brief_view.h"
 #include "frontend/main_window.h"
 #include "frontend/mission_screens.h"
+#include "platform/dialogs.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/headless.h"
@@ -28,6 +29,7 @@
 #include "sim/master.h"
 #include "sim/universe.h"
 #include "tests/support/hash.h"
+#include "tests/ui/ui_support.h"
 #include "ui/controls.h"
 #include "ui/font.h"
 
@@ -400,6 +402,58 @@ TEST_F(GameData, AQuickMissionFliesTheChosenFighterAgainstTheWave) {
     EXPECT_EQ(players, 3);
     EXPECT_EQ(mode, 1);
     EXPECT_EQ(wave20Ships[0] + wave20Ships[1] + wave20Ships[2], 18);
+}
+
+TEST_F(GameData, RecordVideoMovesTheMissionsFilmToTheNameChosen) {
+    struct Case {
+        const char* name;
+        bool existed;     // a film of that name was there
+        int answer;       // to the overwrite question
+        bool moved;
+    };
+    const Case cases[] = {
+        {"patrol", false, 0, true},
+        {"old", true, platform::kAnswerYes, true},
+        {"old", true, platform::kAnswerNo, false},  // asked again, then cancelled
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.moved ? " moved" : " kept"));
+        platform::headless::Reset();
+        foundation::ResetDataFiles();
+        foundation::InitFolders();
+        const std::string films = folder_ + "/flis/";
+        const std::string chosen = films + c.name + ".fli";
+        fs::remove(films + "camera.fli");
+        if (c.existed) {
+            ASSERT_TRUE(platform::WriteWholeFile(chosen, "old", 3));
+        }
+        std::vector<uint8_t> recorded, saved;
+        bool recordedExists = false;
+        Play([&](WindowHandle main, GameSession& s) {
+            platform::PostMessage(main, ui::WM_COMMAND, ui::MakeCommand(1187, 0), 0);
+            platform::DeliverMessages();
+            Tap(170, 270);  // the quick mission's OK
+            ASSERT_NE(sim::SimWindowOf(s.simWindow), nullptr);
+            Wait(1400);
+            platform::SendMessage(s.simWindow, sim::kMsgMissionOver);
+            platform::DeliverMessages();
+            recordedExists = platform::ReadWholeFile(films + "camera.fli", &recorded);
+            ASSERT_TRUE(recordedExists) << "the mission's film";
+            if (c.existed) platform::headless::QueueBoxAnswer(c.answer);
+            ui_test::Script script;
+            script.At(20, [&] { ui_test::Type(c.name); });
+            script.At(30, [] { ui_test::Press(ui::VK_RETURN); });
+            script.At(60, [] { ui_test::Press(ui::VK_ESCAPE); });  // the dialog, when still open
+            script.Start();
+            platform::PostMessage(s.currentScreen, ui::WM_COMMAND, ui::MakeCommand(96, ui::BN_CLICKED), 0);
+            platform::DeliverMessages();
+        });
+        ASSERT_TRUE(recordedExists);
+        EXPECT_EQ(platform::FileExists(films + "camera.fli"), !c.moved);
+        ASSERT_TRUE(platform::ReadWholeFile(chosen, &saved));
+        if (c.moved) EXPECT_EQ(saved, recorded);
+        else EXPECT_EQ(saved, (std::vector<uint8_t>{'o', 'l', 'd'}));
+    }
 }
 
 // ---- The briefing map alone ----------------------------------------------------------------
