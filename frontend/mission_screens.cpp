@@ -614,8 +614,11 @@ void DebriefingClosed(GameSession& s, intptr_t result) {
         ++s.campaignIndex;
         assets::Roster& roster = assets::GetRoster();
         if (s.pilotIndex >= 0 && s.pilotIndex < roster.pilotCount) {
+            // The pilot's place follows the campaign's own: counting wins alone would fall
+            // behind it by every film passed, and a later run would repeat a mission won.
             assets::Pilot pilot = roster.pilots[s.pilotIndex];
-            assets::WinCampaignMission(pilot);
+            pilot.campaignPosition = s.campaignIndex;
+            pilot.campaignReached = std::max(pilot.campaignReached, pilot.campaignPosition);
             KeepPilot(s, pilot);
         }
     }

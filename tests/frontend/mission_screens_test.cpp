@@ -272,6 +272,52 @@ TEST_F(GameData, ANewPilotFliesTheCampaignsFirstMissionFromBriefingToTheRoster) 
     EXPECT_EQ(p.campaignReached, 1);
 }
 
+TEST_F(GameData, EveryMissionOfTheCampaignIsReachedWithItsFilmAndThePlaceIsKeptAcrossRuns) {
+    ASSERT_TRUE(assets::AddPilot("Veteran"));
+    // One run of the game: the pilot's campaign from where he is, `wins` missions won; the
+    // titles briefed and the films played, in turn.
+    auto fly = [&](int wins, std::vector<std::string>* seen) {
+        Play([&](WindowHandle main, GameSession& s) {
+            s.pilotIndex = 0;
+            platform::PostMessage(main, ui::WM_COMMAND, ui::MakeCommand(kCampaignCommand, 0), 0);
+            platform::DeliverMessages();
+            for (int k = 0; k < wins + 4 && s.campaign; ++k) {
+                if (sim::SimWindow* film = sim::SimWindowOf(s.simWindow); film && film->isMission == 0) {
+                    seen->push_back("film");
+                    platform::SendMessage(s.simWindow, sim::kMsgMissionOver);
+                    platform::DeliverMessages();
+                    continue;
+                }
+                if (!IsBriefing(s) || wins-- == 0) break;
+                seen->push_back(s.scenery->title);
+                Tap(200, 75);  // OK
+                sim::SimWindow* sw = sim::SimWindowOf(s.simWindow);
+                ASSERT_NE(sw, nullptr);
+                sw->universe->mission.missionResult = 1;
+                platform::SendMessage(s.simWindow, sim::kMsgMissionOver);
+                platform::DeliverMessages();
+                Tap(40, 270);  // the debriefing's OK
+            }
+        });
+    };
+    std::vector<std::string> first, second;
+    fly(3, &first);
+    EXPECT_EQ(first, (std::vector<std::string>{"1. Patrulla de rutina|1. Routine patrol",
+                                               "2. Escolta del convoy|2. Convoy escort", "film",
+                                               "3. Ataque a la plataforma|3. Strike on the platform"}));
+    assets::Pilot p = RosterOnDisk(0);
+    EXPECT_EQ(p.campaignPosition, 4);
+    EXPECT_EQ(p.points, 3 * 500);
+    fly(99, &second);  // a new run: the game reads the roster again
+    ASSERT_EQ(second.size(), 5u);
+    EXPECT_EQ(second.front().substr(0, 2), "4.");
+    EXPECT_EQ(second.back().substr(0, 2), "8.");
+    p = RosterOnDisk(0);
+    EXPECT_EQ(p.campaignPosition, 9) << "the campaign is over";
+    EXPECT_EQ(p.campaignReached, 9);
+    EXPECT_EQ(p.points, 8 * 500);
+}
+
 TEST_F(GameData, TheBriefingsArrowsMoveThroughTheCampaignUpToThePilotsReach) {
     ASSERT_TRUE(assets::AddPilot("Rookie"));
     struct Case {
