@@ -22,6 +22,7 @@ constexpr int kBracketStroke = 8;
 constexpr int kLargestHalf = 42, kHalfStep = 6, kSmallestHalf = 18;
 constexpr int kLabelRight = 16, kLabelUp = 8;
 constexpr int kGridStep = 20;
+constexpr int kFarOff = 1000;  // a marker further off the map is drawn there: nothing shows
 constexpr ui::Rgb kStarGrey{128, 128, 128};
 constexpr ui::Rgb kLabelRed{255, 0, 0};
 
@@ -88,6 +89,8 @@ void Brackets(ui::Canvas& canvas, int x, int y, int half) {
         }
 }
 
+int Near(int32_t coordinate) { return std::clamp(coordinate, -kFarOff, kFarOff); }
+
 void DrawMap(BriefView& v) {
     ui::ResizeBitmap(&v.map, kMapWidth, kMapHeight);
     ui::Canvas canvas = ui::CanvasFor(&v.map);
@@ -100,10 +103,11 @@ void DrawMap(BriefView& v) {
     canvas.textColour = kLabelRed;
     for (const assets::BriefingMarker& m : b.markers) {
         if (m.number > v.page) continue;
-        if (m.icon >= 0 && m.icon < static_cast<int>(v.icons.size())) DrawIcon(canvas, v.icons[m.icon], m.x, m.y);
+        const int x = Near(m.x), y = Near(m.y);
+        if (m.icon >= 0 && m.icon < static_cast<int>(v.icons.size())) DrawIcon(canvas, v.icons[m.icon], x, y);
         if (m.label[0]) {
             std::string label(m.label, strnlen(m.label, sizeof m.label));
-            ui::TextOut(canvas, m.x + kLabelRight, m.y - kLabelUp, foundation::PickLanguageText(label));
+            ui::TextOut(canvas, x + kLabelRight, y - kLabelUp, foundation::PickLanguageText(label));
         }
     }
     if (v.step < kAnimationSteps && v.page < PageCount(v)) {
@@ -113,7 +117,8 @@ void DrawMap(BriefView& v) {
             for (int i = 0; i < count; ++i) {
                 const int marker = page.highlights[i];
                 if (marker < 0 || marker >= static_cast<int>(b.markers.size())) continue;
-                Brackets(canvas, b.markers[static_cast<size_t>(marker)].x, b.markers[static_cast<size_t>(marker)].y, h);
+                const assets::BriefingMarker& m = b.markers[static_cast<size_t>(marker)];
+                Brackets(canvas, Near(m.x), Near(m.y), h);
             }
     }
 }

@@ -1,6 +1,7 @@
 #include "frontend/mission_screens.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -409,6 +410,10 @@ struct DebriefingState {
     int32_t result = 0;
 };
 
+int32_t Saturated(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 std::string Counter(int32_t n, int one, int many) { return n == 1 ? Text(one) : Formatted(many, n); }
 
 void RecordVideo(GameSession& s, platform::WindowHandle screen) {
@@ -556,10 +561,12 @@ Debriefing ScoreMission(const MissionOutcome& o, const assets::Pilot& before) {
     Debriefing d;
     d.pilot = before;
     assets::Pilot& p = d.pilot;
+    // Summed wide: a roster read from disk may hold any number.
+    int64_t points = p.points;
     if (o.shipOutcome == sim::kShipDestroyed) {
         d.ship = Text(kTextEjected);
-        p.timesShotDown += 1;
-        p.points += kPointsEjected;
+        p.timesShotDown = Saturated(int64_t{p.timesShotDown} + 1);
+        points += kPointsEjected;
     } else {
         d.ship = Text(kTextBackAtBase);
     }
@@ -568,10 +575,10 @@ Debriefing ScoreMission(const MissionOutcome& o, const assets::Pilot& before) {
     d.result01 = result;
     if (o.friendlyKills > 0) {
         d.result = o.friendlyKills == 1 ? Text(kTextFriendKill) : Formatted(kTextFriendKills, o.friendlyKills);
-        p.points += kPointsFriendKill * o.friendlyKills;
+        points += int64_t{kPointsFriendKill} * o.friendlyKills;
     } else if (result == 1) {
         d.result = Text(kTextSuccess);
-        p.points += kPointsSuccess;
+        points += kPointsSuccess;
     } else {
         d.result = Text(kTextFailure);
     }
@@ -579,9 +586,9 @@ Debriefing ScoreMission(const MissionOutcome& o, const assets::Pilot& before) {
     d.counters[1] = Counter(o.groupKills, kTextGroupKill, kTextGroupKills);
     d.counters[2] = Counter(o.enemyLosses, kTextEnemyLoss, kTextEnemyLosses);
     d.counters[3] = Counter(o.friendlyLosses, kTextFriendlyLoss, kTextFriendlyLosses);
-    p.points += kPointsPlayerKill * o.playerKills + kPointsGroupKill * o.groupKills;
-    p.victories += o.playerKills;
-    p.points = std::max(p.points, 0);
+    points += int64_t{kPointsPlayerKill} * o.playerKills + int64_t{kPointsGroupKill} * o.groupKills;
+    p.victories = Saturated(int64_t{p.victories} + o.playerKills);
+    p.points = std::max(Saturated(points), 0);
     return d;
 }
 

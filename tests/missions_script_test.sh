@@ -2,7 +2,7 @@
 # The way into a mission on the headless backend, with a screenshot of each step: the mission
 # list's description of every mission, a briefing's pages turning by themselves and its text
 # after the last one, and `orvex FILE.scn` briefing a scenery named from the current folder
-# (a missing one leaves the menu). The game folder stays as it was.
+# (a missing or damaged one leaves the menu). The game folder stays as it was.
 set -u
 game=$(cd "$1" && pwd)
 fail=0
@@ -69,9 +69,12 @@ printf '500 shot brief\n510 quit\n' > "$work/one.txt"
 run "$work/menu.txt" "$work/plain"
 run "$work/one.txt" "$work/named" strike.scn
 run "$work/one.txt" "$work/missing" missing.scn
+printf 'not a scenery at all' > "$work/damaged.scn"
+run "$work/one.txt" "$work/damaged" damaged.scn
 distinct "$work/named" brief
 cmp -s "$work/plain/menu.png" "$work/named/brief.png" && say "strike.scn is not briefed"
 cmp -s "$work/plain/menu.png" "$work/missing/brief.png" || say "a missing scenery does not leave the menu"
+cmp -s "$work/plain/menu.png" "$work/damaged/brief.png" || say "a damaged scenery does not leave the menu"
 
 written=$(find "$game" -newer "$work/marker")
 [ -z "$written" ] || say "the runs wrote into the game folder: $written"

@@ -3,6 +3,7 @@
 // disk, on the headless backend with the game's data copied into a temporary main folder.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -114,6 +115,7 @@ TEST_F(Debriefing, ScoresTheFlightIntoThePilotsRecordNeverBelowZero) {
         {"ejected after one friend", {1, 0, 2, 1, 1, 0, 0, 0}, 300, 0, 1, 1, 1, "YOU HAD DESTROYED ONE FRIEND!!!", kEjected},
         {"two friends outweigh a win", {1, 0, 1, 2, 0, 0, 0, 0}, 2000, 1000, 0, 0, 1, "YOU HAD DESTROYED 2 FRIENDS!!!", kBack},
         {"points never go below zero", {0, 0, 2, 3, 2, 5, 0, 0}, 100, 0, 2, 1, 0, "YOU HAD DESTROYED 3 FRIENDS!!!", kEjected},
+        {"a full record stays full", {1, 0, 1, 0, 0, 0, 0, 0}, INT32_MAX, INT32_MAX, 0, 0, 1, kWon, kBack},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -316,6 +318,47 @@ TEST_F(GameData, EveryMissionOfTheCampaignIsReachedWithItsFilmAndThePlaceIsKeptA
     EXPECT_EQ(p.campaignPosition, 9) << "the campaign is over";
     EXPECT_EQ(p.campaignReached, 9);
     EXPECT_EQ(p.points, 8 * 500);
+}
+
+TEST_F(GameData, TheShipArrowsChooseAmongTheFighterGroupsOnly) {
+    int fighter = -1, capital = -1;
+    for (int row = 0; row < sim::kObjectTypeCount; ++row) {
+        if (fighter < 0 && sim::ObjectTypeTable[row].objectClass == sim::kClassFighter) fighter = row;
+        if (capital < 0 && sim::ObjectTypeTable[row].objectClass == sim::kClassCapital) capital = row;
+    }
+    ASSERT_GE(fighter, 0);
+    ASSERT_GE(capital, 0);
+    struct Case {
+        std::vector<int> types;  // of the groups; the player starts in group 2
+        int button;              // 1177 previous, 1178 next
+        std::vector<int> groups;  // the player's group after each tap
+    };
+    const int F = fighter, C = capital;
+    const Case cases[] = {
+        {{F, C, F, F}, 1178, {3, 0, 2, 3}},
+        {{F, C, F, F}, 1177, {0, 3, 2, 0}},
+        {{C, C, F, C}, 1178, {2, 2}},  // no other fighter: it stays
+        {{C, -1, F, 999}, 1177, {2}},  // no object and a row past the table are not fighters
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        std::vector<int> seen;
+        Play([&](WindowHandle, GameSession& s) {
+            ASSERT_TRUE(frontend::BriefScenery(s, folder_ + "/missions/m01_patrol.scn"));
+            platform::DeliverMessages();
+            s.scenery->groupCount = static_cast<int>(c.types.size());
+            for (size_t g = 0; g < c.types.size(); ++g) s.scenery->groups[g].objectType = c.types[g];
+            s.scenery->playerSlot = 0;
+            s.scenery->playerSlotGroup[0] = 2;
+            s.scenery->playerSlotShip[0] = 1;
+            for (size_t k = 0; k < c.groups.size(); ++k) {
+                Tap(220, c.button == 1178 ? 220 : 200);
+                seen.push_back(s.scenery->playerSlotGroup[0]);
+            }
+            EXPECT_EQ(s.scenery->playerSlotShip[0], 1) << "the ship of the slot stays";
+        });
+        EXPECT_EQ(seen, c.groups);
+    }
 }
 
 TEST_F(GameData, TheBriefingsArrowsMoveThroughTheCampaignUpToThePilotsReach) {
