@@ -617,7 +617,8 @@ void DebriefingClosed(GameSession& s, intptr_t result) {
         PostSize(s);
         return;
     }
-    if (result) {
+    // Only a mission won goes on: an undecided one (abandoned) is flown again.
+    if (result == 1) {
         ++s.campaignIndex;
         assets::Roster& roster = assets::GetRoster();
         if (s.pilotIndex >= 0 && s.pilotIndex < roster.pilotCount) {

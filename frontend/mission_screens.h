@@ -73,7 +73,7 @@ void ShowDebriefing(GameSession& session, const MissionOutcome& outcome);
 // Goes on with the session's campaign: plays the next film or briefs the next mission.
 // False when there is no campaign or it is over (nothing was started).
 bool ContinueCampaign(GameSession& session);
-// The debriefing has closed with `result` (non-zero: won).
+// The debriefing has closed with the mission's `result` (1 won: the campaign moves on).
 void DebriefingClosed(GameSession& session, intptr_t result);
 // The briefing's arrows: the next entry (up to the pilot's reach unless MISC STEP is set)
 // and the previous mission.

@@ -234,44 +234,64 @@ protected:
 constexpr int kCampaignCommand = 40096;
 
 TEST_F(GameData, ANewPilotFliesTheCampaignsFirstMissionFromBriefingToTheRoster) {
-    ASSERT_TRUE(assets::AddPilot("Rookie"));
-    std::string title, result;
-    int indexAfter = -1;
-    bool nextBriefed = false;
-    Play([&](WindowHandle main, GameSession& s) {
-        s.pilotIndex = 0;
-        platform::PostMessage(main, ui::WM_COMMAND, ui::MakeCommand(kCampaignCommand, 0), 0);
-        platform::DeliverMessages();
-        ASSERT_TRUE(s.campaign);
-        ASSERT_TRUE(IsBriefing(s));
-        EXPECT_EQ(s.scenery->playerSlotCount, 1);
-        Tap(200, 75);  // OK: fly it
-        sim::SimWindow* sw = sim::SimWindowOf(s.simWindow);
-        ASSERT_NE(sw, nullptr);
-        ASSERT_TRUE(sw->universe);
-        Wait(700);
-        sw->universe->mission.missionResult = 1;
-        sw->universe->mission.playerKills = 2;
-        sw->universe->mission.groupKills = 1;
-        platform::SendMessage(s.simWindow, sim::kMsgMissionOver);
-        platform::DeliverMessages();
-        ASSERT_EQ(BackdropShown(s), &frontend::BackdropOf(frontend::Backdrop::Planet)) << "the debriefing";
-        title = ui::GetDialogItemText(s.currentScreen, 1170);
-        result = ui::GetDialogItemText(s.currentScreen, 1171);
-        Tap(40, 270);  // its OK
-        indexAfter = s.campaignIndex;
-        nextBriefed = IsBriefing(s);
-    });
-    EXPECT_EQ(title, "1. Routine patrol");
-    EXPECT_EQ(result, "YOU FINISHED YOUR MISSION SUCCESSFULLY");
-    EXPECT_EQ(indexAfter, 1);
-    EXPECT_TRUE(nextBriefed) << "the second mission is briefed next";
-    assets::Pilot p = RosterOnDisk(0);
-    EXPECT_STREQ(p.name, "Rookie");
-    EXPECT_EQ(p.points, 500 + 2 * 50 + 10);
-    EXPECT_EQ(p.victories, 2);
-    EXPECT_EQ(p.campaignPosition, 1);
-    EXPECT_EQ(p.campaignReached, 1);
+    struct Case {
+        const char* what;
+        int result;  // the mission's, as the simulation left it
+        uint32_t end;  // how it ended
+        const char* said;
+        int index, points, position;
+        const char* next;  // the title briefed afterwards
+    };
+    const Case cases[] = {
+        {"won", 1, sim::kMsgMissionOver, "YOU FINISHED YOUR MISSION SUCCESSFULLY", 1, 500 + 2 * 50 + 10, 1,
+         "2. Escolta del convoy|2. Convoy escort"},
+        {"failed", 0, sim::kMsgMissionOver, "YOU DON'T ACHIEVAL YOUR PRIMARY TARGETS", 0, 2 * 50 + 10, 0,
+         "1. Patrulla de rutina|1. Routine patrol"},
+        {"abandoned", 2, sim::kMsgAbandon, "YOU DON'T ACHIEVAL YOUR PRIMARY TARGETS", 0, 2 * 50 + 10, 0,
+         "1. Patrulla de rutina|1. Routine patrol"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(folder_ + "/pilots.spt");
+        assets::GetRoster() = {};
+        ASSERT_TRUE(assets::AddPilot("Rookie"));
+        std::string title, result, next;
+        int indexAfter = -1;
+        Play([&](WindowHandle main, GameSession& s) {
+            s.pilotIndex = 0;
+            platform::PostMessage(main, ui::WM_COMMAND, ui::MakeCommand(kCampaignCommand, 0), 0);
+            platform::DeliverMessages();
+            ASSERT_TRUE(s.campaign);
+            ASSERT_TRUE(IsBriefing(s));
+            EXPECT_EQ(s.scenery->playerSlotCount, 1);
+            Tap(200, 75);  // OK: fly it
+            sim::SimWindow* sw = sim::SimWindowOf(s.simWindow);
+            ASSERT_NE(sw, nullptr);
+            ASSERT_TRUE(sw->universe);
+            Wait(700);
+            sw->universe->mission.missionResult = c.result;
+            sw->universe->mission.playerKills = 2;
+            sw->universe->mission.groupKills = 1;
+            platform::SendMessage(s.simWindow, c.end);
+            platform::DeliverMessages();
+            ASSERT_EQ(BackdropShown(s), &frontend::BackdropOf(frontend::Backdrop::Planet)) << "the debriefing";
+            title = ui::GetDialogItemText(s.currentScreen, 1170);
+            result = ui::GetDialogItemText(s.currentScreen, 1171);
+            Tap(40, 270);  // its OK
+            indexAfter = s.campaignIndex;
+            if (IsBriefing(s)) next = s.scenery->title;
+        });
+        EXPECT_EQ(title, "1. Routine patrol");
+        EXPECT_EQ(result, c.said);
+        EXPECT_EQ(indexAfter, c.index);
+        EXPECT_EQ(next, c.next);
+        assets::Pilot p = RosterOnDisk(0);
+        EXPECT_STREQ(p.name, "Rookie");
+        EXPECT_EQ(p.points, c.points);
+        EXPECT_EQ(p.victories, 2);
+        EXPECT_EQ(p.campaignPosition, c.position);
+        EXPECT_EQ(p.campaignReached, c.position);
+    }
 }
 
 TEST_F(GameData, EveryMissionOfTheCampaignIsReachedWithItsFilmAndThePlaceIsKeptAcrossRuns) {
