@@ -1,7 +1,7 @@
 // Start-up, the main window ("MWINDOW") and its commands: the start-up sequence, the main
 // menu and the about screen, the accelerators, a mission flown in the MASTER window over
-// the main window's client area and the menu again when it ends, and the shutdown that
-// saves the pilot roster.
+// the main window's client area and its debriefing when it ends, the campaign's messages,
+// and the shutdown that saves the pilot roster.
 #pragma once
 
 #include <cstdint>

@@ -473,11 +473,6 @@ intptr_t DebriefingProc(GameSession& s, platform::WindowHandle screen, uint32_t 
     return 0;
 }
 
-bool PlayCampaignFilm(GameSession& s, const std::string& path) {
-    PlayFilm(s, path);
-    return true;
-}
-
 }  // namespace
 
 // ---- Interfaces ----------------------------------------------------------------------------
@@ -602,7 +597,7 @@ bool ContinueCampaign(GameSession& s) {
     if (!s.campaign) return false;
     assets::CampaignStep step = assets::NextCampaignStep(*s.campaign, &s.campaignIndex);
     switch (step.kind) {
-        case assets::CampaignStep::Film: return PlayCampaignFilm(s, step.path);
+        case assets::CampaignStep::Film: PlayFilm(s, step.path); return true;
         case assets::CampaignStep::Mission: return BriefScenery(s, step.path);
         default: return false;
     }
