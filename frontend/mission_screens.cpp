@@ -15,6 +15,7 @@
 #include "foundation/strings.h"
 #include "frontend/brief_view.h"
 #include "frontend/film_screens.h"
+#include "frontend/main_window.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/random.h"
@@ -26,15 +27,6 @@
 
 namespace frontend {
 namespace {
-
-// The main window's messages these screens send (its own numbers).
-enum : uint32_t {
-    kToStartMission = 1362,
-    kToShowMenu = 1860,
-    kToDebriefingClosed = 1862,
-    kToNextEntry = 1863,
-    kToPreviousEntry = 1864,
-};
 
 // Texts of the string table (Spanish ids; the English one follows).
 enum : int {
@@ -212,7 +204,7 @@ intptr_t MissionListProc(GameSession& s, platform::WindowHandle screen, uint32_t
         BriefScenery(s, st->items[static_cast<size_t>(item)].path);
     } else if (id == ui::IDOK || id == ui::IDCANCEL) {
         CloseOwnScreen(s, screen);
-        Post(s, kToShowMenu);
+        Post(s, kMsgShowMenu);
     }
     return 0;
 }
@@ -293,12 +285,12 @@ intptr_t QuickMissionProc(GameSession& s, platform::WindowHandle screen, uint32_
             const int wave = NumberIn(screen, kIdWave, 1, kMaxQuickWave);
             const int row = st->shipRow;
             CloseOwnScreen(s, screen);
-            if (!StartQuickMission(s, name, wingmen, row, wave)) Post(s, kToShowMenu);
+            if (!StartQuickMission(s, name, wingmen, row, wave)) Post(s, kMsgShowMenu);
             break;
         }
         case ui::IDCANCEL:
             CloseOwnScreen(s, screen);
-            Post(s, kToShowMenu);
+            Post(s, kMsgShowMenu);
             break;
         default:
             break;
@@ -391,11 +383,11 @@ intptr_t BriefingProc(GameSession& s, platform::WindowHandle screen, uint32_t me
             ShowShip(screen, GroupType(sc, g));
             break;
         }
-        case kIdEntryPrevious: Post(s, kToPreviousEntry); break;
-        case kIdEntryNext: Post(s, kToNextEntry); break;
+        case kIdEntryPrevious: Post(s, kMsgPreviousCampaignEntry); break;
+        case kIdEntryNext: Post(s, kMsgNextCampaignEntry); break;
         case ui::IDOK:
         case ui::IDCANCEL:
-            Post(s, kToStartMission, ui::CommandId(wParam));
+            Post(s, kMsgStartMission, ui::CommandId(wParam));
             CloseOwnScreen(s, screen);
             break;
         default:
@@ -466,7 +458,7 @@ intptr_t DebriefingProc(GameSession& s, platform::WindowHandle screen, uint32_t 
     if (IsCommand(message, wParam, ui::IDOK)) {
         const int32_t result = st->result;
         CloseOwnScreen(s, screen);
-        platform::SendMessage(s.mainWindow, kToDebriefingClosed, result);
+        platform::SendMessage(s.mainWindow, kMsgDebriefingClosed, result);
     } else if (IsCommand(message, wParam, kIdRecordVideo)) {
         RecordVideo(s, screen);
     }
@@ -528,7 +520,7 @@ bool StartQuickMission(GameSession& s, const std::string& sceneryName, int wingm
     const sim::ObjectType* type = sim::LoadObjectType(shipType);
     ArrangeQuickMission(*s.scenery, wingmen, shipType, wave, type ? type->params : nullptr);
     if (type) sim::ReleaseObjectType(shipType);
-    Post(s, kToStartMission, 1);
+    Post(s, kMsgStartMission, 1);
     PostSize(s);
     return true;
 }
