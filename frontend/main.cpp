@@ -23,9 +23,9 @@ namespace {
 
 void PrintHelp() {
     std::printf(
-        "Usage: orvex [options]\n"
-        "A space combat flight simulator: it opens at its main menu (Simulator flies the first\n"
-        "quick mission), or flies one mission straight away with --fly.\n"
+        "Usage: orvex [options] [SCENERY.scn]\n"
+        "A space combat flight simulator: it opens at its main menu, at the briefing of\n"
+        "SCENERY.scn when one is named, or flies one mission straight away with --fly.\n"
         "\n"
         "Options:\n"
         "  --fly SCENERY     fly this mission at once, without the menus: a .scn file, or\n"
@@ -72,7 +72,7 @@ int RunSdl(void*) { return platform::sdl::RunMessageLoop(); }
 
 int main(int argc, char** argv) {
     std::string configFolder, scriptPath, shotsFolder;
-    std::string scenery;
+    std::string scenery, brief;
     int scale = 0;
     bool headless = false, fullScreen = false, modeF = false, modeW = false, endAfterFilm = false;
     for (int i = 1; i < argc; ++i) {
@@ -110,6 +110,8 @@ int main(int argc, char** argv) {
             (arg[1] == 'f' ? modeF : modeW) = true;
         } else if (!std::strcmp(arg, "-d")) {
             endAfterFilm = true;
+        } else if (arg[0] != '-' && brief.empty()) {
+            brief = arg;  // a scenery to brief at once
         } else {
             std::fprintf(stderr, "orvex: unknown option '%s' (try --help)\n", arg);
             return 2;
@@ -149,6 +151,7 @@ int main(int argc, char** argv) {
         run.shotsFolder = shotsFolder;
         frontend::GameStart start;
         start.endAfterFilm = endAfterFilm;
+        start.brief = brief;
         int code = scenery.empty() ? frontend::RunGame(start, frontend::ScriptLoop(&run))
                                    : frontend::FlyMission(scenery, frontend::ScriptLoop(&run));
         if (!run.error.empty()) std::fprintf(stderr, "orvex: %s: %s\n", scriptPath.c_str(), run.error.c_str());
@@ -168,6 +171,7 @@ int main(int argc, char** argv) {
     if (!platform::sdl::Start(window)) return 1;
     frontend::GameStart start;
     start.endAfterFilm = endAfterFilm;
+    start.brief = brief;
     const frontend::MessageLoop loop{RunSdl, nullptr};
     int code = scenery.empty() ? frontend::RunGame(start, loop) : frontend::FlyMission(scenery, loop);
     platform::sdl::Stop();

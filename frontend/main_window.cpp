@@ -9,7 +9,9 @@
 #include "foundation/options.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
+#include "frontend/brief_view.h"
 #include "frontend/image_button.h"
+#include "frontend/mission_screens.h"
 #include "frontend/paintplane.h"
 #include "hud/draw_view.h"
 #include "platform/dialogs.h"
@@ -88,18 +90,6 @@ void ShowMainMenu(GameSession& s) {
     ShowScreen(s, kMainMenu, MainMenuProc, 0);
 }
 
-// The first quick mission, loaded into the session and flown.
-void FlyQuickMission(GameSession& s) {
-    assets::sceneryRelease(*s.scenery);
-    std::string why;
-    if (assets::loadSceneryPath(kQuickMission, *s.scenery, &why) != assets::SceneryLoad::Loaded) {
-        platform::MessageBox(s.mainWindow, std::string("Cannot load ") + kQuickMission + (why.empty() ? "" : ": ") + why,
-                             "Orvex", platform::kBoxOk | platform::kBoxIconWarning);
-        return;
-    }
-    platform::PostMessage(s.mainWindow, kMsgStartMission, 1);
-}
-
 void StartMission(GameSession& s) {
     CloseScreen(s);
     if (s.simWindow != platform::kNoWindow && platform::IsWindow(s.simWindow)) platform::DestroyWindow(s.simWindow);
@@ -132,14 +122,12 @@ void MissionOver(GameSession& s, uint32_t message) {
     if (s.simWindow != platform::kNoWindow && platform::IsWindow(s.simWindow)) {
         const sim::SimWindow* sw = sim::SimWindowOf(s.simWindow);
         bool wasMission = sw && sw->isMission == 1;
+        MissionOutcome outcome = sw ? OutcomeOf(*sw, *s.scenery) : MissionOutcome{};
         platform::DestroyWindow(s.simWindow);
         s.simWindow = platform::kNoWindow;
         s.currentScreen = platform::kNoWindow;
-        s.backdrop = Backdrop::Planet;
-        // The debriefing follows a mission and the campaign goes on after a film when their
-        // screens come; until then the menu follows both.
-        (void)wasMission;
-        s.backdrop = Backdrop::Main;
+        if (wasMission) ShowDebriefing(s, outcome);
+        else CampaignFilmOver(s);
     }
     PostSize(s);
 }
@@ -147,9 +135,9 @@ void MissionOver(GameSession& s, uint32_t message) {
 void Command(GameSession& s, int command) {
     switch (command) {
         case kCmdCampaign: NotYet(s, "The campaign"); break;
-        case kCmdSimulator: FlyQuickMission(s); break;
+        case kCmdSimulator: ShowQuickMission(s); break;
         case kCmdOptions: NotYet(s, "The options screen"); break;
-        case kCmdMissions: NotYet(s, "The mission list"); break;
+        case kCmdMissions: ShowMissionList(s); break;
         case kCmdDatabase: NotYet(s, "The ship database"); break;
         case kCmdVideos: NotYet(s, "The film player"); break;
         case kCmdHelp: NotYet(s, "The help film"); break;
@@ -166,7 +154,7 @@ void Command(GameSession& s, int command) {
             platform::WriteSettingValue("QUALITY", "MODEBLT", std::to_string(options.blitMode));
             break;
         }
-        case kCmdContinueCampaign: NotYet(s, "The campaign"); break;
+        case kCmdContinueCampaign: ContinuePilotCampaign(s); break;
         default: break;
     }
 }
@@ -239,7 +227,7 @@ intptr_t MainWindowProc(platform::WindowHandle window, uint32_t message, intptr_
             if (wParam == 1) {
                 StartMission(*s);
             } else {
-                s->campaign = nullptr;
+                s->campaign.reset();
                 platform::SendMessage(window, platform::kMsgSize, 0, lParam);
             }
             return 0;
@@ -250,8 +238,13 @@ intptr_t MainWindowProc(platform::WindowHandle window, uint32_t message, intptr_
             }
             return 0;
         case kMsgDebriefingClosed:
-            s->currentScreen = platform::kNoWindow;
-            PostSize(*s);
+            DebriefingClosed(*s, wParam);
+            return 0;
+        case kMsgNextCampaignEntry:
+            NextCampaignEntry(*s);
+            return 0;
+        case kMsgPreviousCampaignEntry:
+            PreviousCampaignEntry(*s);
             return 0;
         case sim::kMsgMissionOver:
         case sim::kMsgAbandon:
@@ -291,6 +284,7 @@ int RunGame(const GameStart& start, const MessageLoop& loop) {
     foundation::BuildMathTables();
     Trace(start, "language");
     foundation::LoadLanguageIndex();
+    RegisterBriefViewClass();
     Trace(start, "shared data");
     sim::ReadObjectTypeNames();
     sim::LoadPreloadedTypes();
@@ -316,8 +310,9 @@ int RunGame(const GameStart& start, const MessageLoop& loop) {
     audio::LoadStartupSounds(audio::gSoundMixer);
     Trace(start, "roster");
     assets::LoadRoster();
-    // The menu comes with the first layout.
+    // The menu comes with the first layout, unless a mission is briefed at once.
     PostSize(*session);
+    if (!start.brief.empty()) BriefScenery(*session, start.brief);
     if (start.mainWindow) *start.mainWindow = main;
 
     Trace(start, "message loop");

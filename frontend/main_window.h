@@ -1,7 +1,7 @@
 // Start-up, the main window ("MWINDOW") and its commands: the start-up sequence, the main
 // menu and the about screen, the accelerators, a mission flown in the MASTER window over
-// the main window's client area and the menu again when it ends, and the shutdown that
-// saves the pilot roster.
+// the main window's client area and its debriefing when it ends, the campaign's messages,
+// and the shutdown that saves the pilot roster.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,7 @@ enum : uint32_t {
 };
 enum : int {
     kCmdCampaign = kAccelCampaign,
-    kCmdSimulator = kAccelSimulator,  // flies the first quick mission
+    kCmdSimulator = kAccelSimulator,
     kCmdOptions = 1188,
     kCmdMissions = 1189,
     kCmdDatabase = kAccelDatabase,
@@ -37,7 +37,6 @@ enum : int {
     kCmdContinueCampaign = 40096,
 };
 
-constexpr const char* kQuickMission = "sim1.scn";
 constexpr int kFirstAppButton = 193;  // ... 198
 
 // What the command line gives the game.
@@ -45,6 +44,7 @@ struct GameStart {
     bool endAfterFilm = false;                 // -d
     std::vector<std::string>* trace = nullptr;  // when set, the start-up and shutdown steps in order
     platform::WindowHandle* mainWindow = nullptr;  // when set, the main window, before the loop runs
+    std::string brief;                         // a scenery to brief instead of the menu
 };
 
 // Runs the game: the start-up sequence, `loop` until the program quits, the shutdown.

@@ -1,6 +1,7 @@
 #include "frontend/screens.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "foundation/options.h"
@@ -89,6 +90,7 @@ struct ScreenState {
     foundation::Options options;
     platform::Rect client;
     ScreenInfo info;
+    std::shared_ptr<void> record;  // the screen logic's own
 };
 
 int TypeRowOf(const char* file) {
@@ -237,6 +239,17 @@ void CloseScreen(GameSession& session) {
         session.currentScreen != session.simWindow)
         platform::DestroyWindow(session.currentScreen);
     session.currentScreen = platform::kNoWindow;
+}
+
+void SetScreenRecord(platform::WindowHandle screen, std::shared_ptr<void> record) {
+    if (!platform::IsWindow(screen) || platform::WindowClass(screen) != "DWND") return;
+    if (auto* s = static_cast<ScreenState*>(platform::WindowData(screen))) s->record = std::move(record);
+}
+
+void* ScreenRecord(platform::WindowHandle screen) {
+    if (!platform::IsWindow(screen) || platform::WindowClass(screen) != "DWND") return nullptr;
+    auto* s = static_cast<ScreenState*>(platform::WindowData(screen));
+    return s ? s->record.get() : nullptr;
 }
 
 const ScreenInfo* ScreenInfoOf(platform::WindowHandle screen) {

@@ -8,14 +8,11 @@
 #include <memory>
 #include <span>
 
+#include "assets/campaign.h"
 #include "assets/scenery.h"
 #include "platform/windows.h"
 #include "ui/controls.h"
 #include "ui/draw.h"
-
-namespace assets {
-struct Campaign;
-}
 
 namespace frontend {
 
@@ -68,7 +65,7 @@ struct GameSession {
     platform::WindowHandle currentScreen = platform::kNoWindow;  // a screen, the MASTER window or none
     std::unique_ptr<assets::Scenery> scenery;  // the mission being briefed or flown
     platform::WindowHandle simWindow = platform::kNoWindow;
-    assets::Campaign* campaign = nullptr;      // none until the campaign screens exist
+    std::unique_ptr<assets::Campaign> campaign;  // the campaign being played, or none
     int campaignIndex = 0;
     int pilotIndex = -1;
     int pendingCommand = 0;     // posted as a command after the next layout
@@ -88,6 +85,11 @@ platform::WindowHandle ShowScreen(GameSession& session, std::span<const ui::Cont
                                   ScreenProc proc, intptr_t parameter);
 // Destroys the current screen, if any.
 void CloseScreen(GameSession& session);
+
+// A screen's own record, kept with the screen window and freed when it is destroyed; null
+// for a screen that set none (or another window).
+void SetScreenRecord(platform::WindowHandle screen, std::shared_ptr<void> record);
+void* ScreenRecord(platform::WindowHandle screen);
 
 // What a screen window shows, for tests: the backdrop it took and how often it was drawn.
 struct ScreenInfo {

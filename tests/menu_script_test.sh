@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The game from its main menu on the headless backend: the menu, Simulator into the first
-# quick mission, Escape back to the menu, About and OK, with a screenshot of each; -f and
+# The game from its main menu on the headless backend: the menu, Simulator and its OK into a
+# quick mission, Escape to the debriefing and OK back to the menu, About and OK, with a screenshot of each; -f and
 # -w write the frame transfer mode; the game folder stays as it was.
 set -u
 game=$(cd "$1" && pwd)
@@ -15,8 +15,14 @@ cat > "$work/menu.txt" <<'SCRIPT'
 0 shot menu
 100 pointer down 120 110    # Simulator
 150 pointer up 120 110
+400 shot quick
+500 pointer down 170 270    # its OK
+550 pointer up 170 270
 2000 shot flying
-2100 tap ESCAPE             # abandon: back to the menu
+2100 tap ESCAPE             # abandon: the debriefing
+2500 shot debrief
+2600 pointer down 40 270    # its OK: back to the menu
+2650 pointer up 40 270
 3000 shot back
 3100 pointer down 120 230   # About
 3150 pointer up 120 230
@@ -29,12 +35,14 @@ SCRIPT
 "$game/orvex" --headless --script "$work/menu.txt" --shots "$work/shots" --config "$work/config" 2>"$work/err"
 code=$?
 [ "$code" -eq 0 ] || { say "menu run: exit $code"; cat "$work/err"; }
-for s in menu flying back about menu2; do
+for s in menu quick flying debrief back about menu2; do
   [ -s "$work/shots/$s.png" ] || say "no screenshot $s.png"
 done
 differ() { cmp -s "$work/shots/$1.png" "$work/shots/$2.png" && say "$1.png and $2.png are the same"; }
-differ menu flying
-differ flying back
+differ menu quick
+differ quick flying
+differ flying debrief
+differ debrief back
 differ back about
 differ about menu2
 

@@ -154,16 +154,25 @@ TEST_F(GameTest, AScriptedRunWritesNoRoster) {
 
 // Each entry of the menu, tapped on the screen, reaches what it opens.
 TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
-    enum class Then { Box, About, Mission, Ends };
+    enum class Then { Box, Screen, Ends };
+    using frontend::Backdrop;
     struct Case {
         int row;  // of the menu, from Champain
         Then then;
         const char* box = "";
+        Backdrop backdrop = Backdrop::Main;
+        int backX = 0, backY = 0;  // the button that goes back to the menu
     };
     const Case cases[] = {
-        {0, Then::Box, "campaign"},      {1, Then::Mission},          {2, Then::Box, "options"},
-        {3, Then::Box, "mission list"},  {4, Then::Box, "database"},  {5, Then::Box, "film player"},
-        {6, Then::Box, "help film"},     {7, Then::About},            {8, Then::Ends},
+        {0, Then::Box, "campaign"},
+        {1, Then::Screen, "", Backdrop::Simulator, 60, 270},
+        {2, Then::Box, "options"},
+        {3, Then::Screen, "", Backdrop::Missions, 185, 210},
+        {4, Then::Box, "database"},
+        {5, Then::Box, "film player"},
+        {6, Then::Box, "help film"},
+        {7, Then::Screen, "", Backdrop::Planet, 120, 270},
+        {8, Then::Ends},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -178,27 +187,16 @@ TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
                     EXPECT_NE(platform::Utf8ToCp1252(LastBox()).find(c.box), std::string::npos) << LastBox();
                     EXPECT_EQ(s.currentScreen, menu) << "the menu stays";
                     break;
-                case Then::About: {
+                case Then::Screen: {
                     ASSERT_NE(s.currentScreen, menu);
                     const frontend::ScreenInfo* info = frontend::ScreenInfoOf(s.currentScreen);
                     ASSERT_NE(info, nullptr);
-                    EXPECT_EQ(info->backdrop, &frontend::BackdropOf(frontend::Backdrop::Planet));
-                    EXPECT_EQ(s.backdrop, frontend::Backdrop::Main) << "the next screen draws the main list again";
-                    Tap(120, 270);  // OK
-                    ASSERT_TRUE(platform::IsWindow(s.currentScreen));
-                    EXPECT_EQ(Buttons(s.currentScreen).size(), 10u) << "OK goes back to the menu";
-                    break;
-                }
-                case Then::Mission: {
-                    ASSERT_NE(sim::SimWindowOf(s.simWindow), nullptr);
-                    EXPECT_EQ(s.currentScreen, s.simWindow);
-                    EXPECT_FALSE(platform::IsWindow(menu));
-                    platform::headless::AdvanceTime(700);  // ten ticks
-                    platform::SendMessage(s.simWindow, sim::kMsgAbandon);
+                    EXPECT_EQ(info->backdrop, &frontend::BackdropOf(c.backdrop));
+                    EXPECT_EQ(s.backdrop, Backdrop::Main) << "the next screen draws the main list again";
+                    Tap(c.backX, c.backY);
                     platform::DeliverMessages();
-                    EXPECT_EQ(s.simWindow, platform::kNoWindow);
                     ASSERT_TRUE(platform::IsWindow(s.currentScreen));
-                    EXPECT_EQ(Buttons(s.currentScreen).size(), 10u) << "the menu comes back";
+                    EXPECT_EQ(Buttons(s.currentScreen).size(), 10u) << "it goes back to the menu";
                     break;
                 }
                 case Then::Ends:

@@ -7,6 +7,7 @@
 
 #include "assets/iab_writer.h"
 #include "assets/images.h"
+#include "sim/object_types.h"
 
 namespace content {
 namespace {
@@ -471,6 +472,64 @@ Canvas Sun(int size) {
 
 }  // namespace
 
+// --- Briefing map marker icons ---------------------------------------------------------------
+
+namespace {
+
+constexpr int kIconSize = 15;
+constexpr int kFirstIcon = 2000, kLastIcon = 2044;
+
+// The class of the first object type row that shows icon `id`, 0 for none.
+int IconClass(int id) {
+    for (int row = 0; row < sim::kObjectTypeCount; ++row)
+        if (sim::ObjectTypeTable[row].iconId == id) return sim::ObjectTypeTable[row].objectClass;
+    return 0;
+}
+
+// A small silhouette of what the marker stands for, drawn in the map's colours.
+Canvas MarkerIcon(int id) {
+    Canvas c(kIconSize, kIconSize, kTransparent);
+    const int m = kIconSize / 2;
+    switch (IconClass(id)) {
+        case sim::kClassFighter:  // an arrowhead, nose up
+            for (int y = 2; y <= 12; ++y) {
+                int half = (y - 2) / 2;
+                c.Line(m - half, y, m + half, y, Code(10, y < 10 ? 0 : 3));
+            }
+            break;
+        case sim::kClassCapital:  // a hull with a pointed bow
+        case sim::kClassHidden:
+            c.Fill(m - 3, 4, m + 3, 13, Code(1, 3));
+            for (int y = 1; y < 4; ++y) c.Line(m - y + 1, y, m + y - 1, y, Code(1, 3));
+            c.Line(m, 5, m, 12, Code(1, 0));
+            break;
+        case sim::kClassPlanet:
+            c.Disc(m, m, 6, id == 2002 ? Code(15, 0) : id == 2003 ? Code(9, 2) : Code(4, 1));
+            break;
+        case sim::kClassGround:
+            c.Fill(m - 5, m - 3, m + 5, m + 3, Code(17, 2));
+            break;
+        case sim::kClassOther:
+            if (id == 2029) {  // a mine
+                c.Line(m - 4, m - 4, m + 4, m + 4, Code(2, 0));
+                c.Line(m - 4, m + 4, m + 4, m - 4, Code(2, 0));
+            } else {  // a buoy: a diamond
+                for (int i = 0; i <= 4; ++i) {
+                    c.Line(m - (4 - i), m - i, m + (4 - i), m - i, Code(5, 0));
+                    c.Line(m - (4 - i), m + i, m + (4 - i), m + i, Code(5, 0));
+                }
+            }
+            break;
+        default:  // a point of the map
+            c.Line(m - 4, m, m + 4, m, Code(1, 0));
+            c.Line(m, m - 4, m, m + 4, Code(1, 0));
+            break;
+    }
+    return c;
+}
+
+}  // namespace
+
 bool BuildImages(const GlyphFont& font, std::map<std::string, std::vector<uint8_t>>* files,
                  std::string* why) {
     if (font.glyphs.size() < 41) {
@@ -569,6 +628,8 @@ bool BuildImages(const GlyphFont& font, std::map<std::string, std::vector<uint8_
         }
         if (!put(name, c, kind)) return false;
     }
+    for (int id = kFirstIcon; id <= kLastIcon; ++id)
+        if (!put("ico" + std::to_string(id) + ".iab", MarkerIcon(id), 0)) return false;
     return put("char.iab", FontImage(font), 0);
 }
 
