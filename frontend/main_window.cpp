@@ -9,7 +9,9 @@
 #include "foundation/options.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
+#include "frontend/database_screen.h"
 #include "frontend/image_button.h"
+#include "frontend/object_views.h"
 #include "frontend/paintplane.h"
 #include "hud/draw_view.h"
 #include "platform/dialogs.h"
@@ -150,7 +152,7 @@ void Command(GameSession& s, int command) {
         case kCmdSimulator: FlyQuickMission(s); break;
         case kCmdOptions: NotYet(s, "The options screen"); break;
         case kCmdMissions: NotYet(s, "The mission list"); break;
-        case kCmdDatabase: NotYet(s, "The ship database"); break;
+        case kCmdDatabase: ShowDatabaseScreen(s); break;
         case kCmdVideos: NotYet(s, "The film player"); break;
         case kCmdHelp: NotYet(s, "The help film"); break;
         case kCmdAbout:
@@ -291,6 +293,7 @@ int RunGame(const GameStart& start, const MessageLoop& loop) {
     foundation::BuildMathTables();
     Trace(start, "language");
     foundation::LoadLanguageIndex();
+    RegisterObjectViewClasses();
     Trace(start, "shared data");
     sim::ReadObjectTypeNames();
     sim::LoadPreloadedTypes();
@@ -329,6 +332,7 @@ int RunGame(const GameStart& start, const MessageLoop& loop) {
     platform::ConfineCursor({});
     if (session->scenery) assets::sceneryRelease(*session->scenery);
     sim::ReleaseAllObjectTypes();
+    ReleaseObjectViewClasses();
     if (!loop.leaveGameFolder) {
         Trace(start, "roster saved");
         assets::SaveRoster();

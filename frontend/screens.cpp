@@ -89,6 +89,7 @@ struct ScreenState {
     foundation::Options options;
     platform::Rect client;
     ScreenInfo info;
+    void* procData = nullptr;  // the screen procedure's own record
 };
 
 int TypeRowOf(const char* file) {
@@ -237,6 +238,27 @@ void CloseScreen(GameSession& session) {
         session.currentScreen != session.simWindow)
         platform::DestroyWindow(session.currentScreen);
     session.currentScreen = platform::kNoWindow;
+}
+
+namespace {
+ScreenState* StateOf(platform::WindowHandle screen) {
+    if (!platform::IsWindow(screen) || platform::WindowClass(screen) != "DWND") return nullptr;
+    return static_cast<ScreenState*>(platform::WindowData(screen));
+}
+}  // namespace
+
+void SetScreenData(platform::WindowHandle screen, void* data) {
+    if (ScreenState* s = StateOf(screen)) s->procData = data;
+}
+
+void* ScreenData(platform::WindowHandle screen) {
+    ScreenState* s = StateOf(screen);
+    return s ? s->procData : nullptr;
+}
+
+ScreenProc ScreenProcOf(platform::WindowHandle screen) {
+    ScreenState* s = StateOf(screen);
+    return s ? s->proc : nullptr;
 }
 
 const ScreenInfo* ScreenInfoOf(platform::WindowHandle screen) {

@@ -89,6 +89,12 @@ platform::WindowHandle ShowScreen(GameSession& session, std::span<const ui::Cont
 // Destroys the current screen, if any.
 void CloseScreen(GameSession& session);
 
+// The record a screen procedure keeps for its screen (it owns it and frees it when it sees
+// the destroy message), and the procedure itself; none for a window that is no screen.
+void SetScreenData(platform::WindowHandle screen, void* data);
+void* ScreenData(platform::WindowHandle screen);
+ScreenProc ScreenProcOf(platform::WindowHandle screen);
+
 // What a screen window shows, for tests: the backdrop it took and how often it was drawn.
 struct ScreenInfo {
     const BackdropList* backdrop = nullptr;

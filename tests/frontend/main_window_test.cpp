@@ -10,6 +10,7 @@
 #include "assets/images.h"
 #include "foundation/data_files.h"
 #include "foundation/settings.h"
+#include "frontend/database_screen.h"
 #include "frontend/image_button.h"
 #include "frontend/main_window.h"
 #include "frontend/screens.h"
@@ -154,7 +155,7 @@ TEST_F(GameTest, AScriptedRunWritesNoRoster) {
 
 // Each entry of the menu, tapped on the screen, reaches what it opens.
 TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
-    enum class Then { Box, About, Mission, Ends };
+    enum class Then { Box, About, Database, Mission, Ends };
     struct Case {
         int row;  // of the menu, from Champain
         Then then;
@@ -162,7 +163,7 @@ TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
     };
     const Case cases[] = {
         {0, Then::Box, "campaign"},      {1, Then::Mission},          {2, Then::Box, "options"},
-        {3, Then::Box, "mission list"},  {4, Then::Box, "database"},  {5, Then::Box, "film player"},
+        {3, Then::Box, "mission list"},  {4, Then::Database},         {5, Then::Box, "film player"},
         {6, Then::Box, "help film"},     {7, Then::About},            {8, Then::Ends},
     };
     for (const Case& c : cases) {
@@ -185,6 +186,16 @@ TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
                     EXPECT_EQ(info->backdrop, &frontend::BackdropOf(frontend::Backdrop::Planet));
                     EXPECT_EQ(s.backdrop, frontend::Backdrop::Main) << "the next screen draws the main list again";
                     Tap(120, 270);  // OK
+                    ASSERT_TRUE(platform::IsWindow(s.currentScreen));
+                    EXPECT_EQ(Buttons(s.currentScreen).size(), 10u) << "OK goes back to the menu";
+                    break;
+                }
+                case Then::Database: {
+                    ASSERT_NE(frontend::DatabaseViewOf(s.currentScreen), nullptr);
+                    EXPECT_EQ(frontend::ScreenInfoOf(s.currentScreen)->backdrop,
+                              &frontend::BackdropOf(frontend::Backdrop::Database));
+                    EXPECT_EQ(s.backdrop, frontend::Backdrop::Main) << "the next screen draws the main list again";
+                    Tap(170, 270);  // OK
                     ASSERT_TRUE(platform::IsWindow(s.currentScreen));
                     EXPECT_EQ(Buttons(s.currentScreen).size(), 10u) << "OK goes back to the menu";
                     break;
@@ -255,7 +266,7 @@ TEST_F(GameTest, AcceleratorsRunTheirCommandAndDeliverTheKey) {
         platform::headless::PressKey('D');
         platform::DeliverMessages();
         EXPECT_EQ(Seen::count, 1);
-        EXPECT_NE(LastBox().find("database"), std::string::npos) << LastBox();
+        EXPECT_NE(frontend::DatabaseViewOf(s.currentScreen), nullptr) << "Ctrl+D opens the database";
         EXPECT_EQ(platform::KeyStates()['D'], 0x80);
         platform::headless::ReleaseKey('D');
         platform::headless::ReleaseKey(17);
