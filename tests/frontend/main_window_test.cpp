@@ -13,12 +13,14 @@
 #include "frontend/database_screen.h"
 #include "frontend/image_button.h"
 #include "frontend/main_window.h"
+#include "frontend/object_views.h"
 #include "frontend/screens.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/settings_store.h"
 #include "platform/text.h"
 #include "sim/master.h"
+#include "sim/object_types.h"
 #include "ui/controls.h"
 
 namespace {
@@ -219,6 +221,79 @@ TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
             }
         }, true);
     }
+}
+
+// The database: the tabs choose the category, the arrows step through it, the command
+// leaves it as it is, and ZOOM opens the zoom screen over it; closing that brings the
+// database back as it was.
+TEST_F(GameTest, TheDatabaseBrowsesByCategoryAndZoomsOverItself) {
+    Play([&](WindowHandle main, GameSession& s) {
+        Tap(120, 170);  // Database
+        const WindowHandle db = s.currentScreen;
+        const frontend::DatabaseView* view = frontend::DatabaseViewOf(db);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->row, 0);
+        EXPECT_EQ(view->category, sim::kClassFighter);
+        auto name = [&] { return ui::GetDialogItemText(db, frontend::kDatabaseName); };
+        auto text = [&] { return ui::GetDialogItemText(db, frontend::kDatabaseText); };
+        EXPECT_EQ(name(), sim::LoadedObjectType(0)->displayName);
+        EXPECT_FALSE(text().empty());
+
+        struct Step {
+            const char* what;
+            int x, y;        // a tap, or x -1: the next tab by its key
+            int32_t row, category;
+        };
+        const Step steps[] = {
+            {"cruisers", -1, 0, 15, sim::kClassCapital},   {"planets", -1, 0, 31, sim::kClassPlanet},
+            {"missiles", -1, 0, 75, sim::kClassMissile},   {"special objects", -1, 0, 37, sim::kClassOther},
+            {"next", 110, 270, 38, sim::kClassOther},      {"previous", 50, 270, 37, sim::kClassOther},
+            {"previous, wrapping", 50, 270, 42, sim::kClassOther},
+        };
+        const WindowHandle tabs = ui::DialogItem(db, frontend::kDatabaseTabs);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            const std::string before = name();
+            if (step.x < 0)
+                platform::SendMessage(tabs, platform::kMsgKeyDown, ui::VK_RIGHT);
+            else
+                Tap(step.x, step.y);
+            EXPECT_EQ(view->row, step.row);
+            EXPECT_EQ(view->category, step.category);
+            EXPECT_NE(name(), before);
+        }
+        platform::PostMessage(main, ui::WM_COMMAND, ui::MakeCommand(frontend::kCmdDatabase, 0));
+        platform::DeliverMessages();
+        EXPECT_EQ(s.currentScreen, db) << "the database shown already stays";
+
+        const std::string shownName = name(), shownText = text();
+        Tap(30, 150);  // ZOOM
+        const frontend::ObjectBrowser* browser = frontend::ObjectBrowserOf(ui::DialogItem(db, frontend::kDatabaseBrowser));
+        ASSERT_NE(browser, nullptr);
+        const WindowHandle zoom = browser->zoomScreen;
+        ASSERT_TRUE(platform::IsWindow(zoom));
+        EXPECT_EQ(s.currentScreen, db) << "the database stays the current screen";
+        EXPECT_FALSE(platform::IsWindowVisible(db));
+        const frontend::ObjectView* big = frontend::ObjectViewOf(ui::DialogItem(zoom, frontend::kZoomView));
+        ASSERT_NE(big, nullptr);
+        EXPECT_EQ(big->row, 42);
+        EXPECT_TRUE(big->turning);
+        Tap(50, 240);  // OK of the zoom screen
+        EXPECT_FALSE(platform::IsWindow(zoom));
+        EXPECT_EQ(s.currentScreen, db);
+        EXPECT_TRUE(platform::IsWindowVisible(db));
+        EXPECT_EQ(view->row, 42);
+        EXPECT_EQ(view->category, sim::kClassOther);
+        EXPECT_EQ(name(), shownName);
+        EXPECT_EQ(text(), shownText);
+
+        Tap(30, 150);  // ZOOM again, and the database closed under it by the menu
+        const WindowHandle again = browser->zoomScreen;
+        ASSERT_TRUE(platform::IsWindow(again));
+        platform::SendMessage(main, frontend::kMsgShowMenu);
+        EXPECT_FALSE(platform::IsWindow(again)) << "no zoom screen outlives its database";
+        EXPECT_EQ(Buttons(s.currentScreen).size(), 10u);
+    }, true);
 }
 
 // A screen that counts the D key going down.
