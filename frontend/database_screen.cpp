@@ -1,6 +1,10 @@
 #include "frontend/database_screen.h"
 
+#include <vector>
+
+#include "foundation/data_files.h"
 #include "foundation/language.h"
+#include "platform/log.h"
 #include "foundation/strings.h"
 #include "frontend/main_window.h"
 #include "frontend/object_views.h"
@@ -28,9 +32,12 @@ constexpr ui::ControlRow kDatabase[] = {
     {},
 };
 
+constexpr const char* kTextsFile = "database.txt";
+
 struct DatabaseScreen {
     DatabaseView view;
     sim::ObjectType* shown = nullptr;  // the shown row's type, held while shown
+    std::map<int32_t, RowTexts> texts;  // of the rows without a file of their own
 };
 
 std::span<const sim::ObjectTypeRow> Table() { return {sim::ObjectTypeTable, sim::kObjectTypeCount + 1}; }
@@ -60,12 +67,17 @@ void ShowRow(platform::WindowHandle screen, DatabaseScreen& d, int32_t row) {
     d.shown = sim::LoadObjectType(row);
     d.view.category = d.shown ? d.shown->objectClass : sim::ObjectTypeTable[row].objectClass;
     ui::SendDialogItemMessage(screen, kDatabaseBrowser, kMsgViewSetType, row);
-    // A row without a file of its own still has its table name; it has no description.
-    std::string name = d.shown && !d.shown->displayName.empty()
-                           ? d.shown->displayName
-                           : std::string(foundation::PickLanguageText(sim::ObjectTypeTable[row].displayName));
+    std::string name, description;
+    if (d.shown) {
+        name = d.shown->displayName;
+        description = d.shown->description;
+    } else if (auto it = d.texts.find(row); it != d.texts.end()) {
+        name = foundation::PickLanguageText(it->second.name);
+        description = foundation::PickLanguageText(it->second.description);
+    }
+    if (name.empty()) name = foundation::PickLanguageText(sim::ObjectTypeTable[row].displayName);
     ui::SetDialogItemText(screen, kDatabaseName, name);
-    ui::SetDialogItemText(screen, kDatabaseText, d.shown ? d.shown->description : std::string());
+    ui::SetDialogItemText(screen, kDatabaseText, description);
     const int tab = TabOfClass(d.view.category);
     if (tab >= 0) ui::SendDialogItemMessage(screen, kDatabaseTabs, ui::TCM_SETCURSEL, tab);
 }
@@ -83,6 +95,12 @@ intptr_t DatabaseProc(GameSession& session, platform::WindowHandle screen, uint3
             d = new DatabaseScreen;
             SetScreenData(screen, d);
         }
+        std::vector<uint8_t> bytes;
+        if (foundation::ReadDataFile(kTextsFile, &bytes))
+            d->texts = ParseDatabaseTexts(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        else
+            platform::LogWarning("database: %s cannot be read; the rows without a file of their own go untold",
+                                 kTextsFile);
         for (int i = 0; i < 5; ++i) {
             ui::TabItem item{foundation::LanguageText(kTabTexts[i])};
             ui::SendDialogItemMessage(screen, kDatabaseTabs, ui::TCM_INSERTITEM, i, reinterpret_cast<intptr_t>(&item));
@@ -134,6 +152,28 @@ intptr_t DatabaseProc(GameSession& session, platform::WindowHandle screen, uint3
 }
 
 }  // namespace
+
+std::map<int32_t, RowTexts> ParseDatabaseTexts(std::string_view text) {
+    std::map<int32_t, RowTexts> out;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const size_t tab1 = line.find('\t');
+        const size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
+        if (tab2 == std::string_view::npos || tab1 == 0 || tab1 > 4) continue;
+        int32_t row = 0;
+        bool digits = true;
+        for (char c : line.substr(0, tab1)) {
+            digits = digits && c >= '0' && c <= '9';
+            row = row * 10 + (c - '0');
+        }
+        if (!digits || row >= sim::kObjectTypeCount) continue;
+        out[row] = {std::string(line.substr(tab1 + 1, tab2 - tab1 - 1)), std::string(line.substr(tab2 + 1))};
+    }
+    return out;
+}
 
 int32_t SearchTypeRow(std::span<const sim::ObjectTypeRow> table, int32_t start, int32_t objectClass, int step) {
     int32_t count = 0;

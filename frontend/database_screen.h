@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "platform/windows.h"
 #include "sim/object_types.h"
@@ -35,6 +38,14 @@ constexpr int32_t kDatabaseTabClasses[5] = {sim::kClassFighter, sim::kClassCapit
 // forwards; step 1 looks from the next row on, wrapping to row 0; step -1 from the previous
 // row back, wrapping to the last. `start` unchanged when none turns up in 1000 steps.
 int32_t SearchTypeRow(std::span<const sim::ObjectTypeRow> table, int32_t start, int32_t objectClass, int step);
+
+// The texts of the rows without an object file of their own, from the data file
+// "database.txt": a line per row, its number, a tab, the name, a tab, the description (each
+// "Spanish|English"). Lines that do not read so, or name a row outside the table, are skipped.
+struct RowTexts {
+    std::string name, description;
+};
+std::map<int32_t, RowTexts> ParseDatabaseTexts(std::string_view text);
 
 // Menu command Database: the database screen over its backdrop, showing the table's first
 // fighter, unless it is the screen shown already.

@@ -94,6 +94,17 @@ void MakeViewFrame(ObjectView& v) {
     if (r.width > 0 && r.height > 0) render::FrameBufferCreate(v.frame, v.window, 0, 0);
 }
 
+// A row without a file of its own ("*N") is shown with the model of the row it stands for.
+int32_t StandInRow(int32_t row) {
+    const char* file = sim::ObjectTypeTable[row].fileName;
+    if (file[0] != '*') return row;
+    int32_t standIn = 0;
+    int digits = 0;
+    for (const char* c = file + 1; *c >= '0' && *c <= '9' && digits < 3; ++c, ++digits) standIn = standIn * 10 + (*c - '0');
+    if (digits == 0 || standIn >= sim::kObjectTypeCount || sim::ObjectTypeTable[standIn].fileName[0] == '*') return row;
+    return standIn;
+}
+
 void SetViewType(ObjectView& v, int32_t row) {
     if (v.object.type) sim::ReleaseObjectType(v.object.typeId);
     v.object.type = nullptr;
@@ -101,7 +112,7 @@ void SetViewType(ObjectView& v, int32_t row) {
     v.object.typeId = -1;
     v.row = -1;
     if (row >= 0 && row < sim::kObjectTypeCount) {
-        sim::SetObjectType(&v.object, row);
+        sim::SetObjectType(&v.object, StandInRow(row));
         v.row = row;
     }
 }

@@ -287,6 +287,26 @@ TEST_F(GameTest, TheDatabaseBrowsesByCategoryAndZoomsOverItself) {
         EXPECT_EQ(name(), shownName);
         EXPECT_EQ(text(), shownText);
 
+        // Rows asked for directly, the end of the table and outside it included; a row
+        // without a file of its own has its texts and the model of the row it stands for.
+        struct Shown {
+            intptr_t asked;
+            int32_t row;
+            const char* name;  // "" any
+        };
+        const Shown shown[] = {{72, 72, "Hawk"}, {46, 46, "Jupiter II"}, {-1, 75, ""}, {76, 0, ""}, {500, 0, ""}, {10, 10, ""}};
+        for (const Shown& c : shown) {
+            SCOPED_TRACE(c.asked);
+            platform::SendMessage(db, frontend::kMsgDatabaseShowRow, c.asked);
+            EXPECT_EQ(view->row, c.row);
+            if (*c.name) {
+                EXPECT_EQ(name(), c.name);
+            }
+            EXPECT_FALSE(name().empty());
+            EXPECT_FALSE(text().empty());
+            EXPECT_NE(frontend::ObjectViewOf(browser->views[0])->object.model, nullptr);
+        }
+
         Tap(30, 150);  // ZOOM again, and the database closed under it by the menu
         const WindowHandle again = browser->zoomScreen;
         ASSERT_TRUE(platform::IsWindow(again));

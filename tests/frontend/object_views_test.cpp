@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -139,6 +141,30 @@ TEST(DatabaseSearch, FindsTheRowOfACategory) {
         EXPECT_EQ(frontend::SearchTypeRow(table, c.start, c.objectClass, c.step), c.found);
     }
     EXPECT_EQ(frontend::SearchTypeRow({}, 7, 1, 1), 7);
+}
+
+TEST(DatabaseTexts, ReadsALinePerRow) {
+    struct Case {
+        const char* what;
+        const char* text;
+        std::map<int32_t, std::pair<std::string, std::string>> rows;
+    };
+    const Case cases[] = {
+        {"two rows", "46\tA|B\tC.|D.\n72\tE|F\tG|H", {{46, {"A|B", "C.|D."}}, {72, {"E|F", "G|H"}}}},
+        {"carriage returns", "46\tA|B\tC|D\r\n", {{46, {"A|B", "C|D"}}}},
+        {"an empty description", "7\tA|B\t\n", {{7, {"A|B", ""}}}},
+        {"a tab in the description stays", "7\tA\tB\tC", {{7, {"A", "B\tC"}}}},
+        {"not a number", "x7\tA\tB\n7x\tA\tB\n-7\tA\tB\n\tA\tB", {}},
+        {"outside the table", "76\tA\tB\n99999\tA\tB\n123456789012\tA\tB", {}},
+        {"one tab only", "7\tA|B", {}},
+        {"nothing", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<int32_t, std::pair<std::string, std::string>> got;
+        for (const auto& [row, t] : frontend::ParseDatabaseTexts(c.text)) got[row] = {t.name, t.description};
+        EXPECT_EQ(got, c.rows);
+    }
 }
 
 // The views with the game folder as their main folder.
