@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The ship database from the main menu on the headless backend: each category tab, the
-# arrow button, the zoom screen turned by its trackball and closed, OK back to the menu,
-# with a screenshot of each; the game folder stays as it was.
+# The ship database from the main menu on the headless backend: each category tab (by the
+# stylus, the fourth by the keyboard), the arrow button, the zoom screen turned by its
+# trackball and closed, OK back to the menu, with a screenshot of each; the game folder
+# stays as it was.
 set -u
 game=$(cd "$1" && pwd)
 fail=0
@@ -21,9 +22,10 @@ cat > "$work/database.txt" <<'SCRIPT'
 1000 pointer down 215 35    # the third
 1050 pointer up 215 35
 1400 shot planets
-1500 tap RIGHT              # the last two by the keyboard
+1500 tap RIGHT              # the fourth by the keyboard
 1900 shot missiles
-2000 tap RIGHT
+2000 pointer down 236 35    # the last, slid into view
+2050 pointer up 236 35
 2400 shot special
 2500 pointer down 110 270   # the next special object
 2550 pointer up 110 270
