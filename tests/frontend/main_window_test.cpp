@@ -187,6 +187,15 @@ TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
                     ASSERT_NE(info, nullptr);
                     EXPECT_EQ(info->backdrop, &frontend::BackdropOf(frontend::Backdrop::Planet));
                     EXPECT_EQ(s.backdrop, frontend::Backdrop::Main) << "the next screen draws the main list again";
+                    {
+                        const frontend::ObjectView* ship = nullptr;
+                        for (WindowHandle w : ui::ChildControls(s.currentScreen))
+                            if (frontend::ObjectViewOf(w)) ship = frontend::ObjectViewOf(w);
+                        ASSERT_NE(ship, nullptr);
+                        EXPECT_EQ(ship->row, 10) << "the about screen shows NAV1.SPO";
+                        EXPECT_NE(ship->object.model, nullptr);
+                        EXPECT_GT(ship->redraws, 0);
+                    }
                     Tap(120, 270);  // OK
                     ASSERT_TRUE(platform::IsWindow(s.currentScreen));
                     EXPECT_EQ(Buttons(s.currentScreen).size(), 10u) << "OK goes back to the menu";
