@@ -10,8 +10,10 @@
 #include "foundation/settings.h"
 #include "foundation/strings.h"
 #include "frontend/brief_view.h"
+#include "frontend/database_screen.h"
 #include "frontend/image_button.h"
 #include "frontend/mission_screens.h"
+#include "frontend/object_views.h"
 #include "frontend/paintplane.h"
 #include "hud/draw_view.h"
 #include "platform/dialogs.h"
@@ -138,7 +140,7 @@ void Command(GameSession& s, int command) {
         case kCmdSimulator: ShowQuickMission(s); break;
         case kCmdOptions: NotYet(s, "The options screen"); break;
         case kCmdMissions: ShowMissionList(s); break;
-        case kCmdDatabase: NotYet(s, "The ship database"); break;
+        case kCmdDatabase: ShowDatabaseScreen(s); break;
         case kCmdVideos: NotYet(s, "The film player"); break;
         case kCmdHelp: NotYet(s, "The help film"); break;
         case kCmdAbout:
@@ -285,6 +287,7 @@ int RunGame(const GameStart& start, const MessageLoop& loop) {
     Trace(start, "language");
     foundation::LoadLanguageIndex();
     RegisterBriefViewClass();
+    RegisterObjectViewClasses();
     Trace(start, "shared data");
     sim::ReadObjectTypeNames();
     sim::LoadPreloadedTypes();
@@ -324,6 +327,7 @@ int RunGame(const GameStart& start, const MessageLoop& loop) {
     platform::ConfineCursor({});
     if (session->scenery) assets::sceneryRelease(*session->scenery);
     sim::ReleaseAllObjectTypes();
+    ReleaseObjectViewClasses();
     if (!loop.leaveGameFolder) {
         Trace(start, "roster saved");
         assets::SaveRoster();

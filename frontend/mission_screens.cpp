@@ -180,7 +180,7 @@ struct MissionListState {
 };
 
 intptr_t MissionListProc(GameSession& s, platform::WindowHandle screen, uint32_t message, intptr_t wParam, intptr_t) {
-    auto* st = static_cast<MissionListState*>(ScreenRecord(screen));
+    auto* st = static_cast<MissionListState*>(ScreenData(screen));
     if (message == ui::WM_INITDIALOG) {
         auto state = std::make_shared<MissionListState>();
         state->items = assets::listMissions();
@@ -190,7 +190,7 @@ intptr_t MissionListProc(GameSession& s, platform::WindowHandle screen, uint32_t
                                                     reinterpret_cast<intptr_t>(title.c_str()));
             ui::SendDialogItemMessage(screen, kIdMissionList, ui::LB_SETITEMDATA, at, static_cast<intptr_t>(i));
         }
-        SetScreenRecord(screen, state);
+        SetScreenData(screen, state);
         return 0;
     }
     if (!st || message != ui::WM_COMMAND) return 0;
@@ -246,7 +246,7 @@ int NumberIn(platform::WindowHandle screen, int id, int fallback, int upper) {
 }
 
 intptr_t QuickMissionProc(GameSession& s, platform::WindowHandle screen, uint32_t message, intptr_t wParam, intptr_t) {
-    auto* st = static_cast<QuickState*>(ScreenRecord(screen));
+    auto* st = static_cast<QuickState*>(ScreenData(screen));
     if (message == ui::WM_INITDIALOG) {
         auto state = std::make_shared<QuickState>();
         SetUpSpin(screen, kIdWaveSpin, kIdWave, kMaxQuickWave, 1);
@@ -267,7 +267,7 @@ intptr_t QuickMissionProc(GameSession& s, platform::WindowHandle screen, uint32_
             ui::SendDialogItemMessage(screen, kIdSceneries, ui::LB_SETCURSEL,
                                       std::min(platform::Rand() * count / 32767, count - 1));
         ShowShip(screen, state->shipRow);
-        SetScreenRecord(screen, state);
+        SetScreenData(screen, state);
         return 0;
     }
     if (!st || message != ui::WM_COMMAND) return 0;
@@ -337,11 +337,11 @@ void SetMode(platform::WindowHandle screen, BriefingState& st, int mode) {
 }
 
 intptr_t BriefingProc(GameSession& s, platform::WindowHandle screen, uint32_t message, intptr_t wParam, intptr_t) {
-    auto* st = static_cast<BriefingState*>(ScreenRecord(screen));
+    auto* st = static_cast<BriefingState*>(ScreenData(screen));
     assets::Scenery& sc = *s.scenery;
     if (message == ui::WM_INITDIALOG) {
         auto state = std::make_shared<BriefingState>();
-        SetScreenRecord(screen, state);
+        SetScreenData(screen, state);
         if (sc.briefing) {
             ui::SendDialogItemMessage(screen, kIdBriefMap, kMsgBriefSet, 0, reinterpret_cast<intptr_t>(&*sc.briefing));
             ui::SendDialogItemMessage(screen, kIdBriefMap, kMsgBriefStart);
@@ -437,11 +437,11 @@ void RecordVideo(GameSession& s, platform::WindowHandle screen) {
 }
 
 intptr_t DebriefingProc(GameSession& s, platform::WindowHandle screen, uint32_t message, intptr_t wParam, intptr_t lParam) {
-    auto* st = static_cast<DebriefingState*>(ScreenRecord(screen));
+    auto* st = static_cast<DebriefingState*>(ScreenData(screen));
     if (message == ui::WM_INITDIALOG) {
         const auto* outcome = reinterpret_cast<const MissionOutcome*>(lParam);
         auto state = std::make_shared<DebriefingState>();
-        SetScreenRecord(screen, state);
+        SetScreenData(screen, state);
         if (!outcome) return 0;
         assets::Roster& roster = assets::GetRoster();
         const bool hasPilot = s.pilotIndex >= 0 && s.pilotIndex < roster.pilotCount;

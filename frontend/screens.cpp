@@ -241,15 +241,25 @@ void CloseScreen(GameSession& session) {
     session.currentScreen = platform::kNoWindow;
 }
 
-void SetScreenRecord(platform::WindowHandle screen, std::shared_ptr<void> record) {
-    if (!platform::IsWindow(screen) || platform::WindowClass(screen) != "DWND") return;
-    if (auto* s = static_cast<ScreenState*>(platform::WindowData(screen))) s->record = std::move(record);
+namespace {
+ScreenState* StateOf(platform::WindowHandle screen) {
+    if (!platform::IsWindow(screen) || platform::WindowClass(screen) != "DWND") return nullptr;
+    return static_cast<ScreenState*>(platform::WindowData(screen));
+}
+}  // namespace
+
+void SetScreenData(platform::WindowHandle screen, std::shared_ptr<void> data) {
+    if (ScreenState* s = StateOf(screen)) s->record = std::move(data);
 }
 
-void* ScreenRecord(platform::WindowHandle screen) {
-    if (!platform::IsWindow(screen) || platform::WindowClass(screen) != "DWND") return nullptr;
-    auto* s = static_cast<ScreenState*>(platform::WindowData(screen));
+void* ScreenData(platform::WindowHandle screen) {
+    ScreenState* s = StateOf(screen);
     return s ? s->record.get() : nullptr;
+}
+
+ScreenProc ScreenProcOf(platform::WindowHandle screen) {
+    ScreenState* s = StateOf(screen);
+    return s ? s->proc : nullptr;
 }
 
 const ScreenInfo* ScreenInfoOf(platform::WindowHandle screen) {

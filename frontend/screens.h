@@ -86,10 +86,12 @@ platform::WindowHandle ShowScreen(GameSession& session, std::span<const ui::Cont
 // Destroys the current screen, if any.
 void CloseScreen(GameSession& session);
 
-// A screen's own record, kept with the screen window and freed when it is destroyed; null
-// for a screen that set none (or another window).
-void SetScreenRecord(platform::WindowHandle screen, std::shared_ptr<void> record);
-void* ScreenRecord(platform::WindowHandle screen);
+// A screen's own record, kept with the screen window and freed when it is destroyed
+// (after its procedure has seen the destroy message); null for a screen that set none (or
+// another window). The procedure a screen runs, or none.
+void SetScreenData(platform::WindowHandle screen, std::shared_ptr<void> data);
+void* ScreenData(platform::WindowHandle screen);
+ScreenProc ScreenProcOf(platform::WindowHandle screen);
 
 // What a screen window shows, for tests: the backdrop it took and how often it was drawn.
 struct ScreenInfo {

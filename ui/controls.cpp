@@ -1100,6 +1100,8 @@ int TabRowHeight(const Control* c) {
     return FontOf(c).height + 6;
 }
 
+// Tabs wider than the control slide left so that the chosen tab and its neighbours show,
+// and every tab can be reached with the stylus one step at a time.
 std::vector<Rect> TabRects(const Control* c) {
     std::vector<Rect> rects;
     int x = 0;
@@ -1108,6 +1110,17 @@ std::vector<Rect> TabRects(const Control* c) {
         rects.push_back(Rect{x, 0, w, TabRowHeight(c)});
         x += w;
     }
+    const int count = static_cast<int>(rects.size());
+    if (count == 0 || x <= Width(c)) return rects;
+    const int chosen = std::clamp(c->tab, 0, count - 1);
+    const Rect& next = rects[std::min(chosen + 1, count - 1)];
+    const Rect& previous = rects[std::max(chosen - 1, 0)];
+    const Rect& at = rects[chosen];
+    // When the three do not fit, the chosen tab is centred and its neighbours show at the edges.
+    const int offset = next.x + next.width - previous.x <= Width(c)
+                           ? std::clamp(next.x + next.width - Width(c), 0, previous.x)
+                           : std::clamp(at.x + at.width / 2 - Width(c) / 2, 0, x - Width(c));
+    for (Rect& r : rects) r.x -= offset;
     return rects;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/data_files.h"
+#include "frontend/database_screen.h"
 #include "foundation/settings.h"
 #include "assets/images.h"
 #include "platform/files.h"
@@ -157,6 +158,25 @@ TEST_F(GameFolder, HeadersHoldBothLanguages) {
                     EXPECT_LE(sentences, 4) << side;
                 }
             }
+        }
+    }
+}
+
+// The rows without an object file of their own have their database texts in both languages.
+TEST_F(GameFolder, RowsWithoutAFileHaveDatabaseTexts) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(foundation::ReadDataFile("database.txt", &bytes));
+    const auto texts = frontend::ParseDatabaseTexts(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    for (int i = 0; i < sim::kObjectTypeCount; ++i) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        auto it = texts.find(i);
+        EXPECT_EQ(it != texts.end(), sim::ObjectTypeTable[i].fileName[0] == '*');
+        if (it == texts.end()) continue;
+        for (const std::string& text : {it->second.name, it->second.description}) {
+            size_t bar = text.find('|');
+            ASSERT_NE(bar, std::string::npos) << text;
+            EXPECT_GT(bar, 0u) << text;
+            EXPECT_LT(bar + 1, text.size()) << text;
         }
     }
 }

@@ -10,14 +10,17 @@
 #include "assets/images.h"
 #include "foundation/data_files.h"
 #include "foundation/settings.h"
+#include "frontend/database_screen.h"
 #include "frontend/image_button.h"
 #include "frontend/main_window.h"
+#include "frontend/object_views.h"
 #include "frontend/screens.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/settings_store.h"
 #include "platform/text.h"
 #include "sim/master.h"
+#include "sim/object_types.h"
 #include "ui/controls.h"
 
 namespace {
@@ -168,7 +171,7 @@ TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
         {1, Then::Screen, "", Backdrop::Simulator, 60, 270},
         {2, Then::Box, "options"},
         {3, Then::Screen, "", Backdrop::Missions, 185, 210},
-        {4, Then::Box, "database"},
+        {4, Then::Screen, "", Backdrop::Database, 170, 270},
         {5, Then::Box, "film player"},
         {6, Then::Box, "help film"},
         {7, Then::Screen, "", Backdrop::Planet, 120, 270},
@@ -193,6 +196,18 @@ TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
                     ASSERT_NE(info, nullptr);
                     EXPECT_EQ(info->backdrop, &frontend::BackdropOf(c.backdrop));
                     EXPECT_EQ(s.backdrop, Backdrop::Main) << "the next screen draws the main list again";
+                    if (c.backdrop == Backdrop::Planet) {
+                        const frontend::ObjectView* ship = nullptr;
+                        for (WindowHandle w : ui::ChildControls(s.currentScreen))
+                            if (frontend::ObjectViewOf(w)) ship = frontend::ObjectViewOf(w);
+                        ASSERT_NE(ship, nullptr);
+                        EXPECT_EQ(ship->row, 10) << "the about screen shows NAV1.SPO";
+                        EXPECT_NE(ship->object.model, nullptr);
+                        EXPECT_GT(ship->redraws, 0);
+                    }
+                    if (c.backdrop == Backdrop::Database) {
+                        EXPECT_NE(frontend::DatabaseViewOf(s.currentScreen), nullptr);
+                    }
                     Tap(c.backX, c.backY);
                     platform::DeliverMessages();
                     ASSERT_TRUE(platform::IsWindow(s.currentScreen));
@@ -206,6 +221,99 @@ TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
             }
         }, true);
     }
+}
+
+// The database: the tabs choose the category, the arrows step through it, the command
+// leaves it as it is, and ZOOM opens the zoom screen over it; closing that brings the
+// database back as it was.
+TEST_F(GameTest, TheDatabaseBrowsesByCategoryAndZoomsOverItself) {
+    Play([&](WindowHandle main, GameSession& s) {
+        Tap(120, 170);  // Database
+        const WindowHandle db = s.currentScreen;
+        const frontend::DatabaseView* view = frontend::DatabaseViewOf(db);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->row, 0);
+        EXPECT_EQ(view->category, sim::kClassFighter);
+        auto name = [&] { return ui::GetDialogItemText(db, frontend::kDatabaseName); };
+        auto text = [&] { return ui::GetDialogItemText(db, frontend::kDatabaseText); };
+        EXPECT_EQ(name(), sim::LoadedObjectType(0)->displayName);
+        EXPECT_FALSE(text().empty());
+
+        struct Step {
+            const char* what;
+            int x, y;        // a tap, or x -1: the next tab by its key
+            int32_t row, category;
+        };
+        const Step steps[] = {
+            {"cruisers", -1, 0, 15, sim::kClassCapital},   {"planets", -1, 0, 31, sim::kClassPlanet},
+            {"missiles", -1, 0, 75, sim::kClassMissile},   {"special objects", -1, 0, 37, sim::kClassOther},
+            {"next", 110, 270, 38, sim::kClassOther},      {"previous", 50, 270, 37, sim::kClassOther},
+            {"previous, wrapping", 50, 270, 42, sim::kClassOther},
+        };
+        const WindowHandle tabs = ui::DialogItem(db, frontend::kDatabaseTabs);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            const std::string before = name();
+            if (step.x < 0)
+                platform::SendMessage(tabs, platform::kMsgKeyDown, ui::VK_RIGHT);
+            else
+                Tap(step.x, step.y);
+            EXPECT_EQ(view->row, step.row);
+            EXPECT_EQ(view->category, step.category);
+            EXPECT_NE(name(), before);
+        }
+        platform::PostMessage(main, ui::WM_COMMAND, ui::MakeCommand(frontend::kCmdDatabase, 0));
+        platform::DeliverMessages();
+        EXPECT_EQ(s.currentScreen, db) << "the database shown already stays";
+
+        const std::string shownName = name(), shownText = text();
+        Tap(30, 150);  // ZOOM
+        const frontend::ObjectBrowser* browser = frontend::ObjectBrowserOf(ui::DialogItem(db, frontend::kDatabaseBrowser));
+        ASSERT_NE(browser, nullptr);
+        const WindowHandle zoom = browser->zoomScreen;
+        ASSERT_TRUE(platform::IsWindow(zoom));
+        EXPECT_EQ(s.currentScreen, db) << "the database stays the current screen";
+        EXPECT_FALSE(platform::IsWindowVisible(db));
+        const frontend::ObjectView* big = frontend::ObjectViewOf(ui::DialogItem(zoom, frontend::kZoomView));
+        ASSERT_NE(big, nullptr);
+        EXPECT_EQ(big->row, 42);
+        EXPECT_TRUE(big->turning);
+        Tap(50, 240);  // OK of the zoom screen
+        EXPECT_FALSE(platform::IsWindow(zoom));
+        EXPECT_EQ(s.currentScreen, db);
+        EXPECT_TRUE(platform::IsWindowVisible(db));
+        EXPECT_EQ(view->row, 42);
+        EXPECT_EQ(view->category, sim::kClassOther);
+        EXPECT_EQ(name(), shownName);
+        EXPECT_EQ(text(), shownText);
+
+        // Rows asked for directly, the end of the table and outside it included; a row
+        // without a file of its own has its texts and the model of the row it stands for.
+        struct Shown {
+            intptr_t asked;
+            int32_t row;
+            const char* name;  // "" any
+        };
+        const Shown shown[] = {{72, 72, "Hawk"}, {46, 46, "Jupiter II"}, {-1, 75, ""}, {76, 0, ""}, {500, 0, ""}, {10, 10, ""}};
+        for (const Shown& c : shown) {
+            SCOPED_TRACE(c.asked);
+            platform::SendMessage(db, frontend::kMsgDatabaseShowRow, c.asked);
+            EXPECT_EQ(view->row, c.row);
+            if (*c.name) {
+                EXPECT_EQ(name(), c.name);
+            }
+            EXPECT_FALSE(name().empty());
+            EXPECT_FALSE(text().empty());
+            EXPECT_NE(frontend::ObjectViewOf(browser->views[0])->object.model, nullptr);
+        }
+
+        Tap(30, 150);  // ZOOM again, and the database closed under it by the menu
+        const WindowHandle again = browser->zoomScreen;
+        ASSERT_TRUE(platform::IsWindow(again));
+        platform::SendMessage(main, frontend::kMsgShowMenu);
+        EXPECT_FALSE(platform::IsWindow(again)) << "no zoom screen outlives its database";
+        EXPECT_EQ(Buttons(s.currentScreen).size(), 10u);
+    }, true);
 }
 
 // A screen that counts the D key going down.
@@ -253,7 +361,7 @@ TEST_F(GameTest, AcceleratorsRunTheirCommandAndDeliverTheKey) {
         platform::headless::PressKey('D');
         platform::DeliverMessages();
         EXPECT_EQ(Seen::count, 1);
-        EXPECT_NE(LastBox().find("database"), std::string::npos) << LastBox();
+        EXPECT_NE(frontend::DatabaseViewOf(s.currentScreen), nullptr) << "Ctrl+D opens the database";
         EXPECT_EQ(platform::KeyStates()['D'], 0x80);
         platform::headless::ReleaseKey('D');
         platform::headless::ReleaseKey(17);

@@ -392,6 +392,28 @@ TEST_F(Controls, TabControlTellsOfTheNewTab) {
     EXPECT_EQ(platform::SendMessage(tabs, ui::TCM_SETCURSEL, 5), -1);
 }
 
+// Tabs wider than their control slide so that the next one can always be tapped, and back.
+TEST_F(Controls, TabsWiderThanTheControlCanAllBeReached) {
+    WindowHandle tabs = Make("SysTabControl32", "", 0, {0, 0, 160, 30}, 78);
+    for (const char* t : {"Fighters", "Cruisers and stations", "Planets", "Missiles", "Special objects"}) {
+        ui::TabItem item{t};
+        platform::SendMessage(tabs, ui::TCM_INSERTITEM, 99, reinterpret_cast<intptr_t>(&item));
+    }
+    for (int expected = 1; expected <= 4; ++expected) {
+        TapIn(tabs, 157, 5);  // the right edge
+        EXPECT_EQ(platform::SendMessage(tabs, ui::TCM_GETCURSEL), expected);
+    }
+    TapIn(tabs, 157, 5);
+    EXPECT_EQ(platform::SendMessage(tabs, ui::TCM_GETCURSEL), 4) << "the last stays";
+    // Back by the left edge: an earlier tab each time, down to the first.
+    for (intptr_t shown = 4; shown > 0;) {
+        TapIn(tabs, 2, 5);
+        const intptr_t now = platform::SendMessage(tabs, ui::TCM_GETCURSEL);
+        ASSERT_LT(now, shown);
+        shown = now;
+    }
+}
+
 TEST_F(Controls, ControlTablesMakeChildrenAndTabMovesAmongThem) {
     const ui::ControlRow rows[] = {
         {"STATIC", "Wave", ui::WS_VISIBLE, 10, 125, 80, 22, -1},

@@ -7,6 +7,7 @@
 
 #include "foundation/store_writer.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "assets/model.h"
 #include "sim/object_types.h"
 #include "tools/content/art.h"
@@ -31,6 +32,52 @@ bool Add(std::map<std::string, std::vector<uint8_t>>* files, std::map<std::strin
         return false;
     }
     (*files)[name] = std::move(bytes);
+    return true;
+}
+
+// The database's texts of the rows without an object file of their own, one line each:
+// row, tab, name, tab, description (both "Spanish|English", Windows-1252). Every such row
+// needs its texts, and only such rows have them here.
+bool BuildDatabaseTexts(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
+    std::string text;
+    if (!ReadSourceText(path, &text, why)) return false;
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false, true);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("rows") || !doc["rows"].is_array()) {
+        *why = path + ": not a list of rows";
+        return false;
+    }
+    std::map<int, std::string> lines;
+    for (const nlohmann::json& entry : doc["rows"]) {
+        if (!entry.is_object() || !entry.contains("row") || !entry["row"].is_number_integer() ||
+            !entry.contains("name") || !entry["name"].is_string() || !entry.contains("description") ||
+            !entry["description"].is_string()) {
+            *why = path + ": a row needs \"row\", \"name\" and \"description\"";
+            return false;
+        }
+        const int row = entry["row"].get<int>();
+        const std::string name = platform::Utf8ToCp1252(entry["name"].get<std::string>());
+        const std::string description = platform::Utf8ToCp1252(entry["description"].get<std::string>());
+        if (row < 0 || row >= sim::kObjectTypeCount || sim::ObjectTypeTable[row].fileName[0] != '*') {
+            *why = path + ": row " + std::to_string(row) + " is not a row without a file of its own";
+            return false;
+        }
+        if (name.find('|') == std::string::npos || description.find('|') == std::string::npos ||
+            (name + description).find_first_of("\t\r\n") != std::string::npos) {
+            *why = path + ": row " + std::to_string(row) + " needs one line of \"Spanish|English\" each";
+            return false;
+        }
+        if (!lines.emplace(row, std::to_string(row) + "\t" + name + "\t" + description + "\n").second) {
+            *why = path + ": row " + std::to_string(row) + " twice";
+            return false;
+        }
+    }
+    for (int i = 0; i < sim::kObjectTypeCount; ++i)
+        if (sim::ObjectTypeTable[i].fileName[0] == '*' && !lines.count(i)) {
+            *why = path + ": no texts for object type row " + std::to_string(i);
+            return false;
+        }
+    bytes->clear();
+    for (const auto& [row, line] : lines) bytes->insert(bytes->end(), line.begin(), line.end());
     return true;
 }
 
@@ -117,6 +164,10 @@ bool BuildContent(const BuildOptions& options, std::map<std::string, std::vector
             *why = std::string("no design makes ") + bare;
             return false;
         }
+
+    std::vector<uint8_t> texts;
+    if (!BuildDatabaseTexts(JoinPath(options.sources, "database.json"), &texts, why)) return false;
+    if (!Add(&out, &seen, "database.txt", std::move(texts), why)) return false;
 
     if (!options.sounds.empty()) {
         std::vector<std::string> waves = platform::ListFolder(options.sounds, "*.wav");
