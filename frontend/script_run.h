@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "frontend/fly.h"
+#include "platform/windows.h"
 
 namespace frontend {
 
@@ -51,6 +52,11 @@ struct ScriptRun {
     std::string shotsFolder;   // where shot writes its PNG files (UTF-8, native)
     std::string error;         // why the run failed, when it did
     int shotsWritten = 0;
+    // The run's own state while it plays.
+    size_t next = 0;          // the first step not played yet
+    uint32_t startTick = 0;   // the clock at the start
+    bool stopped = false;     // a quit or a failed shot was played
+    platform::WindowHandle timerWindow = platform::kNoWindow;  // plays steps inside modal loops
 };
 
 // A message loop for FlyMission on the headless backend (context: a ScriptRun). It plays the
