@@ -89,6 +89,7 @@ struct ScreenState {
     foundation::Options options;
     platform::Rect client;
     ScreenInfo info;
+    std::shared_ptr<void> data;  // the screen procedure's record
 };
 
 int TypeRowOf(const char* file) {
@@ -237,6 +238,17 @@ void CloseScreen(GameSession& session) {
         session.currentScreen != session.simWindow)
         platform::DestroyWindow(session.currentScreen);
     session.currentScreen = platform::kNoWindow;
+}
+
+void SetScreenData(platform::WindowHandle screen, std::shared_ptr<void> data) {
+    if (!platform::IsWindow(screen) || platform::WindowClass(screen) != "DWND") return;
+    if (auto* s = static_cast<ScreenState*>(platform::WindowData(screen))) s->data = std::move(data);
+}
+
+void* ScreenData(platform::WindowHandle screen) {
+    if (!platform::IsWindow(screen) || platform::WindowClass(screen) != "DWND") return nullptr;
+    auto* s = static_cast<ScreenState*>(platform::WindowData(screen));
+    return s ? s->data.get() : nullptr;
 }
 
 const ScreenInfo* ScreenInfoOf(platform::WindowHandle screen) {

@@ -89,6 +89,12 @@ platform::WindowHandle ShowScreen(GameSession& session, std::span<const ui::Cont
 // Destroys the current screen, if any.
 void CloseScreen(GameSession& session);
 
+// A screen's own record, kept with its window and released when the window is destroyed
+// (after its procedure has seen the destroy message). None until set, and for a window
+// that is not a screen.
+void SetScreenData(platform::WindowHandle screen, std::shared_ptr<void> data);
+void* ScreenData(platform::WindowHandle screen);
+
 // What a screen window shows, for tests: the backdrop it took and how often it was drawn.
 struct ScreenInfo {
     const BackdropList* backdrop = nullptr;

@@ -154,14 +154,16 @@ TEST_F(GameTest, AScriptedRunWritesNoRoster) {
 
 // Each entry of the menu, tapped on the screen, reaches what it opens.
 TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
-    enum class Then { Box, About, Mission, Ends };
+    enum class Then { Box, About, Mission, Ends, Screen };
     struct Case {
         int row;  // of the menu, from Champain
         Then then;
         const char* box = "";
+        frontend::Backdrop backdrop = frontend::Backdrop::Main;  // of the screen it opens
     };
     const Case cases[] = {
-        {0, Then::Box, "campaign"},      {1, Then::Mission},          {2, Then::Box, "options"},
+        {0, Then::Screen, "", frontend::Backdrop::Pilots}, {1, Then::Mission},
+        {2, Then::Screen, "", frontend::Backdrop::Options},
         {3, Then::Box, "mission list"},  {4, Then::Box, "database"},  {5, Then::Box, "film player"},
         {6, Then::Box, "help film"},     {7, Then::About},            {8, Then::Ends},
     };
@@ -199,6 +201,14 @@ TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
                     EXPECT_EQ(s.simWindow, platform::kNoWindow);
                     ASSERT_TRUE(platform::IsWindow(s.currentScreen));
                     EXPECT_EQ(Buttons(s.currentScreen).size(), 10u) << "the menu comes back";
+                    break;
+                }
+                case Then::Screen: {
+                    ASSERT_NE(s.currentScreen, menu);
+                    const frontend::ScreenInfo* info = frontend::ScreenInfoOf(s.currentScreen);
+                    ASSERT_NE(info, nullptr);
+                    EXPECT_EQ(info->backdrop, &frontend::BackdropOf(c.backdrop));
+                    EXPECT_TRUE(platform::headless::MessageBoxes().empty()) << LastBox();
                     break;
                 }
                 case Then::Ends:
