@@ -159,11 +159,11 @@ void LoadRoster() {
     }
 }
 
-bool SaveRoster() {
+bool SaveRoster(bool (*beforeRename)()) {
     if (gRoster.leaveFile) return true;
     std::vector<uint8_t> bytes = RosterBytes(gRoster);
     std::string path = RosterPath();
-    if (!gRoster.keepFile && platform::ReplaceFileAtomically(path, bytes.data(), bytes.size())) return true;
+    if (!gRoster.keepFile && platform::ReplaceFileAtomically(path, bytes.data(), bytes.size(), beforeRename)) return true;
     std::string text = "Cannot save the pilots to " + path;
     foundation::ShowError(text);
     return false;

@@ -75,7 +75,9 @@ void LoadRoster();
 
 // Writes the whole roster through a new file renamed over the old one; false (and the user
 // told) when it cannot be written. With leaveFile set nothing is written (true).
-bool SaveRoster();
+// `beforeRename` (tests) runs once the new file is complete; false abandons the save there,
+// as a power cut would.
+bool SaveRoster(bool (*beforeRename)() = nullptr);
 
 // Copies the pilot into the table at index (0 ... pilotCount - 1) and saves.
 bool StorePilot(int index, const Pilot& pilot);

@@ -1,8 +1,8 @@
 // The whole program driven by a script on the headless backend: keys, typed text and the
 // stylus at given times, screenshots of the 240 x 320 screen, and the end. The virtual clock
 // jumps from one event to the next, firing every timer that falls due on the way, so a
-// minute of play runs in a fraction of a second. Whatever the program shows (today the
-// mission it flies, later its screens) is driven the same way.
+// minute of play runs in a fraction of a second. Whatever the program shows (the mission
+// it flies, its screens, a modal dialog running its own loop) is driven the same way.
 //
 // The format is text, one event a line; '#' starts a comment, blank lines are skipped:
 //   <ms> down KEY        the key goes down <ms> milliseconds after the start
