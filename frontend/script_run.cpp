@@ -74,8 +74,13 @@ constexpr uint32_t kScriptTimer = 1;
 // The timer stands ready for the next step, for when a modal loop holds the program.
 void Arm(ScriptRun& run) {
     if (run.timerWindow == platform::kNoWindow) return;
-    if (run.stopped || run.next >= run.script->steps.size()) {
+    if (run.stopped) {
         platform::KillTimer(run.timerWindow, kScriptTimer);
+        return;
+    }
+    // Past the last step the timer watches for a dialog the script leaves open.
+    if (run.next >= run.script->steps.size()) {
+        platform::SetTimer(run.timerWindow, kScriptTimer, 1);
         return;
     }
     uint32_t due = run.script->steps[run.next].ms, now = Elapsed(run);
@@ -96,6 +101,11 @@ intptr_t ScriptTimerProc(platform::WindowHandle window, uint32_t message, intptr
             run->stopped = true;
             if (!platform::QuitPosted()) platform::PostQuit(run->error.empty() ? 0 : 1);
         }
+    }
+    if (run->next >= steps.size() && !run->stopped && ui::ActiveDialog() != platform::kNoWindow) {
+        // The script is over, so the run ends as it would outside the dialog.
+        run->stopped = true;
+        if (!platform::QuitPosted()) platform::PostQuit(0);
     }
     Arm(*run);
     return 0;

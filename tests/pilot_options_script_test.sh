@@ -98,6 +98,11 @@ SCRIPT
 "$tool" roster info "$main/pilots.spt" 2>&1 | grep -q "^  1  Iceman: 0 points, 0 victories, shot down 0, campaign MISSIONS.BST at 0" ||
   say "a pilot added with the dialog cancelled is not in the roster: $("$tool" roster info "$main/pilots.spt" 2>&1)"
 
+# A script that ends with the dialog open ends the run all the same.
+printf '100 pointer down 120 90\n150 pointer up 120 90\n500 pointer down 185 75\n550 pointer up 185 75\n900 text Viper\n' > "$work/open.txt"
+timeout 60 "$game/orvex" --headless --script "$work/open.txt" --config "$work/pconfig" 2>>"$work/err" || say "a script ending in the dialog: exit $?"
+"$tool" roster info "$main/pilots.spt" 2>&1 | grep -q "^  2  Viper:" || say "the pilot of a dialog left open is not in the roster"
+
 # From the game folder itself a scripted run changes the roster in memory only.
 mkdir -p "$work/gconfig"
 "$game/orvex" --headless --script "$work/added.txt" --config "$work/gconfig" 2>>"$work/err" || say "game folder run: exit $?"
