@@ -31,8 +31,6 @@ void CopyText(char* field, size_t size, std::string_view text) {
     std::memcpy(field, text.data(), std::min(text.size(), size - 1));
 }
 
-std::string RosterPath() { return foundation::MainFolder() + kRosterFileName; }
-
 bool ReadDataFile(std::string_view name, std::vector<uint8_t>* bytes) {
     platform::FileHandle file = foundation::OpenDataFile(name, foundation::kModeRead);
     if (file == platform::kInvalidFile) return false;
@@ -60,6 +58,8 @@ void NewPilotOptions(int32_t options[kPilotOptionWords]) {
 }  // namespace
 
 Roster& GetRoster() { return gRoster; }
+
+std::string RosterPath() { return foundation::MainFolder() + kRosterFileName; }
 
 void EncodePilot(const Pilot& pilot, uint8_t out[kPilotBytes]) {
     std::memcpy(out, pilot.name, 128);
@@ -134,7 +134,16 @@ void LoadRoster() {
     gRoster = Roster{};
     platform::RemoveStaleTemporaries(RosterPath());
     std::vector<uint8_t> bytes;
-    if (!ReadDataFile(kRosterFileName, &bytes)) return;  // no roster yet
+    if (!ReadDataFile(kRosterFileName, &bytes)) {
+        if (!platform::FileExists(RosterPath())) return;  // no roster yet
+        // There but not readable: what it holds must outlive the next save.
+        std::string keptAs;
+        bool kept = platform::KeepDamagedCopy(RosterPath(), nullptr, &keptAs);
+        gRoster.keepFile = !kept;
+        platform::LogWarning("%s: the pilot roster cannot be read; %s", kRosterFileName,
+                             kept ? ("it is kept as " + keptAs).c_str() : "it is never replaced");
+        return;
+    }
     std::string why;
     const size_t largest = 4 + static_cast<size_t>(kMaxPilots) * kPilotBytes;
     bool tooLarge = bytes.size() > largest;  // only the beginning of it was read
@@ -150,10 +159,11 @@ void LoadRoster() {
     }
 }
 
-bool SaveRoster() {
+bool SaveRoster(bool (*beforeRename)()) {
+    if (gRoster.leaveFile) return true;
     std::vector<uint8_t> bytes = RosterBytes(gRoster);
     std::string path = RosterPath();
-    if (!gRoster.keepFile && platform::ReplaceFileAtomically(path, bytes.data(), bytes.size())) return true;
+    if (!gRoster.keepFile && platform::ReplaceFileAtomically(path, bytes.data(), bytes.size(), beforeRename)) return true;
     std::string text = "Cannot save the pilots to " + path;
     foundation::ShowError(text);
     return false;

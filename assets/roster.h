@@ -37,6 +37,7 @@ struct Roster {
     int32_t pilotCount = 0;  // 0 ... 99
     Pilot pilots[kRosterSlots] = {};
     bool keepFile = false;  // the file is damaged and no copy of it could be kept: never replace it
+    bool leaveFile = false; // changes stay in memory and the file is left as it was (a scripted run)
 };
 
 // What one mission adds to a pilot (the debriefing's sums).
@@ -64,12 +65,19 @@ Pilot DecodePilot(const uint8_t bytes[kPilotBytes]);
 // "MISSIONS.BST", reserved -1.
 Pilot NewPilot(std::string_view name);
 
-// Reads "pilots.spt" into the roster; a missing file gives an empty roster. A damaged file
-// is copied to "pilots.spt.bak" first so the next save cannot lose what it held.
+// Where the roster file is.
+std::string RosterPath();
+
+// Reads "pilots.spt" into the roster; a missing file gives an empty roster. A file that is
+// damaged, or there but unreadable, is kept aside first ("pilots.spt.damaged", ...) so the
+// next save cannot lose what it held; when no copy can be kept it is never replaced.
 void LoadRoster();
 
-// Writes the whole roster; false (and the user told) when it cannot be written.
-bool SaveRoster();
+// Writes the whole roster through a new file renamed over the old one; false (and the user
+// told) when it cannot be written. With leaveFile set nothing is written (true).
+// `beforeRename` (tests) runs once the new file is complete; false abandons the save there,
+// as a power cut would.
+bool SaveRoster(bool (*beforeRename)() = nullptr);
 
 // Copies the pilot into the table at index (0 ... pilotCount - 1) and saves.
 bool StorePilot(int index, const Pilot& pilot);

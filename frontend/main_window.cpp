@@ -1,5 +1,7 @@
 #include "frontend/main_window.h"
 
+#include <filesystem>
+
 #include "assets/roster.h"
 #include "assets/scenery.h"
 #include "audio/mixer.h"
@@ -14,9 +16,12 @@
 #include "frontend/image_button.h"
 #include "frontend/mission_screens.h"
 #include "frontend/object_views.h"
+#include "frontend/options_screen.h"
+#include "frontend/pilot_screen.h"
 #include "frontend/paintplane.h"
 #include "hud/draw_view.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/settings_store.h"
 #include "platform/text.h"
 #include "render/palette.h"
@@ -55,6 +60,18 @@ constexpr ui::ControlRow kAbout[] = {
     {"IABBUTTON", "OK.IAB", kButton, 5, 255, 220, 30, ui::IDOK},
     {},
 };
+
+bool IsProgramFolder(const std::string& folder) {
+    // Compared as the file system resolves them: a relative or linked name is the same folder.
+    auto bare = [](const std::string& path) {
+        std::error_code error;
+        std::filesystem::path resolved = std::filesystem::weakly_canonical(platform::NativePath(path), error);
+        std::string text = error ? platform::NativePath(path) : resolved.string();
+        while (text.size() > 1 && text.back() == '/') text.pop_back();
+        return text;
+    };
+    return bare(folder) == bare(platform::ProgramFolder());
+}
 
 void Trace(const GameStart& start, const char* step) {
     if (start.trace) start.trace->push_back(step);
@@ -136,9 +153,9 @@ void MissionOver(GameSession& s, uint32_t message) {
 
 void Command(GameSession& s, int command) {
     switch (command) {
-        case kCmdCampaign: NotYet(s, "The campaign"); break;
+        case kCmdCampaign: ShowPilotScreen(s, kCmdContinueCampaign); break;
         case kCmdSimulator: ShowQuickMission(s); break;
-        case kCmdOptions: NotYet(s, "The options screen"); break;
+        case kCmdOptions: ShowOptionsScreen(s); break;
         case kCmdMissions: ShowMissionList(s); break;
         case kCmdDatabase: ShowDatabaseScreen(s); break;
         case kCmdVideos: NotYet(s, "The film player"); break;
@@ -313,6 +330,9 @@ int RunGame(const GameStart& start, const MessageLoop& loop) {
     audio::LoadStartupSounds(audio::gSoundMixer);
     Trace(start, "roster");
     assets::LoadRoster();
+    // A scripted run leaves the program's own folder as it was; a main folder the settings
+    // chose (a test's copy of the data) takes the roster's changes as a player's run would.
+    assets::GetRoster().leaveFile = loop.leaveGameFolder && IsProgramFolder(foundation::MainFolder());
     // The menu comes with the first layout, unless a mission is briefed at once.
     PostSize(*session);
     if (!start.brief.empty()) BriefScenery(*session, start.brief);

@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "platform/windows.h"
 #include "sim/input_script.h"
+#include "ui/dialog.h"
 
 namespace frontend {
 namespace {
@@ -64,6 +65,50 @@ bool Play(const ScriptStep& step, ScriptRun& run) {
     }
     platform::DeliverMessages();
     return true;
+}
+
+uint32_t Elapsed(const ScriptRun& run) { return platform::TickCount() - run.startTick; }
+
+constexpr uint32_t kScriptTimer = 1;
+
+// The timer stands ready for the next step, for when a modal loop holds the program.
+void Arm(ScriptRun& run) {
+    if (run.timerWindow == platform::kNoWindow) return;
+    if (run.stopped) {
+        platform::KillTimer(run.timerWindow, kScriptTimer);
+        return;
+    }
+    // Past the last step the timer watches for a dialog the script leaves open.
+    if (run.next >= run.script->steps.size()) {
+        platform::SetTimer(run.timerWindow, kScriptTimer, 1);
+        return;
+    }
+    uint32_t due = run.script->steps[run.next].ms, now = Elapsed(run);
+    platform::SetTimer(run.timerWindow, kScriptTimer, due > now ? due - now : 1);
+}
+
+// A modal dialog runs its own loop, so the steps due meanwhile are played from the timer;
+// otherwise the run's own loop plays them after every timer due at the same time.
+intptr_t ScriptTimerProc(platform::WindowHandle window, uint32_t message, intptr_t, intptr_t) {
+    auto* run = static_cast<ScriptRun*>(platform::WindowData(window));
+    if (!run || message != platform::kMsgTimer) return 0;
+    const auto& steps = run->script->steps;
+    while (ui::ActiveDialog() != platform::kNoWindow && !run->stopped && run->next < steps.size() &&
+           steps[run->next].ms <= Elapsed(*run)) {
+        const ScriptStep& step = steps[run->next++];
+        Arm(*run);
+        if (!Play(step, *run)) {
+            run->stopped = true;
+            if (!platform::QuitPosted()) platform::PostQuit(run->error.empty() ? 0 : 1);
+        }
+    }
+    if (run->next >= steps.size() && !run->stopped && ui::ActiveDialog() != platform::kNoWindow) {
+        // The script is over, so the run ends as it would outside the dialog.
+        run->stopped = true;
+        if (!platform::QuitPosted()) platform::PostQuit(0);
+    }
+    Arm(*run);
+    return 0;
 }
 
 }  // namespace
@@ -149,20 +194,26 @@ bool ParseProgramScript(std::string_view text, ProgramScript* script, std::strin
 
 int RunScriptLoop(void* context) {
     ScriptRun& run = *static_cast<ScriptRun*>(context);
-    uint32_t elapsed = 0;
+    const auto& steps = run.script->steps;
+    run.next = 0;
+    run.startTick = platform::TickCount();
+    run.timerWindow = platform::CreateWindow("ORVEXSCRIPT", platform::kNoWindow, {0, 0, 0, 0}, ScriptTimerProc, &run);
     platform::DeliverMessages();
-    for (const ScriptStep& step : run.script->steps) {
+    while (run.next < steps.size() && !run.stopped) {
         if (platform::QuitPosted()) break;
-        if (step.ms > elapsed) {
-            platform::headless::AdvanceTime(step.ms - elapsed);
-            elapsed = step.ms;
-        }
+        const size_t at = run.next;
+        const ScriptStep& step = steps[at];
+        Arm(run);
+        if (uint32_t now = Elapsed(run); step.ms > now) platform::headless::AdvanceTime(step.ms - now);
+        if (run.next != at) continue;  // a dialog's loop played it meanwhile
         if (platform::QuitPosted()) break;
-        if (!Play(step, run)) {
-            if (!run.error.empty()) return 1;
-            break;
-        }
+        ++run.next;
+        Arm(run);
+        if (!Play(step, run)) run.stopped = true;
     }
+    platform::DestroyWindow(run.timerWindow);
+    run.timerWindow = platform::kNoWindow;
+    if (!run.error.empty()) return 1;
     if (!platform::QuitPosted()) platform::PostQuit(0);
     platform::DeliverMessages();
     return platform::QuitCode();

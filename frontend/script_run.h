@@ -1,8 +1,8 @@
 // The whole program driven by a script on the headless backend: keys, typed text and the
 // stylus at given times, screenshots of the 240 x 320 screen, and the end. The virtual clock
 // jumps from one event to the next, firing every timer that falls due on the way, so a
-// minute of play runs in a fraction of a second. Whatever the program shows (today the
-// mission it flies, later its screens) is driven the same way.
+// minute of play runs in a fraction of a second. Whatever the program shows (the mission
+// it flies, its screens, a modal dialog running its own loop) is driven the same way.
 //
 // The format is text, one event a line; '#' starts a comment, blank lines are skipped:
 //   <ms> down KEY        the key goes down <ms> milliseconds after the start
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "frontend/fly.h"
+#include "platform/windows.h"
 
 namespace frontend {
 
@@ -51,6 +52,11 @@ struct ScriptRun {
     std::string shotsFolder;   // where shot writes its PNG files (UTF-8, native)
     std::string error;         // why the run failed, when it did
     int shotsWritten = 0;
+    // The run's own state while it plays.
+    size_t next = 0;          // the first step not played yet
+    uint32_t startTick = 0;   // the clock at the start
+    bool stopped = false;     // a quit or a failed shot was played
+    platform::WindowHandle timerWindow = platform::kNoWindow;  // plays steps inside modal loops
 };
 
 // A message loop for FlyMission on the headless backend (context: a ScriptRun). It plays the

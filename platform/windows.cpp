@@ -146,6 +146,13 @@ WindowHandle WindowParent(WindowHandle window) {
     return w ? w->parent : kNoWindow;
 }
 
+std::vector<WindowHandle> ChildWindows(WindowHandle window) {
+    std::vector<WindowHandle> children;
+    for (const auto& [handle, child] : Sys().windows)
+        if (child.parent == window && window != kNoWindow) children.push_back(handle);
+    return children;
+}
+
 std::string WindowClass(WindowHandle window) {
     Window* w = Find(window);
     return w ? w->className : std::string();

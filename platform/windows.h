@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -69,6 +70,8 @@ bool IsWindow(WindowHandle window);
 void* WindowData(WindowHandle window);
 void SetWindowData(WindowHandle window, void* data);
 WindowHandle WindowParent(WindowHandle window);
+// The direct children of a window, in the order they were made.
+std::vector<WindowHandle> ChildWindows(WindowHandle window);
 std::string WindowClass(WindowHandle window);
 Rect WindowRect(WindowHandle window);        // relative to its parent
 Rect WindowScreenRect(WindowHandle window);  // on the screen

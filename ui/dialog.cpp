@@ -229,9 +229,10 @@ WindowHandle MakeDialog(WindowHandle parent, const DialogTemplate& t, DialogProc
 
 // Asks everything under a closed dialog to paint again, parents before children.
 void RepaintTree(WindowHandle window) {
-    if (!platform::IsWindow(window)) return;
+    if (!platform::IsWindow(window) || !platform::IsWindowVisible(window)) return;  // a hidden one stays so
     platform::InvalidateWindow(window);
-    for (WindowHandle child : ChildControls(window)) RepaintTree(child);
+    // Every child, not only controls: a screen container under the dialog repaints too.
+    for (WindowHandle child : platform::ChildWindows(window)) RepaintTree(child);
 }
 
 }  // namespace

@@ -71,7 +71,8 @@ bool IsDialog(WindowHandle window);
 intptr_t SplashDialogProc(WindowHandle dialog, uint32_t message, intptr_t wParam, intptr_t lParam);
 
 // The text-input dialog: `prompt` as caption and label, `*text` in its EDIT. When it ends,
-// by OK or Cancel, at most 128 characters of the EDIT go back into *text. True for OK.
+// by OK or Cancel (or by the program's quit), at most 128 characters of the EDIT go back
+// into *text. True for OK.
 bool AskText(WindowHandle owner, std::string_view prompt, std::string* text);
 
 // A message box drawn as a dialog with caption, icon and buttons (flags and answers as

@@ -138,9 +138,14 @@ intptr_t AskTextProc(WindowHandle dialog, uint32_t message, intptr_t wParam, int
         }
         case WM_COMMAND: {
             int id = CommandId(wParam);
-            if (id != IDOK && id != IDCANCEL) return 0;
             // The call lives on AskText's stack for as long as the dialog runs.
             auto* call = reinterpret_cast<AskTextCall*>(DialogParameter(dialog));
+            // Kept as it is typed, so a dialog ended by the program's quit gives it back too.
+            if (id == 1144 && CommandCode(wParam) == EN_CHANGE && call) {
+                *call->text = GetDialogItemText(dialog, 1144).substr(0, kAskTextLimit);
+                return 1;
+            }
+            if (id != IDOK && id != IDCANCEL) return 0;
             if (call) *call->text = GetDialogItemText(dialog, 1144).substr(0, kAskTextLimit);
             EndDialog(dialog, id);
             return 1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -184,6 +185,76 @@ TEST_F(RosterTest, SavingReplacesTheFileWhole) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "ERROR");
     EXPECT_NE(boxes[0].text.find("no/such/folder/pilots.spt"), std::string::npos) << boxes[0].text;
+}
+
+// A save cut short at any point leaves the roster file as the last complete save made it,
+// and what the cut left beside it is cleared away by the next start.
+TEST_F(RosterTest, ACutSaveLeavesTheLastCompleteRoster) {
+    ASSERT_TRUE(AddPilot("Ana"));
+    const std::vector<uint8_t> saved = FileBytes();
+    ASSERT_TRUE(AddPilot("Luis"));
+    ASSERT_TRUE(DeletePilot(1));
+    EXPECT_EQ(FileBytes(), saved);
+    struct Cut {
+        const char* what;
+        void (*change)();
+    } cuts[] = {
+        {"a pilot added", [] { GetRoster().pilots[GetRoster().pilotCount++] = NewPilot("Luis"); }},
+        {"every pilot deleted", [] { GetRoster().pilotCount = 0; }},
+        {"a pilot renamed", [] { std::strcpy(GetRoster().pilots[0].name, "Eva"); }},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.what);
+        LoadRoster();
+        cut.change();
+        EXPECT_FALSE(SaveRoster([] { return false; }));
+        EXPECT_EQ(FileBytes(), saved);
+        size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(temp.path())) {
+            (void)entry;
+            ++files;
+        }
+        EXPECT_EQ(files, 1u) << "a cut save leaves nothing beside the roster";
+        platform::headless::Reset();
+    }
+    // A crash between writing and renaming leaves a temporary; once it is old it goes.
+    const auto stale = temp / "pilots.spt.Ab12Cd";
+    ASSERT_TRUE(platform::WriteWholeFile(stale, "half", 4));
+    std::filesystem::last_write_time(stale, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    LoadRoster();
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    ASSERT_EQ(GetRoster().pilotCount, 1);
+    EXPECT_STREQ(GetRoster().pilots[0].name, "Ana");
+}
+
+// A roster that is there but cannot be read is kept aside before any save replaces it.
+TEST_F(RosterTest, AnUnreadableRosterIsKeptAside) {
+    ASSERT_TRUE(AddPilot("Ana"));
+    const std::vector<uint8_t> saved = FileBytes();
+    std::filesystem::permissions(temp / "pilots.spt", std::filesystem::perms::none);
+    std::vector<uint8_t> probe;
+    if (platform::ReadWholeFile(temp / "pilots.spt", &probe)) {
+        std::filesystem::permissions(temp / "pilots.spt", std::filesystem::perms::owner_all);
+        GTEST_SKIP() << "this user reads files without read permission";
+    }
+    LoadRoster();
+    EXPECT_EQ(GetRoster().pilotCount, 0);
+    ASSERT_TRUE(AddPilot("Luis"));
+    std::filesystem::permissions(temp / "pilots.spt.damaged", std::filesystem::perms::owner_all);
+    std::vector<uint8_t> kept;
+    ASSERT_TRUE(platform::ReadWholeFile(temp / "pilots.spt.damaged", &kept));
+    EXPECT_EQ(kept, saved);
+}
+
+// A run that leaves the file alone changes the roster in memory only.
+TEST_F(RosterTest, ARosterLeftAloneIsNotWritten) {
+    ASSERT_TRUE(AddPilot("Ana"));
+    const std::vector<uint8_t> saved = FileBytes();
+    GetRoster().leaveFile = true;
+    ASSERT_TRUE(AddPilot("Luis"));
+    ASSERT_TRUE(DeletePilot(0));
+    EXPECT_EQ(GetRoster().pilotCount, 1);
+    EXPECT_EQ(FileBytes(), saved);
 }
 
 }  // namespace

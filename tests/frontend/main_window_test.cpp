@@ -167,9 +167,9 @@ TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
         int backX = 0, backY = 0;  // the button that goes back to the menu
     };
     const Case cases[] = {
-        {0, Then::Box, "campaign"},
+        {0, Then::Screen, "", Backdrop::Pilots, 185, 55},
         {1, Then::Screen, "", Backdrop::Simulator, 60, 270},
-        {2, Then::Box, "options"},
+        {2, Then::Screen, "", Backdrop::Options, 120, 272},
         {3, Then::Screen, "", Backdrop::Missions, 185, 210},
         {4, Then::Screen, "", Backdrop::Database, 170, 270},
         {5, Then::Box, "film player"},
@@ -195,7 +195,11 @@ TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
                     const frontend::ScreenInfo* info = frontend::ScreenInfoOf(s.currentScreen);
                     ASSERT_NE(info, nullptr);
                     EXPECT_EQ(info->backdrop, &frontend::BackdropOf(c.backdrop));
-                    EXPECT_EQ(s.backdrop, Backdrop::Main) << "the next screen draws the main list again";
+                    // The pilot screen leaves its backdrop selected.
+                    if (c.backdrop != Backdrop::Pilots) {
+                        EXPECT_EQ(s.backdrop, Backdrop::Main) << "the next screen draws the main list again";
+                    }
+                    EXPECT_TRUE(platform::headless::MessageBoxes().empty()) << LastBox();
                     if (c.backdrop == Backdrop::Planet) {
                         const frontend::ObjectView* ship = nullptr;
                         for (WindowHandle w : ui::ChildControls(s.currentScreen))
