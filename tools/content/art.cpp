@@ -376,7 +376,7 @@ Canvas StatusTemplate() {
 // The font image: 256 wide, 32 glyphs to a band of 8 rows, rows stored bottom-up.
 Canvas FontImage(const GlyphFont& font) {
     Canvas c(256, 16, kTransparent);
-    for (int g = 0; g < 41 && g < int(font.glyphs.size()); ++g) {
+    for (int g = 0; g < 64 && g < int(font.glyphs.size()); ++g) {
         int x0 = (g % 32) * 7, y0 = (g / 32) * 8;
         for (int r = 0; r < 8; ++r)
             for (int col = 0; col < 7; ++col)
