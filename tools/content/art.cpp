@@ -216,35 +216,53 @@ Canvas Galaxy(int index) {
     });
 }
 
-// The sky: a dark map 512 × 256 (longitude across, latitude down) with a band of stars
-// and dust along a great circle tilted against the equator.
+// The sky: a dark map 512 × 256 (longitude across, latitude down) with a faint band of
+// stars and dust. The renderer interpolates map coordinates linearly across the screen, which
+// bends anything far from the map's equator, so the band keeps near it (tilted by 12 degrees
+// and waving a little) and stays straight in the view. Its light is soft and grey-blue with
+// a warmer core, its dust lanes fade rather than cut, and its brightest parts stay dim enough
+// for the labels drawn over it to read.
 Canvas MilkyWay() {
     const int w = 512, h = 256;
     Canvas c(w, h, 0);
     Noise noise(77u);
+    // Brightness steps from the faintest glow to the core: (hue, level).
+    static const int kSteps[][2] = {{12, 10}, {8, 10}, {9, 10}, {12, 9}, {9, 9}, {13, 9}, {9, 8}, {17, 9}, {1, 10}, {17, 8}};
+    constexpr int kStepCount = int(sizeof kSteps / sizeof kSteps[0]);
+    static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    const double tilt = 12 * kPi / 180;
     for (int y = 0; y < h; ++y) {
         double lat = (0.5 - (y + 0.5) / h) * kPi;
         for (int x = 0; x < w; ++x) {
             double lon = (x + 0.5) / w * 2 * kPi;
-            // Distance from the band's great circle, tilted by 60 degrees.
-            double px = std::cos(lat) * std::cos(lon), py = std::sin(lat), pz = std::cos(lat) * std::sin(lon);
-            double nx = 0, ny = std::cos(1.05), nz = std::sin(1.05);
-            double d = std::fabs(px * nx + py * ny + pz * nz);
+            // Angular distance from the band's centre line, which waves about the tilted circle.
+            double centre = tilt * std::sin(lon) + 0.05 * std::sin(3 * lon + 1.3);
+            double d = std::fabs(lat - centre);
             double n = FractalNoise(9u, double(x) / w * 16, double(y) / h * 8, 16, 0, 4);
-            double band = std::exp(-d * d * 30) * (0.4 + 0.9 * n);
-            double dust = FractalNoise(21u, double(x) / w * 32, double(y) / h * 16, 32, 0, 2);
-            if (dust > 0.68) band *= 0.35;  // dark lanes
-            uint8_t v = 0;
-            if (band > 0.62) v = Shade(5, 0.42);
-            else if (band > 0.45) v = Shade(9, 0.32);
-            else if (band > 0.3) v = Shade(12, 0.25);
-            else if (band > 0.18) v = Shade(8, 0.18);
-            c.at(x, y) = v;
+            double width = 0.11 + 0.05 * FractalNoise(5u, double(x) / w * 6, 0, 6, 0, 2);
+            double band = std::exp(-(d * d) / (width * width)) * (0.55 + 0.6 * n);
+            // The galactic core: brighter and wider around one longitude.
+            double core = std::exp(-std::pow((lon - 4.2) / 0.55, 2)) * std::exp(-(d * d) / 0.05);
+            band += 0.45 * core;
+            double dust = FractalNoise(21u, double(x) / w * 32, double(y) / h * 16, 32, 0, 3);
+            double lane = std::clamp((dust - 0.52) / 0.2, 0.0, 1.0);
+            band *= 1 - 0.55 * lane * lane * (3 - 2 * lane);  // lanes fade in, never cut
+            // Ordered dithering between neighbouring steps: no contour lines.
+            double level = band * kStepCount - 1.2 + (kBayer[y & 3][x & 3] + 0.5) / 16.0;
+            int step = int(std::floor(level));
+            if (step < 0) continue;
+            step = std::min(step, kStepCount - 1);
+            c.at(x, y) = Code(kSteps[step][0], kSteps[step][1]);
         }
     }
-    for (int i = 0; i < 1400; ++i) {
+    // Stars, thicker along the band.
+    for (int i = 0; i < 2600; ++i) {
         int x = noise.Range(0, w - 1), y = noise.Range(0, h - 1);
-        c.at(x, y) = Shade(noise.Next() % 4 ? 1 : 5, 0.35 + 0.5 * noise.Unit());
+        double lat = (0.5 - (y + 0.5) / h) * kPi, lon = (x + 0.5) / w * 2 * kPi;
+        double d = std::fabs(lat - tilt * std::sin(lon));
+        if (d > 0.35 && noise.Next() % 3 != 0) continue;
+        int hue = noise.Next() % 5 == 0 ? (noise.Next() % 2 ? 17 : 10) : 1;
+        c.at(x, y) = Code(hue, Clamp(int(4 + noise.Unit() * 6), 3, 9));
     }
     return c;
 }
