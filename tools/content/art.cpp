@@ -170,19 +170,29 @@ Canvas Radial(int size, const Painter& paint) {
     return c;
 }
 
-// A fireball frame: t runs 0 (flash) ... 1 (smoke).
+// A fireball frame: t runs 0 (flash) ... 1 (smoke). A ragged ball of tongues over a white
+// core, shading through yellow, orange and red to smoke, with holes that open towards the
+// edge and as it ages: a close blast fills a large part of the view, and what it leaves
+// transparent is not covered, so the sights drawn after it still show through.
 Canvas Fireball(double t, uint32_t seed, double maxRadius) {
     return Radial(64, [=](double dx, double dy, double r, double) {
-        double n = FractalNoise(seed, (dx + 1) * 4, (dy + 1) * 4, 0, 0, 3);
-        double radius = maxRadius * (0.35 + 0.65 * std::sqrt(t)) * (0.8 + 0.35 * n);
-        if (r > radius) return kTransparent;
-        double heat = (1 - r / radius) * (1.2 - t) + 0.3 * (n - 0.5);
-        if (t > 0.75 && heat < 0.25) return Shade(6, 0.3 + heat);
-        if (heat > 0.75) return Shade(1, 0.95);
-        if (heat > 0.5) return Shade(15, 0.9);
-        if (heat > 0.3) return Shade(18, 0.85);
-        if (heat > 0.12) return Shade(2, 0.7);
-        return t > 0.5 ? Shade(6, 0.35) : Shade(2, 0.45);
+        double shape = FractalNoise(seed, (dx + 1) * 3, (dy + 1) * 3, 0, 0, 3);
+        double fine = FractalNoise(seed + 7u, (dx + 1) * 9, (dy + 1) * 9, 0, 0, 3);
+        double radius = maxRadius * (0.3 + 0.62 * std::sqrt(t)) * (0.7 + 0.55 * shape);
+        double rr = r / std::max(radius, 1e-6);
+        if (rr > 1) return kTransparent;
+        // Holes: more of them towards the rim and as the blast ages into smoke.
+        if (fine < 0.12 + 0.42 * t * rr + 0.25 * rr * rr) return kTransparent;
+        double heat = (1 - rr) * (1.35 - 1.15 * t) + 0.45 * (fine - 0.5);
+        if (heat > 0.95) return Shade(1, 0.95);
+        if (heat > 0.8) return Shade(15, 1.0);
+        if (heat > 0.65) return Shade(15, 0.8);
+        if (heat > 0.5) return Shade(18, 0.9);
+        if (heat > 0.38) return Shade(18, 0.7);
+        if (heat > 0.27) return Shade(2, 0.75);
+        if (heat > 0.17) return Shade(2, 0.5);
+        if (heat > 0.08) return Shade(14, 0.4);
+        return Shade(t > 0.5 ? 9 : 6, 0.25 + 0.2 * fine);
     });
 }
 
