@@ -31,8 +31,10 @@ class GameDataView : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::filesystem::exists(ORVEX_GAME_DIR "/orvex.sto")) GTEST_SKIP() << "game folder not built";
-        config_ = (std::filesystem::temp_directory_path() / "orvex-view-config").string();
-        std::filesystem::create_directories(config_);
+        // A folder of its own: the tests of this suite run in parallel processes.
+        std::string root = (std::filesystem::temp_directory_path() / "orvex-view-config-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(root.data()), nullptr);
+        config_ = root;
         platform::SetConfigFolder(config_);
         ASSERT_TRUE(foundation::WriteSetting("PATH", "MAIN-PATH", platform::Utf8ToCp1252(ORVEX_GAME_DIR)));
         foundation::ResetDataFiles();
