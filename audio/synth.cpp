@@ -17,6 +17,16 @@ constexpr int32_t kOne = 32768;  // 1.0 in the Q15 values below
 // Samples in `ms`, rounded down to even so that no file needs a padding sample.
 int Ms(int ms) { return ms * kRate / 1000 & ~1; }
 
+// Peak swing of each kind of sound, of the 127 a byte holds. Engine, shots and a near blast
+// at once stay well inside it; the radio voice sits above the shots so it is understood.
+constexpr int32_t kPeakEngine = 24;
+constexpr int32_t kPeakShot = 26;
+constexpr int32_t kPeakHit = 30;
+constexpr int32_t kPeakBlast = 34;
+constexpr int32_t kPeakLargeBlast = 40;
+constexpr int32_t kPeakAlarm = 28;
+constexpr int32_t kPeakVoice = 36;
+
 // The effects' own noise source (the game's generator is left alone).
 struct Noise {
     uint32_t state;
@@ -79,6 +89,18 @@ std::vector<uint8_t> ToBytes(const std::vector<int32_t>& s) {
     return out;
 }
 
+// The signal scaled so that its largest swing from silence is `peak` (of the 127 a byte
+// holds). The mixer adds its voices without scaling them, so each effect's peak is chosen
+// against the others: a battle's loudest moments must stay inside the byte.
+std::vector<uint8_t> Levelled(std::vector<int32_t> s, int32_t peak) {
+    int64_t largest = 0;
+    for (int32_t v : s) largest = std::max<int64_t>(largest, v < 0 ? -int64_t{v} : v);
+    if (largest > 0) {
+        for (int32_t& v : s) v = static_cast<int32_t>(int64_t{v} * peak * 256 / largest);
+    }
+    return ToBytes(s);
+}
+
 // For looping sounds: runs `filter` over the signal twice and keeps the second pass, so the
 // filter's state where the loop restarts continues where it ended.
 template <typename Filter>
@@ -107,7 +129,7 @@ std::vector<uint8_t> Engine3() {
         raw[t] = Mul(saw, 11000) + Mul(sub, 9000) + rumbled[t] * 3;
     }
     Lowpass tone;
-    return ToBytes(Seamless(raw, [&](int32_t x) { return tone.Run(x, 9000); }));
+    return Levelled(Seamless(raw, [&](int32_t x) { return tone.Run(x, 9000); }), kPeakEngine);
 }
 
 // 150 Hz pulse with a 450 Hz edge, throbbing ten times a second.
@@ -122,7 +144,7 @@ std::vector<uint8_t> Engine1() {
         raw[t] = Mul(Mul(pulse, 16000) + Mul(edge, 5000), throb);
     }
     Lowpass tone;
-    return ToBytes(Seamless(raw, [&](int32_t x) { return tone.Run(x, 14000); }));
+    return Levelled(Seamless(raw, [&](int32_t x) { return tone.Run(x, 14000); }), kPeakEngine);
 }
 
 // A falling square-wave zap.
@@ -137,7 +159,7 @@ std::vector<uint8_t> Photon() {
         int32_t env = Mul(Attack(t, Ms(2)), Decay(t, n, 2));
         s[t] = soft.Run(Mul(Square(phase), env), 36000);
     }
-    return ToBytes(s);
+    return Levelled(s, kPeakShot);
 }
 
 // A softer, longer shot with vibrato.
@@ -153,7 +175,7 @@ std::vector<uint8_t> Photon2() {
         int32_t wave = Mul(Sine(phase), 20000) + Mul(Saw(phase), 12000);
         s[t] = Mul(wave, Mul(Attack(t, Ms(3)), Decay(t, n, 1)));
     }
-    return ToBytes(s);
+    return Levelled(s, kPeakShot);
 }
 
 // Noise darkening as it fades; `deep` adds a second filter stage and a sinking rumble.
@@ -175,7 +197,7 @@ std::vector<uint8_t> Explosion(int ms, uint32_t seed, bool deep) {
         }
         s[t] = v;
     }
-    return ToBytes(s);
+    return Levelled(s, deep ? kPeakLargeBlast : kPeakBlast);
 }
 
 // A rising whoosh with a climbing tone under it.
@@ -192,7 +214,7 @@ std::vector<uint8_t> Missile() {
         int32_t env = Mul(Attack(t, Ms(150)), release);
         s[t] = Mul(x + Mul(Sine(phase), 8000), env);
     }
-    return ToBytes(s);
+    return Levelled(s, kPeakShot);
 }
 
 // Four beeps, high and low by turns.
@@ -207,7 +229,7 @@ std::vector<uint8_t> MissileAlarm() {
         int32_t edge = std::min(Attack(in, 60), Attack(beep - in, 60));
         s[t] = Mul(Square(phase), Mul(edge, 22000));
     }
-    return ToBytes(s);
+    return Levelled(s, kPeakAlarm);
 }
 
 // A short bright blip.
@@ -221,7 +243,7 @@ std::vector<uint8_t> Select() {
         int32_t env = Mul(Attack(t, 20), Decay(t, n, 2));
         s[t] = Mul(Mul(Sine(a), 20000) + Mul(Sine(b), 10000), env);
     }
-    return ToBytes(s);
+    return Levelled(s, kPeakAlarm);
 }
 
 // A crack of noise over a thump; `heavy` is the missile's, longer with a metallic ring.
@@ -242,7 +264,7 @@ std::vector<uint8_t> Hit(bool heavy) {
         }
         s[t] = Mul(x, Attack(t, 30));
     }
-    return ToBytes(s);
+    return Levelled(s, heavy ? kPeakBlast : kPeakHit);
 }
 
 // ---- Reading little-endian fields.
@@ -392,7 +414,7 @@ std::vector<uint8_t> SynthesiseBeeps(std::string_view text) {
         s.insert(s.end(), static_cast<size_t>(Ms(50)), 0);
     }
     click();
-    return ToBytes(s);
+    return Levelled(s, kPeakVoice);
 }
 
 }  // namespace audio

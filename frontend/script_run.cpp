@@ -1,8 +1,10 @@
 #include "frontend/script_run.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
+#include <optional>
 #include <sstream>
 
 #include "platform/display.h"
@@ -120,6 +122,7 @@ bool ParseProgramScript(std::string_view text, ProgramScript* script, std::strin
     std::string line;
     int number = 0;
     uint32_t last = 0;
+    std::array<std::optional<uint32_t>, 256> pressedAt{};  // the time of each key's last press
     auto fail = [&](const std::string& why) {
         *error = "line " + std::to_string(number) + ": " + why;
         return false;
@@ -145,6 +148,10 @@ bool ParseProgramScript(std::string_view text, ProgramScript* script, std::strin
             step.key = platform::VirtualKeyByName(w[2]);
             if (step.key < 0) return fail("unknown key '" + w[2] + "'");
             step.verb = verb == "UP" ? ScriptVerb::Up : ScriptVerb::Down;
+            // As the desktop keyboard does: a release sooner than kTapHoldMs after the press
+            // waits until then, so that a press shorter than a tick still reaches it.
+            if (step.verb == ScriptVerb::Down) pressedAt[step.key & 255] = step.ms;
+            else if (auto at = pressedAt[step.key & 255]; at && step.ms < *at + kTapHoldMs) step.ms = *at + kTapHoldMs;
             parsed.steps.push_back(step);
             if (verb == "TAP") {
                 step.verb = ScriptVerb::Up;

@@ -6,7 +6,7 @@
 //
 // The format is text, one event a line; '#' starts a comment, blank lines are skipped:
 //   <ms> down KEY        the key goes down <ms> milliseconds after the start
-//   <ms> up KEY          it comes up
+//   <ms> up KEY          it comes up (no sooner than kTapHoldMs after it went down)
 //   <ms> tap KEY         down, and up kTapHoldMs later (held over a simulation tick)
 //   <ms> text STRING     the characters typed, the rest of the line after one space
 //   <ms> pointer down|move|up X Y   the stylus at screen pixel (X, Y), 0 ... 239, 0 ... 319

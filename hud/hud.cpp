@@ -108,16 +108,19 @@ double Distance(Vec3 a, Vec3 b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// "D: n M" up to 2000 units in the name colour, else "D: n HM" in hectometres.
+// "D: n M" up to 2000 units, else "D: n HM" in hectometres; the text written into `text`.
+const char* DistanceFormat(double d, char* text, size_t size) {
+    if (d <= kMetreLimit)
+        std::snprintf(text, size, "D: %.0f M", d);
+    else
+        std::snprintf(text, size, "D: %.0f HM", d / 100.0);
+    return text;
+}
+
+// The distance text, in the name colour in metres, else in the value colour.
 void DistanceText(render::FrameBuffer& fb, double d, int64_t x, int64_t y) {
     char text[48];
-    if (d <= kMetreLimit) {
-        std::snprintf(text, sizeof text, "D: %.0f M", d);
-        Text(fb, text, x, y, kHudNameText);
-    } else {
-        std::snprintf(text, sizeof text, "D: %.0f HM", d / 100.0);
-        Text(fb, text, x, y, kHudValueText);
-    }
+    Text(fb, DistanceFormat(d, text, sizeof text), x, y, d <= kMetreLimit ? kHudNameText : kHudValueText);
 }
 
 // The frame of one HUD drawing.
@@ -128,6 +131,7 @@ struct Frame {
     const sim::SimObject& player;
     int32_t s = 256;          // layout scale
     int32_t z = 256;          // view zoom
+    LabelRoom room = {};      // where labels may go
     bool ring = false;        // the boresight ring is on screen
     int64_t ringX = 0, ringY = 0;
 };
@@ -241,18 +245,22 @@ void Target(Frame& f) {
             Line(f.fb, tx - a, ty + a, tx + a, ty - a, kHudLines);
         }
         HealthBar(f.fb, tx, ty, HealthPercent(*t));
-        int64_t column = tx + ((int64_t{12} * s) >> 8);
+        char name[64] = "";
         if (const assets::Group* g = GroupOf(f.u, t->groupRef)) {
-            char name[64];
             int nameLength = static_cast<int>(strnlen(g->name, sizeof g->name));
             if (sim::ObjectClass(*t) == sim::kClassFighter)
                 std::snprintf(name, sizeof name, "%.*s-%d", nameLength, g->name,
                               static_cast<int>(t->groupRef >> 16) + 1);
             else
                 std::snprintf(name, sizeof name, "%.*s", nameLength, g->name);
-            Text(f.fb, name, column, ty, kHudLabelText);
         }
-        DistanceText(f.fb, Distance(t->pos, f.view.cameraPos), column, ty - 10);
+        char distance[48];
+        const double d = Distance(t->pos, f.view.cameraPos);
+        const int64_t width = std::max(TextWidth(name, assets::FontImage),
+                                       TextWidth(DistanceFormat(d, distance, sizeof distance), assets::FontImage));
+        ScreenPoint at = PlaceLabel(f.room, tx, ty, (int64_t{12} * s) >> 8, width, 10);
+        Text(f.fb, name, at.x, at.y, kHudLabelText);
+        DistanceText(f.fb, d, at.x, int64_t{at.y} - 10);
     }
     if (n.z < kPointerDepth && f.ring) {
         int64_t a2 = Zoomed(3, s, f.z);
@@ -275,7 +283,11 @@ void NavigationPoint(Frame& f) {
         int64_t wx = int64_t{f.fb.centreX} + p.x, wy = int64_t{f.fb.centreY} + p.y;
         int64_t b = Zoomed(7, f.s, f.z);
         Diamond(f.fb, wx, wy, b, kHudLines);
-        DistanceText(f.fb, Distance(point, f.player.pos), wx + b, wy);
+        char distance[48];
+        const double d = Distance(point, f.player.pos);
+        ScreenPoint at = PlaceLabel(f.room, wx, wy, b, TextWidth(DistanceFormat(d, distance, sizeof distance),
+                                                                  assets::FontImage), 0);
+        DistanceText(f.fb, d, at.x, at.y);
     }
     if (c.z < kPointerDepth && f.ring) {
         int64_t a2 = Zoomed(3, f.s, f.z);
@@ -442,6 +454,54 @@ ScreenPoint CirclePoint(int32_t radius, int32_t dx, int32_t dy) {
     return {Clamp32(dx < 0 ? -x : x), Clamp32(dy < 0 ? -y : y)};
 }
 
+LabelRoom LabelRoomFor(const RadarLayout& layout, int32_t width, int32_t height) {
+    LabelRoom room;
+    room.width = std::max(width, 0);
+    room.height = std::max(height, 0);
+    const int32_t s = HudScale(width);
+    if (layout.dashboardTop > 0) room.floor = std::max<int64_t>(int64_t{height} - Scaled(layout.dashboardTop, s), 0);
+    const int32_t xs[2] = {layout.frontX, layout.rearX}, ys[2] = {layout.frontY, layout.rearY};
+    const int32_t rs[2] = {layout.frontRadius, layout.rearRadius};
+    for (int i = 0; i < 2; ++i) {
+        room.discX[i] = Scaled(xs[i], s);
+        room.discY[i] = int64_t{height} - Scaled(ys[i], s);
+        room.discR[i] = std::max<int64_t>(Scaled(rs[i], s), 0);
+    }
+    return room;
+}
+
+ScreenPoint PlaceLabel(const LabelRoom& room, int64_t x, int64_t y, int64_t gap, int64_t width,
+                       int64_t below) {
+    width = std::clamp<int64_t>(width, 0, room.width);
+    below = std::clamp<int64_t>(below, 0, room.height);
+    constexpr int64_t kAbove = kGlyphHeight - 1;  // rows of the top line above its row
+    // Beside the marker, on the side with room for it.
+    int64_t left = x + gap;
+    if (left + width > room.width) left = x - gap - width;
+    left = std::clamp<int64_t>(left, 0, std::max<int64_t>(room.width - width, 0));
+    // Over the dashboard, under the top of the frame.
+    const int64_t lowest = std::min(room.floor, room.height) + below;
+    const int64_t highest = std::max(room.height - 1 - kAbove, lowest);
+    int64_t top = std::clamp<int64_t>(y, lowest, highest);
+    // Off the radar discs: the block goes under or over a disc it meets, whichever is
+    // nearer and has room.
+    for (int i = 0; i < 2; ++i) {
+        const int64_t r = room.discR[i] + 1;
+        if (room.discR[i] <= 0) continue;
+        const bool across = left <= room.discX[i] + r && left + width >= room.discX[i] - r;
+        const bool meets = top - below <= room.discY[i] + r && top + kAbove >= room.discY[i] - r;
+        if (!across || !meets) continue;
+        const int64_t under = room.discY[i] - r - 1 - kAbove;
+        const int64_t over = room.discY[i] + r + 1 + below;
+        const bool underFits = under >= lowest, overFits = over <= highest;
+        if (underFits && (!overFits || y - under <= over - y))
+            top = under;
+        else if (overFits)
+            top = over;
+    }
+    return {Clamp32(left), Clamp32(top)};
+}
+
 Mat3 CockpitPose(const sim::View& view) {
     sim::SimObject pose;
     sim::ResetObject(&pose);
@@ -465,6 +525,7 @@ void DrawHud(sim::Universe& u, render::FrameBuffer& fb, const RadarLayout& layou
     Frame f{fb, u, view, *player};
     f.s = HudScale(fb.width);
     f.z = view.zoom;
+    f.room = LabelRoomFor(layout, fb.width, fb.height);
     RadarDisc(f, layout.frontX, layout.frontY, layout.frontRadius);
     RadarDisc(f, layout.rearX, layout.rearY, layout.rearRadius);
     RadarContacts(f, layout);
@@ -507,9 +568,11 @@ void DrawCentreMessage(sim::Universe& u, render::FrameBuffer& fb) {
              row < std::min<int64_t>(y0 + kCentreCoverHeight, fb.height); ++row)
             render::CoverAdd(fb, static_cast<int>(row), a, b);
     }
-    int64_t length = static_cast<int64_t>(u.bigMessage.size());
-    Text(fb, u.bigMessage.c_str(), int64_t{fb.centreX} - (kGlyphWidth * length) / 2,
-         int64_t{fb.centreY} - 4, kHudValueText);
+    // Centred, and kept inside the view when the centre lies off to one side.
+    const int64_t width = TextWidth(u.bigMessage.c_str(), assets::FontImage);
+    const int64_t x = std::clamp<int64_t>(int64_t{fb.centreX} - width / 2, 0,
+                                          std::max<int64_t>(int64_t{fb.width} - width, 0));
+    Text(fb, u.bigMessage.c_str(), x, int64_t{fb.centreY} - 4, kHudValueText);
 }
 
 }  // namespace hud

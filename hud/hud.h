@@ -28,7 +28,27 @@ struct RadarLayout {
     int32_t frontX = 0, frontY = 0;  // centre of the disc for the hemisphere ahead
     int32_t rearX = 0, rearY = 0;    // centre of the disc for the hemisphere behind
     int32_t frontRadius = 0, rearRadius = 0;
+    int32_t dashboardTop = 0;  // the row where the dashboard begins (0: none); labels stay above
 };
+
+// Where the labels of a marker may go: the frame, the rows the dashboard takes at the
+// bottom, and the radar discs (frame columns and rows, rows counted from the bottom).
+struct LabelRoom {
+    int64_t width = 0, height = 0;
+    int64_t floor = 0;                 // rows below this are the dashboard's
+    int64_t discX[2] = {}, discY[2] = {}, discR[2] = {};  // radius 0: no disc
+};
+
+// The room of a frame of `width` x `height` with a cockpit's layout.
+LabelRoom LabelRoomFor(const RadarLayout& layout, int32_t width, int32_t height);
+
+// The first column and the row of the top line of a label block `width` columns wide that
+// reaches `below` rows under its top line's row and 8 rows above it, for a marker at
+// (x, y): `gap` columns right of the marker, or left of it when the right has no room;
+// then moved up or down (and kept inside the frame) so that it lies over the frame, above
+// the dashboard and off the radar discs.
+foundation::ScreenPoint PlaceLabel(const LabelRoom& room, int64_t x, int64_t y, int64_t gap,
+                                   int64_t width, int64_t below);
 
 // The label texts of the status block, in the interface language (Windows-1252).
 struct HudLabels {

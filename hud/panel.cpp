@@ -71,6 +71,13 @@ void SetKey(int32_t code, bool down) {
     platform::DeliverKey(code & 0xFF, down);
 }
 
+// Lets go the keys whose touch was shorter than kShortestPress.
+void ReleaseDueKeys(Panel& p) {
+    if (p.window != platform::kNoWindow) platform::KillTimer(p.window, kPanelReleaseTimerId);
+    for (int32_t code : p.releasesDue) SetKey(code, false);
+    p.releasesDue.clear();
+}
+
 void Invalidate(Panel& p) {
     ++p.invalidations;
     if (p.window != platform::kNoWindow) platform::InvalidateWindow(p.window);
@@ -215,6 +222,10 @@ intptr_t PanelProc(platform::WindowHandle window, uint32_t message, intptr_t wPa
     switch (message) {
         case platform::kMsgPaint: ui::PresentBitmap(window, 0, 0, panel->bits); return 0;
         case platform::kMsgTimer:
+            if (wParam == static_cast<intptr_t>(kPanelReleaseTimerId)) {
+                ReleaseDueKeys(*panel);
+                return 0;
+            }
             if (wParam == static_cast<intptr_t>(kPanelTimerId))
                 if (sim::SimWindow* sw = sim::SimWindowOf(platform::WindowParent(window)))
                     if (sw->universe && sw->universe->views[0].followed)
@@ -224,6 +235,7 @@ intptr_t PanelProc(platform::WindowHandle window, uint32_t message, intptr_t wPa
         case platform::kMsgPointerMove: PanelPointerMove(*panel, x, y); return 0;
         case platform::kMsgPointerUp: PanelPointerUp(*panel, x, y, platform::TickCount()); return 0;
         case platform::kMsgDestroy: {
+            ReleaseDueKeys(*panel);
             platform::KillTimer(window, kPanelTimerId);
             if (platform::Capture() == window) platform::ReleaseCapture();
             if (sim::SimWindow* sw = sim::SimWindowOf(platform::WindowParent(window)))
@@ -253,6 +265,9 @@ void PanelPointerDown(Panel& p, int x, int y, uint32_t now) {
             p.controls.tapFire = 0;
             p.tapTime = now;
         } else if (!p.helpMode) {
+            // Pressed again before its release: it simply stays down.
+            std::erase(p.releasesDue, b.code);
+            p.pressTime = now;
             SetKey(b.code, true);
         }
     }
@@ -284,7 +299,13 @@ void PanelPointerUp(Panel& p, int x, int y, uint32_t now) {
         } else if (b.code == kCodeYoke) {
             if (now - p.tapTime < kTapTime) p.controls.tapFire = 1;
         } else if (b.code != kCodeThrottle) {
-            SetKey(b.code, false);
+            const uint32_t held = now - p.pressTime;
+            if (p.window != platform::kNoWindow && held < kShortestPress) {
+                p.releasesDue.push_back(b.code);
+                platform::SetTimer(p.window, kPanelReleaseTimerId, kShortestPress - held);
+            } else {
+                SetKey(b.code, false);
+            }
         }
     }
 }

@@ -22,6 +22,10 @@ constexpr int kPanelHeightPixels = 100;
 constexpr uint32_t kPanelTimerId = 100;
 constexpr uint32_t kPanelTimerPeriod = 500;
 constexpr uint32_t kTapTime = 500;   // ms: a shorter touch of the yoke pad fires
+// ms a key button stays down at least, longer than a simulation tick, so that a tap between
+// two ticks still reaches the key snapshot; a shorter touch's release waits on this timer.
+constexpr uint32_t kShortestPress = 100;
+constexpr uint32_t kPanelReleaseTimerId = 101;
 constexpr int32_t kCodeThrottle = 254;
 constexpr int32_t kCodeYoke = 255;
 constexpr int32_t kCodeShift = 256;  // added to a key: the key with Shift
@@ -64,6 +68,8 @@ struct Panel {
     sim::PanelState controls;  // what the player's controller reads through Universe::panel
     PanelRect captureRect;     // the yoke pad or throttle strip being dragged
     uint32_t tapTime = 0;
+    uint32_t pressTime = 0;              // when the last key button went down
+    std::vector<int32_t> releasesDue;    // key codes let go too soon, released by the timer
     int32_t helpMode = 0;
     std::string captionText;
     ui::Bitmap8 pristine;      // the picture as loaded, top row first

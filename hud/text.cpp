@@ -26,6 +26,14 @@ void CirclePixel(render::FrameBuffer& fb, int64_t x, int64_t y, uint8_t index) {
     *render::PixelAt(fb, ix, iy) = index;
 }
 
+bool FontReadable(const assets::IabImage& font) {
+    return font.width > 0 && font.height > 0 &&
+           font.pixels.size() >= static_cast<size_t>(font.width) * font.height;
+}
+
+// Latin-1 letters 0xC0 ... 0xFF as the plain capital they show (lower case here: no glyph).
+constexpr char kPlainLetters[] = "AAAAAAACEEEEIIII" "DNOOOOOxOUUUUYPs" "AAAAAAACEEEEIIII" "dnOOOOO/OUUUUYpY";
+
 }  // namespace
 
 void DrawRect(render::FrameBuffer& fb, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
@@ -79,13 +87,30 @@ void DrawCircle(render::FrameBuffer& fb, int32_t cx, int32_t cy, int32_t r, int3
     }
 }
 
-int32_t DrawGlyph(render::FrameBuffer& fb, int32_t g, int32_t x, int32_t y, uint8_t fg,
-                  uint8_t bg, const assets::IabImage& font) {
-    if (!Drawable(fb) || g < 0) return kGlyphWidth;
+int32_t GlyphAdvance(int32_t g, const assets::IabImage& font) {
+    if (!FontReadable(font)) return kGlyphWidth;
+    if (g < 0) return kSpaceAdvance;
     const int64_t cellX = int64_t{g % kGlyphsPerBand} * kGlyphWidth;
     const int64_t cellY = int64_t{g / kGlyphsPerBand} * kGlyphHeight;
-    const bool fontOk = font.width > 0 && font.height > 0 &&
-                        font.pixels.size() >= static_cast<size_t>(font.width) * font.height;
+    int rightmost = -1;
+    for (int row = 0; row < kGlyphHeight; ++row) {
+        int64_t sy = cellY + row;
+        if (sy >= font.height) break;
+        for (int column = rightmost + 1; column < kGlyphWidth; ++column) {
+            int64_t sx = cellX + column;
+            if (sx >= font.width) break;
+            if (font.pixels[static_cast<size_t>(sy * font.width + sx)] != kTransparent) rightmost = column;
+        }
+    }
+    return rightmost < 0 ? kSpaceAdvance : rightmost + 2;
+}
+
+int32_t DrawGlyph(render::FrameBuffer& fb, int32_t g, int32_t x, int32_t y, uint8_t fg,
+                  uint8_t bg, const assets::IabImage& font) {
+    if (!Drawable(fb) || g < 0) return GlyphAdvance(g, font);
+    const int64_t cellX = int64_t{g % kGlyphsPerBand} * kGlyphWidth;
+    const int64_t cellY = int64_t{g / kGlyphsPerBand} * kGlyphHeight;
+    const bool fontOk = FontReadable(font);
     for (int row = 0; row < kGlyphHeight; ++row) {
         int64_t ty = int64_t{y} + row;
         if (ty < 0 || ty >= fb.height) continue;
@@ -102,7 +127,7 @@ int32_t DrawGlyph(render::FrameBuffer& fb, int32_t g, int32_t x, int32_t y, uint
             if (colour != kTransparent) line[tx] = colour;
         }
     }
-    return kGlyphWidth;
+    return GlyphAdvance(g, font);
 }
 
 int32_t GlyphFor(unsigned char c) {
@@ -115,8 +140,27 @@ int32_t GlyphFor(unsigned char c) {
         case '-': return kGlyphMinus;
         case '/': return kGlyphSlash;
         case '=': return kGlyphEquals;
-        default: return -1;
+        case '.': return kGlyphPeriod;
+        case ',': return kGlyphPeriod + 1;
+        case '!': return kGlyphPeriod + 2;
+        case '\'': return kGlyphPeriod + 3;
+        case '?': return kGlyphPeriod + 4;
+        case '(': return kGlyphPeriod + 5;
+        case ')': return kGlyphPeriod + 6;
+        case '"': return kGlyphPeriod + 7;
+        case ';': return kGlyphPeriod + 8;
+        case 0xA1: return kGlyphPeriod + 9;   // inverted exclamation mark
+        case 0xBF: return kGlyphPeriod + 10;  // inverted question mark
+        case 0xD1:
+        case 0xF1: return kGlyphPeriod + 11;  // N with tilde
+        case '*': return kGlyphPeriod + 12;
+        default: break;
     }
+    if (c >= 0xC0) {
+        char plain = kPlainLetters[c - 0xC0];
+        if (plain >= 'A' && plain <= 'Z') return kGlyphLetterA + (plain - 'A');
+    }
+    return -1;
 }
 
 void DrawText(render::FrameBuffer& fb, const char* text, int32_t x, int32_t y, uint8_t fg,
@@ -129,8 +173,16 @@ void DrawText(render::FrameBuffer& fb, const char* text, int32_t x, int32_t y, u
         int32_t g = GlyphFor(static_cast<unsigned char>(*p));
         if (g >= 0 && column > -kGlyphWidth)
             DrawGlyph(fb, g, static_cast<int32_t>(column), y, fg, bg, font);
-        column += kGlyphWidth;
+        column += GlyphAdvance(g, font);
     }
+}
+
+int32_t TextWidth(const char* text, const assets::IabImage& font) {
+    if (text == nullptr || *text == '\0') return 0;
+    int64_t width = 0;
+    for (const char* p = text; *p != '\0' && width < (int64_t{1} << 30); ++p)
+        width += GlyphAdvance(GlyphFor(static_cast<unsigned char>(*p)), font);
+    return static_cast<int32_t>(width - 1);
 }
 
 }  // namespace hud

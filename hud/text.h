@@ -16,9 +16,10 @@
 
 namespace hud {
 
-constexpr int kGlyphWidth = 7;     // also the advance of every character
+constexpr int kGlyphWidth = 7;     // the cell of a glyph in the font image
 constexpr int kGlyphHeight = 8;
 constexpr int kGlyphsPerBand = 32;
+constexpr int kSpaceAdvance = 3;   // a space, and a character the font lacks
 constexpr uint8_t kTransparent = 247;
 
 // Glyph numbers of the font.
@@ -30,6 +31,8 @@ enum : int32_t {
     kGlyphMinus = 38,
     kGlyphSlash = 39,
     kGlyphEquals = 40,
+    kGlyphPeriod = 41,   // then , ! ' ? ( ) " ; ¡ ¿ Ñ * in this order
+    kGlyphLast = 53,
 };
 
 // The outline from (x0, y0) through (x1, y0), (x1, y1), (x0, y1) back to (x0, y0) with
@@ -53,18 +56,27 @@ void DrawCircle(render::FrameBuffer& fb, int32_t cx, int32_t cy, int32_t r, int3
 // Glyph g of `font` with its first column at x and first row at y (font rows go to rows y,
 // y + 1, ... in order). Font pixels of 247 are background and get bg, the others fg; a
 // colour of 247 writes nothing. Coverage is neither read nor changed. Pixels of a glyph
-// cell outside the font image are taken as background. Returns the advance, 7.
+// cell outside the font image are taken as background. Returns the glyph's advance.
 int32_t DrawGlyph(render::FrameBuffer& fb, int32_t g, int32_t x, int32_t y, uint8_t fg,
                   uint8_t bg, const assets::IabImage& font);
 
+// The columns a glyph takes along a line: its inked width and one free column (glyphs
+// start at the left of their cell); kSpaceAdvance for a glyph without ink or outside the
+// font, kGlyphWidth when the font image cannot be read.
+int32_t GlyphAdvance(int32_t g, const assets::IabImage& font);
+
 // The glyph a character shows, or -1 for a character the font lacks (a space included).
-// Lower-case letters show as upper case.
+// Lower-case letters show as upper case; accented Latin-1 letters as their plain letter.
 int32_t GlyphFor(unsigned char c);
 
-// A NUL-terminated byte string from (x, y) along the row; every character advances 7
-// columns, and characters without a glyph leave their cell untouched. No line breaks.
-// A null text draws nothing.
+// A NUL-terminated byte string from (x, y) along the row, each character advancing by its
+// glyph's advance (kSpaceAdvance for a space or a character without a glyph, whose cell is
+// left untouched). No line breaks. A null text draws nothing.
 void DrawText(render::FrameBuffer& fb, const char* text, int32_t x, int32_t y, uint8_t fg,
               uint8_t bg, const assets::IabImage& font);
+
+// The columns DrawText covers with `text`: its advances less the last free column; 0 for
+// an empty or null text.
+int32_t TextWidth(const char* text, const assets::IabImage& font);
 
 }  // namespace hud

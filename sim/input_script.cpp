@@ -1,8 +1,10 @@
 #include "sim/input_script.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
+#include <optional>
 #include <sstream>
 
 #include "platform/display.h"
@@ -68,6 +70,7 @@ bool ParseInputScript(std::string_view text, InputScript* script, std::string* e
     std::string line;
     int lineNumber = 0;
     std::vector<ScriptEvent> events;
+    std::array<std::optional<int32_t>, 256> pressedAt{};  // the tick of each key's last press
     auto fail = [&](const std::string& why) {
         *error = "line " + std::to_string(lineNumber) + ": " + why;
         return false;
@@ -87,6 +90,10 @@ bool ParseInputScript(std::string_view text, InputScript* script, std::string* e
             e.key = KeyCodeByName(w[2]);
             if (e.key < 0) return fail("unknown key '" + w[2] + "'");
             e.action = verb == "UP" ? ScriptAction::KeyUp : ScriptAction::KeyDown;
+            // A release in the tick of its press would come before any snapshot saw the key:
+            // it waits for the next tick, as a tap does.
+            if (e.action == ScriptAction::KeyDown) pressedAt[e.key & 255] = e.tick;
+            else if (auto at = pressedAt[e.key & 255]; at && e.tick <= *at && *at < INT32_MAX) e.tick = *at + 1;
             events.push_back(e);
             if (verb == "TAP") {
                 ScriptEvent up = e;

@@ -3,7 +3,7 @@
 //
 // The format is text, one event a line; '#' starts a comment, blank lines are skipped:
 //   <tick> down <key>          the key goes down before tick <tick> runs (ticks count from 1)
-//   <tick> up <key>            the key comes up
+//   <tick> up <key>            the key comes up (in the tick of its down: before the next)
 //   <tick> tap <key>           down before <tick>, up before <tick> + 1
 //   <tick> pointer <what> <x> <y>   what: down, move, up, rdown, rup (screen pixels); the
 //                              left and right stylus buttons also write key bytes 1 and 2

@@ -140,6 +140,13 @@ int RenderObject(const char* kName, tool::Args args) {
                                        std::abs(int64_t{f.vertices[v].y}),
                                        std::abs(int64_t{f.vertices[v].z})});
         }
+        // A sphere or a disc reaches its radius beyond its centre (vertex 1 and 0).
+        if ((f.kind == 2 || f.kind == 6) && f.vertexCount > 0) {
+            const foundation::Vec3 centre = f.vertices[f.kind == 2 && f.vertexCount > 1 ? 1 : 0];
+            const int64_t radius = std::abs(int64_t{f.size2});
+            reach = std::max<int64_t>({reach, std::abs(int64_t{centre.x}) + radius,
+                                       std::abs(int64_t{centre.y}) + radius, std::abs(int64_t{centre.z}) + radius});
+        }
     }
     if (distance == 0) {
         int64_t side = std::min(fb.width, fb.height);
@@ -150,7 +157,7 @@ int RenderObject(const char* kName, tool::Args args) {
     fb.coverOn = 1;
     render::FrameParams frame;
     frame.light = {-64, -64, 90};
-    frame.spheres = false;  // a bare model is shown without the sky's planet renderer
+    frame.spheres = !bare;  // a bare model is shown without the sky's planet renderer
     int32_t typeClass = bare ? 5 : header.objectClass;
     const render::Placement at = render::PlaceObject(view, {{distance, 0, 0}, typeClass, 0});
     const foundation::Vec3 t = at.t;

@@ -35,7 +35,7 @@ while IFS='|' read -r file voice text || [ -n "$file" ]; do
     if [ $have_sox -eq 1 ]; then
       # -R: repeatable; -D: no dither, so the same text gives the same bytes.
       sox -R -D -q "$work/spoken.wav" -r 22050 -c 1 -b 8 -e unsigned-integer "$work/radio.wav" \
-          highpass 300 lowpass 3400 gain -n -1 pad 0.05 0.08
+          highpass 300 lowpass 3400 gain -n -11 pad 0.05 0.08
       "$tool" sound frame "$work/radio.wav" "$target"
     else
       "$tool" sound frame "$work/spoken.wav" "$target"

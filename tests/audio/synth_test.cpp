@@ -2,6 +2,8 @@
 // go through, and effects that come out byte for byte the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -107,7 +109,7 @@ TEST(SoundSynth, EffectsAreAudibleAndTheEnginesLoopSmoothly) {
             lo = std::min<int>(lo, b);
             hi = std::max<int>(hi, b);
         }
-        EXPECT_GT(hi - lo, 60);
+        EXPECT_GT(hi - lo, 30);
     }
     for (int engine : {int{kSoundEngine3}, int{kSoundEngine1}}) {
         std::vector<uint8_t> s = SynthesiseEffect(engine);
@@ -120,20 +122,47 @@ TEST(SoundSynth, EffectsAreAudibleAndTheEnginesLoopSmoothly) {
     EXPECT_TRUE(SynthesiseEffect(-1).empty());
 }
 
+// The mixer adds voices unscaled: every effect leaves room for the others, a shot is
+// quieter than a blast and the large blast is the loudest.
+TEST(SoundSynth, EffectsAreLevelledAgainstEachOther) {
+    auto peak = [](int index) {
+        int largest = 0;
+        for (uint8_t b : SynthesiseEffect(index)) largest = std::max(largest, std::abs(int{b} - 128));
+        return largest;
+    };
+    for (int i = 0; i < kStartupSoundCount; ++i) {
+        EXPECT_GE(peak(i), 20) << kStartupSoundFiles[i];
+        EXPECT_LE(peak(i), 42) << kStartupSoundFiles[i];
+        if (i != kSoundExplosion2) {
+            EXPECT_LT(peak(i), peak(kSoundExplosion2)) << kStartupSoundFiles[i];
+        }
+    }
+    for (int shot : {int{kSoundPhoton}, int{kSoundPhoton2}}) {
+        EXPECT_LT(peak(shot), peak(kSoundExplosion1));
+        EXPECT_LT(peak(shot), peak(kSoundHit));
+    }
+    EXPECT_LE(peak(kSoundEngine3), peak(kSoundPhoton));
+    std::vector<uint8_t> beeps = SynthesiseBeeps("Alfa, fly the patrol route");
+    int voice = 0;
+    for (uint8_t b : beeps) voice = std::max(voice, std::abs(int{b} - 128));
+    EXPECT_GT(voice, peak(kSoundPhoton)) << "the radio is heard over the shots";
+    EXPECT_LT(voice, peak(kSoundExplosion2));
+}
+
 // The same bytes on every machine: a change here is a change of the game's sounds.
 TEST(SoundSynth, EffectsAreTheSameBytesEverywhere) {
     const uint64_t expected[kStartupSoundCount] = {
-        0x4b81648e0ca530a5ull,  // engine3.wav
-        0xafaa86178d505826ull,  // photon.wav
-        0xd1636fb491dab854ull,  // xpld01.wav
-        0x599cf0f6801a33d5ull,  // missile.wav
-        0x54a408fb0023aef1ull,  // alertmis.wav
-        0xc2216af67e0c4f4dull,  // selobj.wav
-        0x1c1fee6c3ac64ebeull,  // xpld02.wav
-        0x4461461475d1df3full,  // hit.wav
-        0x8e5cea99daccc14dull,  // engine1.wav
-        0x9d7606f31c5f5677ull,  // photon2.wav
-        0x837e97aaf052ba34ull,  // hitmisil.wav
+        0xa26a574247a05a2eull,  // engine3.wav
+        0x6548cc04a3451f5bull,  // photon.wav
+        0x57a4be6b3fbff5f2ull,  // xpld01.wav
+        0x27f11253d9af16a3ull,  // missile.wav
+        0xcb3887181b0457e1ull,  // alertmis.wav
+        0x2701b33c34c1189bull,  // selobj.wav
+        0x448589137c97acd1ull,  // xpld02.wav
+        0xfe03bf2d00b7af1aull,  // hit.wav
+        0x6381e98e97d94ccbull,  // engine1.wav
+        0x2a1d42edbca5d001ull,  // photon2.wav
+        0xcd43e44ad3e9804full,  // hitmisil.wav
     };
     for (int i = 0; i < kStartupSoundCount; ++i) {
         EXPECT_EQ(test_support::Fnv1aOf(SynthesiseEffect(i)), expected[i]) << kStartupSoundFiles[i];

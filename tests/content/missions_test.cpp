@@ -17,6 +17,7 @@
 #include "foundation/data_files.h"
 #include "foundation/engine.h"
 #include "foundation/errors.h"
+#include "foundation/options.h"
 #include "foundation/settings.h"
 #include "assets/campaign.h"
 #include "assets/scenery.h"
@@ -28,6 +29,9 @@
 #include "sim/events.h"
 #include "sim/film.h"
 #include "sim/headless_run.h"
+#include "hud/draw_view.h"
+#include "render/framebuffer.h"
+#include "render/palette.h"
 #include "sim/object_files.h"
 #include "sim/object_types.h"
 
@@ -239,6 +243,97 @@ TEST_F(GameMissions, TheCampaignsEntriesExistAndItsFilmsReplay) {
     }
     EXPECT_GE(films, 1);
     EXPECT_EQ(missionsSeen, int(MissionFiles().size())) << "every single mission is in the campaign once";
+}
+
+// The first frames of a mission as the player sees them from the cockpit.
+struct FirstFrames {
+    render::FrameBuffer* fb = nullptr;
+    int painted = 0;
+};
+FirstFrames gFirst;
+constexpr int kSkyFrame = 2;  // the frame looked at: the cameras have settled on the player
+
+void PaintSkyFrame(sim::SimWindow& window) {
+    if (!window.universe) return;
+    if (gFirst.painted++ != kSkyFrame) {
+        sim::FrameUpkeep(*window.universe);
+        return;
+    }
+    sim::DrawnFrame(*window.universe, [](sim::Universe& u, void*) { hud::DrawView(u, *gFirst.fb, u.activeView); },
+                    nullptr);
+}
+
+// The frame of the mission's first seconds, drawn in a 240 x 220 view as the game draws it.
+std::vector<uint8_t> SkyFrame(assets::Scenery* scenery) {
+    render::FrameBuffer fb;
+    if (!render::FrameBufferCreate(fb, platform::kNoWindow, 240, 220)) return {};
+    gFirst = FirstFrames{&fb, 0};
+    sim::HeadlessRunOptions options;
+    options.maxTicks = kSkyFrame + 2;
+    options.host.repaintViews = PaintSkyFrame;
+    sim::HeadlessRunResult r;
+    platform::headless::Reset();
+    std::vector<uint8_t> pixels;
+    if (sim::RunMissionHeadless(scenery, options, &r) && gFirst.painted > kSkyFrame)
+        for (int y = 0; y < fb.height; ++y) {
+            const uint8_t* row = render::PixelAt(fb, 0, y);
+            pixels.insert(pixels.end(), row, row + fb.width);
+        }
+    render::FrameBufferDestroy(fb);
+    return pixels;
+}
+
+// Every mission opens on its own sky: its planets and moons show in the first frames over
+// the dashboard (the frame differs where they are left out, the sun kept for the light),
+// and every mission has a sun.
+TEST_F(GameMissions, EveryMissionShowsItsPlanetInTheFirstFrames) {
+    hud::LoadViewData();
+    render::BuildPalette(1.0, 15);
+    // The picture settings the game starts a mission with (the settings here are empty).
+    foundation::Options options;
+    foundation::LoadOptions(options);
+    foundation::ApplyOptions(options);
+    for (const auto& [name, bytes] : AllSceneries()) {
+        SCOPED_TRACE(name);
+        auto with = Load(bytes);
+        ASSERT_TRUE(with);
+        int bodies = 0, suns = 0;
+        for (int g = 0; g < with->groupCount; ++g) {
+            const int row = with->groups[g].objectType;
+            if (row < 0 || row >= sim::kObjectTypeCount) continue;
+            const std::string file = sim::ObjectTypeTable[row].fileName;
+            if (file == "sol.spo") ++suns;
+            else if (sim::ObjectTypeTable[row].objectClass == sim::kClassPlanet && file != "asteroid.spo") ++bodies;
+        }
+        EXPECT_EQ(suns, 1);
+        ASSERT_GE(bodies, 1) << "no planet";
+        std::vector<uint8_t> shown = SkyFrame(with.get());
+        assets::sceneryRelease(*with);
+
+        auto without = Load(bytes);
+        ASSERT_TRUE(without);
+        for (int g = 0; g < without->groupCount; ++g) {
+            const int row = without->groups[g].objectType;
+            if (row < 0 || row >= sim::kObjectTypeCount) continue;
+            const std::string file = sim::ObjectTypeTable[row].fileName;
+            if (sim::ObjectTypeTable[row].objectClass == sim::kClassPlanet && file != "sol.spo")
+                without->groups[g].activeAtStart = 0;
+        }
+        std::vector<uint8_t> bare = SkyFrame(without.get());
+        assets::sceneryRelease(*without);
+        ASSERT_EQ(shown.size(), size_t{240 * 220});
+        ASSERT_EQ(bare.size(), shown.size());
+        // Where the planets are, above the dashboard (rows count from the bottom; the
+        // cockpit's dashboard takes the lowest 84).
+        int differing = 0, overDashboard = 0;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            if (shown[i] == bare[i]) continue;
+            ++differing;
+            if (i / 240 >= 84) ++overDashboard;
+        }
+        EXPECT_GT(overDashboard, 400) << "the planets cover too little of the view";
+        EXPECT_GE(overDashboard, differing * 9 / 10);
+    }
 }
 
 // The ships a mission must not lose: those its Not destroyed goals name.

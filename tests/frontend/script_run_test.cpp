@@ -65,6 +65,35 @@ TEST(ProgramScript, ReadsEveryEvent) {
     }
 }
 
+// A key let go sooner than a tap's hold after its press is held until then, as the desktop
+// keyboard holds it, so that a press shorter than a simulation tick is still seen.
+TEST(ProgramScript, ShortPressesAreHeldOverATick) {
+    ProgramScript s;
+    std::string error;
+    ASSERT_TRUE(ParseProgramScript("10 down SPACE\n"
+                                   "20 up SPACE\n"      // 10 ms: held to 110
+                                   "30 down R\n"
+                                   "200 up R\n"         // long enough: as written
+                                   "300 up T\n"         // never pressed: as written
+                                   "400 down SPACE\n"
+                                   "499 up SPACE\n",    // 99 ms: held to 500
+                                   &s, &error))
+        << error;
+    struct Want {
+        uint32_t ms;
+        ScriptVerb verb;
+        int key;
+    } want[] = {{10, ScriptVerb::Down, 32}, {30, ScriptVerb::Down, 'R'}, {110, ScriptVerb::Up, 32},
+                {200, ScriptVerb::Up, 'R'}, {300, ScriptVerb::Up, 'T'}, {400, ScriptVerb::Down, 32},
+                {500, ScriptVerb::Up, 32}};
+    ASSERT_EQ(s.steps.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        EXPECT_EQ(s.steps[i].ms, want[i].ms) << i;
+        EXPECT_EQ(s.steps[i].verb, want[i].verb) << i;
+        EXPECT_EQ(s.steps[i].key, want[i].key) << i;
+    }
+}
+
 TEST(ProgramScript, MalformedLinesNameTheirLine) {
     const std::pair<const char*, const char*> cases[] = {
         {"down A", "line 1: a time in milliseconds expected, not 'down'"},

@@ -8,6 +8,7 @@
 
 #include "foundation/data_files.h"
 #include "foundation/settings.h"
+#include "foundation/strings.h"
 #include "hud/hud.h"
 #include "hud/instruments.h"
 #include "hud/text.h"
@@ -47,15 +48,52 @@ protected:
     std::string config_;
 };
 
+// The centre messages, in both languages, drawn whole on one line of the 240-pixel view of
+// a mission (the screen less the panel), with a glyph for every character but spaces; the
+// message line's texts fit from its column 10.
+TEST_F(GameArtTest, CentreMessagesAndMessageLinesFitTheNarrowView) {
+    const assets::IabImage& font = assets::FontImage;
+    auto drawnPixels = [](const render::FrameBuffer& fb) { return render_test::Count(fb, 11); };
+    for (int32_t id : {735, 1700, 755}) {
+        for (int32_t language : {0, 1}) {
+            const char* raw = foundation::StringText(id + language);
+            ASSERT_NE(raw, nullptr);
+            std::string text = raw;
+            SCOPED_TRACE(text);
+            ASSERT_FALSE(text.empty());
+            for (char c : text) EXPECT_TRUE(c == ' ' || hud::GlyphFor(static_cast<unsigned char>(c)) >= 0) << c;
+            universe->bigMessage = text;
+            universe->bigMessageShown = 1;
+            auto view = Frame(240, 220);
+            hud::DrawCentreMessage(*universe, *view);
+            auto wide = render_test::MakeBuffer(1024, 16, 0);
+            hud::DrawText(*wide, text.c_str(), 8, 0, 11, hud::kTransparent, font);
+            EXPECT_EQ(drawnPixels(*view), drawnPixels(*wide)) << "cut at the edges";
+            EXPECT_LE(hud::TextWidth(text.c_str(), font), 236);
+        }
+    }
+    for (int32_t id : {890, 895, 900, 905, 910, 915, 920, 925, 930, 935, 940, 1115, 1120, 1125, 1195, 1200}) {
+        for (int32_t language : {0, 1}) {
+            const char* raw = foundation::StringText(id + language);
+            if (raw == nullptr || *raw == '\0') continue;
+            std::string text = raw;
+            SCOPED_TRACE(text);
+            char line[256];
+            std::snprintf(line, sizeof line, text.c_str(), 12);
+            EXPECT_LE(10 + hud::TextWidth(line, font), 239);
+        }
+    }
+}
+
 TEST_F(GameArtTest, FontHasEveryGlyphTheTextUses) {
     const assets::IabImage& font = assets::FontImage;
     EXPECT_EQ(font.width, 256);
     EXPECT_GE(font.height, 16);
-    for (int g = 0; g <= hud::kGlyphEquals; ++g) {
+    for (int g = 0; g <= hud::kGlyphLast; ++g) {
         auto fb = render_test::MakeBuffer(8, 8, 0);
         hud::DrawGlyph(*fb, g, 0, 0, 1, hud::kTransparent, font);
         int lit = render_test::Count(*fb, 1);
-        EXPECT_GT(lit, 3) << "glyph " << g;
+        EXPECT_GT(lit, g < hud::kGlyphPeriod ? 3 : 1) << "glyph " << g;  // punctuation is small
         EXPECT_LT(lit, 56) << "glyph " << g;
     }
     // The letter O and the digit 0 must not be the same glyph.

@@ -17,10 +17,12 @@
 namespace hud_test {
 
 // Glyph g of the test font: row 0 carries g in binary (bit i in column i, 6 bits) and the
-// cell's top-right pixel is always set, so every glyph differs from a blank cell. Rows of
-// the font go to frame rows y ... y + 7, so row 0 of a cell lands on the text's row y.
+// pixel of column 5 in row 7 is always set, so every glyph differs from a blank cell and
+// advances 7 columns (its inked width and one free column). Rows of the font go to frame
+// rows y ... y + 7, so row 0 of a cell lands on the text's row y.
+constexpr int kTestAdvance = 7;
 inline bool TestGlyphPixel(int g, int column, int row) {
-    if (row == 7 && column == 6) return true;
+    if (row == 7 && column == 5) return true;
     return row == 0 && column < 6 && ((g >> column) & 1) != 0;
 }
 
@@ -41,30 +43,33 @@ inline assets::IabImage TestFont() {
 inline char CharOfGlyph(int g) {
     if (g >= 0 && g <= 9) return static_cast<char>('0' + g);
     if (g >= 10 && g <= 35) return static_cast<char>('A' + g - 10);
-    const char* signs = ":%-/=";
-    if (g >= 36 && g <= 40) return signs[g - 36];
+    const char* signs = ":%-/=.,!'?()\";";
+    if (g >= 36 && g <= 49) return signs[g - 36];
     return '?';
 }
 
-// Reads `cells` glyph cells drawn in colour fg from (x, y): a blank cell gives ' ', an
-// unknown pattern '?'.
+// Reads `cells` characters drawn in colour fg from (x, y): a glyph takes kTestAdvance
+// columns, a blank (a space or a character without a glyph) hud::kSpaceAdvance and gives
+// ' '; an unknown pattern gives '?'.
 inline std::string ReadText(const render::FrameBuffer& fb, int x, int y, int cells, uint8_t fg) {
     std::string out;
+    int cx = x;
     for (int k = 0; k < cells; ++k) {
-        int cx = x + 7 * k;
         auto lit = [&](int column, int row) {
             int px = cx + column, py = y + row;
             if (px < 0 || py < 0 || px >= fb.width || py >= fb.height) return false;
             return render_test::At(fb, px, py) == fg;
         };
-        if (!lit(6, 7)) {
+        if (!lit(5, 7)) {
             out += ' ';
+            cx += hud::kSpaceAdvance;
             continue;
         }
         int g = 0;
         for (int column = 0; column < 6; ++column)
             if (lit(column, 0)) g |= 1 << column;
         out += CharOfGlyph(g);
+        cx += kTestAdvance;
     }
     return out;
 }

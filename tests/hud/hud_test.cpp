@@ -152,6 +152,51 @@ TEST_F(DrawHudTest, TargetNameAndDistanceInMetresOrHectometres) {
     }
 }
 
+// Labels beside a marker stay inside the view, above the dashboard and off the radar
+// discs: the 240 x 220 view of the first cockpit (dashboard from row 84 down, discs of
+// radius 15 about (52, 145) and (187, 145)), a block of `width` columns reaching 10 rows
+// under its top line and 7 over it, 9 columns from the marker.
+TEST(LabelPlacement, InsideTheViewAboveTheDashboardAndOffTheRadar) {
+    const hud::RadarLayout cockpit{70, 100, 250, 100, 20, 20, 182};
+    const hud::LabelRoom room = hud::LabelRoomFor(cockpit, 240, 220);
+    EXPECT_EQ(room.floor, 84);
+    struct Case {
+        const char* name;
+        int64_t x, y, width;
+        int32_t left, top;
+    } cases[] = {
+        {"open sky: right of the marker", 100, 120, 50, 109, 120},
+        {"no room on the right: left of it", 220, 120, 50, 161, 120},
+        {"marker off the right edge", 300, 120, 50, 190, 120},
+        {"marker off the left edge", -20, 120, 40, 0, 120},
+        {"wider than the view", 100, 120, 300, 0, 120},
+        {"over the dashboard: lifted", 100, 60, 40, 109, 94},
+        {"at the top: lowered", 100, 219, 40, 109, 212},
+        {"on the front disc: under it, nearer", 30, 145, 40, 39, 121},
+        {"just over the front disc: over it", 30, 160, 40, 39, 172},
+        {"on the rear disc from the right edge", 230, 150, 30, 191, 172},
+    };
+    for (const Case& c : cases) {
+        foundation::ScreenPoint at = hud::PlaceLabel(room, c.x, c.y, 9, c.width, 10);
+        EXPECT_EQ(at.x, c.left) << c.name;
+        EXPECT_EQ(at.y, c.top) << c.name;
+    }
+    // Without a dashboard or discs only the frame bounds the block.
+    hud::LabelRoom bare;
+    bare.width = 240;
+    bare.height = 220;
+    foundation::ScreenPoint at = hud::PlaceLabel(bare, 100, 5, 9, 40, 10);
+    EXPECT_EQ(at.x, 109);
+    EXPECT_EQ(at.y, 10);
+    // A frame too small for the block still gives a point inside it.
+    hud::LabelRoom tiny;
+    tiny.width = 8;
+    tiny.height = 6;
+    at = hud::PlaceLabel(tiny, 4, 3, 9, 40, 10);
+    EXPECT_EQ(at.x, 0);
+    EXPECT_GE(at.y, 0);
+}
+
 TEST_F(DrawHudTest, LockDiamondGrowsWithTheLockAndFriendsAreCrossed) {
     sim::SimObject* t = TargetAhead(3000);
     player->lockTime = 1200;
@@ -244,9 +289,9 @@ TEST_F(DrawHudTest, GoldenFrames) {
     scenery->groups[0].navPoints[0] = {9000, -2000, 6000};
     view().headingHistory[0] = foundation::Normalize15({32767, 2000, -3000});
     auto wide = Draw(320, 200);
-    render_test::ExpectFrame(*wide, "hud-320x200", 0x167b338232416721ull);
+    render_test::ExpectFrame(*wide, "hud-320x200", 0xcd1eb91bb69f2bafull);
     auto narrow = Draw(240, 220);
-    render_test::ExpectFrame(*narrow, "hud-240x220", 0xf450e6312fed47b5ull);
+    render_test::ExpectFrame(*narrow, "hud-240x220", 0x43ea82536effb846ull);
 }
 
 // --- Message line and centre message -------------------------------------------------------
@@ -308,7 +353,7 @@ TEST_F(HudMessagesTest, CentreMessageTimersHideItAndEndTheMission) {
     platform::DeliverMessages();
     EXPECT_EQ(gMissionOver, 0);
     int length = static_cast<int>(text.size());
-    EXPECT_EQ(ReadText(*fb, 160 - 7 * length / 2, 96, length, 11), text);
+    EXPECT_EQ(ReadText(*fb, 160 - hud::TextWidth(text.c_str(), assets::FontImage) / 2, 96, length, 11), text);
     EXPECT_TRUE(render::IsCovered(*fb, 100, 160));
     EXPECT_TRUE(render::IsCovered(*fb, 50, 0));
     EXPECT_FALSE(render::IsCovered(*fb, 150, 160));

@@ -120,6 +120,48 @@ TEST_F(PanelTest, KeyButtonsPressTheirKeysUntilReleasedOverThem) {
     }
 }
 
+// A touch shorter than a simulation tick still reaches the key snapshot: its release waits
+// until the key has been down kShortestPress; a longer touch lets go at once, and a key
+// pressed again before its release stays down.
+TEST_F(PanelTest, ShortTouchesHoldTheirKeyForATick) {
+    platform::headless::Reset();
+    auto* p = new hud::Panel(panel);
+    p->window = platform::CreateWindow("PANEL", platform::kNoWindow, {0, 0, 240, 100}, hud::PanelProc, nullptr);
+    ASSERT_NE(p->window, platform::kNoWindow);
+    platform::SetWindowData(p->window, p);
+    const int r = sim::KeyLetter('R');
+    hud::PanelPointerDown(*p, 180, 40, platform::TickCount());
+    platform::headless::AdvanceTime(30);
+    hud::PanelPointerUp(*p, 180, 40, platform::TickCount());
+    EXPECT_EQ(Key(r), 128) << "let go after 30 ms";
+    platform::headless::AdvanceTime(69);
+    EXPECT_EQ(Key(r), 128) << "99 ms after the press";
+    platform::headless::AdvanceTime(2);
+    EXPECT_EQ(Key(r), 0) << "101 ms after the press";
+
+    hud::PanelPointerDown(*p, 180, 40, platform::TickCount());
+    platform::headless::AdvanceTime(150);
+    hud::PanelPointerUp(*p, 180, 40, platform::TickCount());
+    EXPECT_EQ(Key(r), 0) << "a long touch";
+
+    hud::PanelPointerDown(*p, 180, 40, platform::TickCount());
+    platform::headless::AdvanceTime(10);
+    hud::PanelPointerUp(*p, 180, 40, platform::TickCount());
+    platform::headless::AdvanceTime(20);
+    hud::PanelPointerDown(*p, 180, 40, platform::TickCount());
+    platform::headless::AdvanceTime(200);
+    EXPECT_EQ(Key(r), 128) << "pressed again before its release";
+    hud::PanelPointerUp(*p, 180, 40, platform::TickCount());
+    EXPECT_EQ(Key(r), 0);
+
+    // A window closed with a release due lets the key go.
+    hud::PanelPointerDown(*p, 180, 40, platform::TickCount());
+    hud::PanelPointerUp(*p, 180, 40, platform::TickCount());
+    EXPECT_EQ(Key(r), 128);
+    platform::DestroyWindow(p->window);
+    EXPECT_EQ(Key(r), 0);
+}
+
 TEST_F(PanelTest, HelpModeExplainsInsteadOfPressing) {
     panel.helpMode = 1;
     hud::PanelPointerDown(panel, 180, 20, 0);

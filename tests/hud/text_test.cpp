@@ -102,30 +102,31 @@ TEST(DrawCircle, WithCoverageSkipsCoveredPointsAndCoversDrawnOnes) {
     EXPECT_TRUE(render::IsCovered(*fb, 15, 10));
 }
 
-TEST(DrawText, TheDistanceTextDrawsItsGlyphsWithSevenColumnsPerCharacter) {
+TEST(DrawText, TheDistanceTextAdvancesByEachGlyphsWidth) {
     auto fb = MakeBuffer(64, 16);
     auto font = hud_test::TestFont();
     hud::DrawText(*fb, "D: 12 M", 3, 4, 12, hud::kTransparent, font);
     EXPECT_EQ(hud_test::ReadText(*fb, 3, 4, 7, 12), "D: 12 M");
-    // Glyph numbers 13, 36, 1, 2 and 22, read back from row 0 of each cell.
-    const int cells[] = {0, 1, 3, 4, 6};
+    // Glyph numbers 13, 36, 1, 2 and 22 at their columns: glyphs advance 7, spaces 3.
+    const int starts[] = {3, 10, 20, 27, 37};
     const int glyphs[] = {13, 36, 1, 2, 22};
     for (int i = 0; i < 5; ++i) {
         int g = 0;
         for (int column = 0; column < 6; ++column)
-            if (At(*fb, 3 + 7 * cells[i] + column, 4) == 12) g |= 1 << column;
-        EXPECT_EQ(g, glyphs[i]) << "cell " << cells[i];
+            if (At(*fb, starts[i] + column, 4) == 12) g |= 1 << column;
+        EXPECT_EQ(g, glyphs[i]) << "column " << starts[i];
     }
-    // The spaces are blank and the text spans 49 columns: 3 ... 51.
+    // The spaces are blank and the text spans 3 ... 42, as TextWidth says.
+    EXPECT_EQ(hud::TextWidth("D: 12 M", font), 40);
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 64; ++x) {
-            bool inSpace = (x >= 3 + 14 && x < 3 + 21) || (x >= 3 + 35 && x < 3 + 42);
-            if (inSpace || x < 3 || x > 51) {
+            bool inSpace = (x >= 17 && x < 20) || (x >= 34 && x < 37);
+            if (inSpace || x < 3 || x > 42) {
                 EXPECT_EQ(At(*fb, x, y), 0) << x << "," << y;
             }
         }
     }
-    EXPECT_EQ(At(*fb, 51, 11), 12);  // the last cell's always-set pixel
+    EXPECT_EQ(At(*fb, 42, 11), 12);  // the last glyph's always-set pixel
 }
 
 TEST(DrawText, LowerCaseMatchesUpperCaseAndUnknownBytesOnlyAdvance) {
@@ -137,15 +138,76 @@ TEST(DrawText, LowerCaseMatchesUpperCaseAndUnknownBytesOnlyAdvance) {
     EXPECT_EQ(lower->bits, upper->bits);
 
     auto odd = MakeBuffer(64, 8);
-    hud::DrawText(*odd, "A.\xe9" "B", 0, 0, 11, hud::kTransparent, font);
+    hud::DrawText(*odd, "A\x7f\x80" "B", 0, 0, 11, hud::kTransparent, font);
     EXPECT_EQ(hud_test::ReadText(*odd, 0, 0, 4, 11), "A  B");
     hud::DrawText(*odd, nullptr, 0, 0, 11, hud::kTransparent, font);
+    EXPECT_EQ(hud::TextWidth(nullptr, font), 0);
+    EXPECT_EQ(hud::TextWidth("", font), 0);
+}
+
+// The punctuation of the game's texts has glyphs; accented letters show as their plain
+// capital, the Spanish marks and the N with tilde as their own.
+TEST(DrawText, PunctuationAndLatinLettersHaveGlyphs) {
+    struct Case {
+        unsigned char c;
+        int32_t glyph;
+    } cases[] = {
+        {'.', 41}, {',', 42}, {'!', 43}, {'\'', 44}, {'?', 45}, {'(', 46}, {')', 47},
+        {'"', 48}, {';', 49}, {0xA1, 50}, {0xBF, 51}, {0xD1, 52}, {0xF1, 52}, {'*', 53},
+        {0xC1, 10}, {0xE1, 10}, {0xC9, 14}, {0xE9, 14}, {0xCD, 18}, {0xED, 18},
+        {0xD3, 24}, {0xF3, 24}, {0xDA, 30}, {0xFA, 30}, {0xFC, 30}, {0xC7, 12},
+        {' ', -1}, {'#', -1}, {0x7F, -1}, {0xA0, -1}, {0xD7, -1}, {0xDF, -1}, {0xF7, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hud::GlyphFor(c.c), c.glyph) << int{c.c};
+    for (const Case& c : cases) EXPECT_LE(c.glyph, int32_t{hud::kGlyphLast});
+
+    auto font = hud_test::TestFont();
+    auto fb = MakeBuffer(128, 8);
+    hud::DrawText(*fb, "OK, GO!", 0, 0, 11, hud::kTransparent, font);
+    EXPECT_EQ(hud_test::ReadText(*fb, 0, 0, 7, 11), "OK, GO!");
+}
+
+// A glyph advances by its inked width and one free column, so narrow glyphs take less room;
+// a blank glyph or a glyph number past the image takes a space's width, an unreadable font
+// its whole cell.
+TEST(DrawText, GlyphsAdvanceByTheirInkedWidth) {
+    assets::IabImage font;
+    font.width = 256;
+    font.height = 16;
+    font.pixels.assign(256 * 16, hud::kTransparent);
+    auto ink = [&](int g, int column, int row) {
+        font.pixels[static_cast<size_t>((g / 32) * 8 + row) * 256 + (g % 32) * 7 + column] = 1;
+    };
+    ink(18, 0, 0);  // I: three columns wide
+    ink(18, 2, 6);
+    ink(22, 4, 3);  // M: five
+    ink(41, 1, 6);  // '.': two
+    ink(63, 6, 0);  // the full cell
+    struct Case {
+        int32_t glyph, advance;
+    } cases[] = {{18, 4}, {22, 6}, {41, 3}, {63, 8}, {0, hud::kSpaceAdvance}, {-1, hud::kSpaceAdvance},
+                 {64, hud::kSpaceAdvance}, {9999, hud::kSpaceAdvance}};
+    for (const Case& c : cases) EXPECT_EQ(hud::GlyphAdvance(c.glyph, font), c.advance) << c.glyph;
+    EXPECT_EQ(hud::TextWidth("MI.", font), 6 + 4 + 3 - 1);
+    EXPECT_EQ(hud::TextWidth("I I", font), 4 + hud::kSpaceAdvance + 4 - 1);
+
+    auto fb = MakeBuffer(32, 8);
+    hud::DrawText(*fb, "I.M", 0, 0, 11, hud::kTransparent, font);
+    EXPECT_EQ(At(*fb, 0, 0), 11);  // I at 0
+    EXPECT_EQ(At(*fb, 5, 6), 11);  // '.' at 4
+    EXPECT_EQ(At(*fb, 11, 3), 11); // M at 7
+
+    assets::IabImage broken;
+    broken.width = 256;
+    broken.height = 16;  // no pixels
+    EXPECT_EQ(hud::GlyphAdvance(18, broken), hud::kGlyphWidth);
+    EXPECT_EQ(hud::TextWidth("II", broken), 2 * hud::kGlyphWidth - 1);
 }
 
 TEST(DrawGlyph, BackgroundAndTransparentColours) {
     auto font = hud_test::TestFont();
     auto fb = MakeBuffer(16, 12, 99);
-    EXPECT_EQ(hud::DrawGlyph(*fb, 1, 2, 2, 11, hud::kTransparent, font), 7);
+    EXPECT_EQ(hud::DrawGlyph(*fb, 1, 2, 2, 11, hud::kTransparent, font), hud_test::kTestAdvance);
     EXPECT_EQ(At(*fb, 2, 2), 11);   // glyph 1: bit 0 set
     EXPECT_EQ(At(*fb, 3, 2), 99);   // background left alone
     EXPECT_EQ(Count(*fb, 11), 2);

@@ -65,6 +65,28 @@ protected:
     }
 };
 
+// A key let go in the tick it went down is held into the next tick, as a tap is, so that a
+// key snapshot sees it; releases in later ticks stay where they are written.
+TEST(InputScriptKeys, AReleaseInThePressTickWaitsForTheNext) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript("5 down SPACE\n5 up SPACE\n8 down R\n12 up R\n20 up T\n30 tap G\n", &script, &error))
+        << error;
+    struct Want {
+        int32_t tick;
+        ScriptAction action;
+        int key;
+    } want[] = {{5, ScriptAction::KeyDown, 32}, {6, ScriptAction::KeyUp, 32}, {8, ScriptAction::KeyDown, 'R'},
+                {12, ScriptAction::KeyUp, 'R'}, {20, ScriptAction::KeyUp, 'T'}, {30, ScriptAction::KeyDown, 'G'},
+                {31, ScriptAction::KeyUp, 'G'}};
+    ASSERT_EQ(script.events.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        EXPECT_EQ(script.events[i].tick, want[i].tick) << i;
+        EXPECT_EQ(script.events[i].action, want[i].action) << i;
+        EXPECT_EQ(script.events[i].key, want[i].key) << i;
+    }
+}
+
 TEST_F(MissionRunTest, TwoFighterGroupsMeetAndOneIsDestroyed) {
     HeadlessRunResult first;
     ASSERT_TRUE(RunMissionHeadless(Duel(), HeadlessRunOptions{300000, true}, &first));

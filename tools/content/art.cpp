@@ -171,19 +171,29 @@ Canvas Radial(int size, const Painter& paint) {
     return c;
 }
 
-// A fireball frame: t runs 0 (flash) ... 1 (smoke).
+// A fireball frame: t runs 0 (flash) ... 1 (smoke). A ragged ball of tongues over a white
+// core, shading through yellow, orange and red to smoke, with holes that open towards the
+// edge and as it ages: a close blast fills a large part of the view, and what it leaves
+// transparent is not covered, so the sights drawn after it still show through.
 Canvas Fireball(double t, uint32_t seed, double maxRadius) {
     return Radial(64, [=](double dx, double dy, double r, double) {
-        double n = FractalNoise(seed, (dx + 1) * 4, (dy + 1) * 4, 0, 0, 3);
-        double radius = maxRadius * (0.35 + 0.65 * std::sqrt(t)) * (0.8 + 0.35 * n);
-        if (r > radius) return kTransparent;
-        double heat = (1 - r / radius) * (1.2 - t) + 0.3 * (n - 0.5);
-        if (t > 0.75 && heat < 0.25) return Shade(6, 0.3 + heat);
-        if (heat > 0.75) return Shade(1, 0.95);
-        if (heat > 0.5) return Shade(15, 0.9);
-        if (heat > 0.3) return Shade(18, 0.85);
-        if (heat > 0.12) return Shade(2, 0.7);
-        return t > 0.5 ? Shade(6, 0.35) : Shade(2, 0.45);
+        double shape = FractalNoise(seed, (dx + 1) * 3, (dy + 1) * 3, 0, 0, 3);
+        double fine = FractalNoise(seed + 7u, (dx + 1) * 9, (dy + 1) * 9, 0, 0, 3);
+        double radius = maxRadius * (0.3 + 0.62 * std::sqrt(t)) * (0.7 + 0.55 * shape);
+        double rr = r / std::max(radius, 1e-6);
+        if (rr > 1) return kTransparent;
+        // Holes: more of them towards the rim and as the blast ages into smoke.
+        if (fine < 0.12 + 0.42 * t * rr + 0.25 * rr * rr) return kTransparent;
+        double heat = (1 - rr) * (1.35 - 1.15 * t) + 0.45 * (fine - 0.5);
+        if (heat > 0.95) return Shade(1, 0.95);
+        if (heat > 0.8) return Shade(15, 1.0);
+        if (heat > 0.65) return Shade(15, 0.8);
+        if (heat > 0.5) return Shade(18, 0.9);
+        if (heat > 0.38) return Shade(18, 0.7);
+        if (heat > 0.27) return Shade(2, 0.75);
+        if (heat > 0.17) return Shade(2, 0.5);
+        if (heat > 0.08) return Shade(14, 0.4);
+        return Shade(t > 0.5 ? 9 : 6, 0.25 + 0.2 * fine);
     });
 }
 
@@ -217,35 +227,53 @@ Canvas Galaxy(int index) {
     });
 }
 
-// The sky: a dark map 512 × 256 (longitude across, latitude down) with a band of stars
-// and dust along a great circle tilted against the equator.
+// The sky: a dark map 512 × 256 (longitude across, latitude down) with a faint band of
+// stars and dust. The renderer interpolates map coordinates linearly across the screen, which
+// bends anything far from the map's equator, so the band keeps near it (tilted by 12 degrees
+// and waving a little) and stays straight in the view. Its light is soft and grey-blue with
+// a warmer core, its dust lanes fade rather than cut, and its brightest parts stay dim enough
+// for the labels drawn over it to read.
 Canvas MilkyWay() {
     const int w = 512, h = 256;
     Canvas c(w, h, 0);
     Noise noise(77u);
+    // Brightness steps from the faintest glow to the core: (hue, level).
+    static const int kSteps[][2] = {{12, 10}, {8, 10}, {9, 10}, {12, 9}, {9, 9}, {13, 9}, {9, 8}, {17, 9}, {1, 10}, {17, 8}};
+    constexpr int kStepCount = int(sizeof kSteps / sizeof kSteps[0]);
+    static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    const double tilt = 12 * kPi / 180;
     for (int y = 0; y < h; ++y) {
         double lat = (0.5 - (y + 0.5) / h) * kPi;
         for (int x = 0; x < w; ++x) {
             double lon = (x + 0.5) / w * 2 * kPi;
-            // Distance from the band's great circle, tilted by 60 degrees.
-            double px = std::cos(lat) * std::cos(lon), py = std::sin(lat), pz = std::cos(lat) * std::sin(lon);
-            double nx = 0, ny = std::cos(1.05), nz = std::sin(1.05);
-            double d = std::fabs(px * nx + py * ny + pz * nz);
+            // Angular distance from the band's centre line, which waves about the tilted circle.
+            double centre = tilt * std::sin(lon) + 0.05 * std::sin(3 * lon + 1.3);
+            double d = std::fabs(lat - centre);
             double n = FractalNoise(9u, double(x) / w * 16, double(y) / h * 8, 16, 0, 4);
-            double band = std::exp(-d * d * 30) * (0.4 + 0.9 * n);
-            double dust = FractalNoise(21u, double(x) / w * 32, double(y) / h * 16, 32, 0, 2);
-            if (dust > 0.68) band *= 0.35;  // dark lanes
-            uint8_t v = 0;
-            if (band > 0.62) v = Shade(5, 0.42);
-            else if (band > 0.45) v = Shade(9, 0.32);
-            else if (band > 0.3) v = Shade(12, 0.25);
-            else if (band > 0.18) v = Shade(8, 0.18);
-            c.at(x, y) = v;
+            double width = 0.11 + 0.05 * FractalNoise(5u, double(x) / w * 6, 0, 6, 0, 2);
+            double band = std::exp(-(d * d) / (width * width)) * (0.55 + 0.6 * n);
+            // The galactic core: brighter and wider around one longitude.
+            double core = std::exp(-std::pow((lon - 4.2) / 0.55, 2)) * std::exp(-(d * d) / 0.05);
+            band += 0.45 * core;
+            double dust = FractalNoise(21u, double(x) / w * 32, double(y) / h * 16, 32, 0, 3);
+            double lane = std::clamp((dust - 0.52) / 0.2, 0.0, 1.0);
+            band *= 1 - 0.55 * lane * lane * (3 - 2 * lane);  // lanes fade in, never cut
+            // Ordered dithering between neighbouring steps: no contour lines.
+            double level = band * kStepCount - 1.2 + (kBayer[y & 3][x & 3] + 0.5) / 16.0;
+            int step = int(std::floor(level));
+            if (step < 0) continue;
+            step = std::min(step, kStepCount - 1);
+            c.at(x, y) = Code(kSteps[step][0], kSteps[step][1]);
         }
     }
-    for (int i = 0; i < 1400; ++i) {
+    // Stars, thicker along the band.
+    for (int i = 0; i < 2600; ++i) {
         int x = noise.Range(0, w - 1), y = noise.Range(0, h - 1);
-        c.at(x, y) = Shade(noise.Next() % 4 ? 1 : 5, 0.35 + 0.5 * noise.Unit());
+        double lat = (0.5 - (y + 0.5) / h) * kPi, lon = (x + 0.5) / w * 2 * kPi;
+        double d = std::fabs(lat - tilt * std::sin(lon));
+        if (d > 0.35 && noise.Next() % 3 != 0) continue;
+        int hue = noise.Next() % 5 == 0 ? (noise.Next() % 2 ? 17 : 10) : 1;
+        c.at(x, y) = Code(hue, Clamp(int(4 + noise.Unit() * 6), 3, 9));
     }
     return c;
 }
@@ -377,7 +405,7 @@ Canvas StatusTemplate() {
 // The font image: 256 wide, 32 glyphs to a band of 8 rows, rows stored bottom-up.
 Canvas FontImage(const GlyphFont& font) {
     Canvas c(256, 16, kTransparent);
-    for (int g = 0; g < 41 && g < int(font.glyphs.size()); ++g) {
+    for (int g = 0; g < 64 && g < int(font.glyphs.size()); ++g) {
         int x0 = (g % 32) * 7, y0 = (g / 32) * 8;
         for (int r = 0; r < 8; ++r)
             for (int col = 0; col < 7; ++col)

@@ -19,12 +19,16 @@ bool ParseGlyphFont(std::string_view text, GlyphFont* font, std::string* why) {
             // A comment, unless it is a glyph row (rows are exactly 7 wide after a header).
             if (line.size() != 7 || out.glyphs.empty() || out.glyphs.back().size() >= 8) continue;
         }
-        if (line.rfind("= ", 0) == 0 && line.size() == 3) {
+        // The character is one byte, or a Latin-1 one in UTF-8 (two bytes, kept as its byte).
+        const bool latin1 = line.size() == 4 && (uint8_t(line[2]) == 0xC2 || uint8_t(line[2]) == 0xC3) &&
+                            (uint8_t(line[3]) & 0xC0) == 0x80;
+        if (line.rfind("= ", 0) == 0 && (line.size() == 3 || latin1)) {
             if (!out.glyphs.empty() && out.glyphs.back().size() != 8) {
                 *why = "line " + std::to_string(lineNo) + ": the glyph before has not 8 rows";
                 return false;
             }
-            out.order.push_back(line[2]);
+            out.order.push_back(latin1 ? char(((uint8_t(line[2]) & 0x03) << 6) | (uint8_t(line[3]) & 0x3F))
+                                       : line[2]);
             out.glyphs.emplace_back();
             continue;
         }
