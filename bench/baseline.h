@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -24,32 +24,37 @@ inline void MemsetFrame(benchmark::State& state, int64_t bytes) {
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
-// Seconds of one memset of `bytes`: the best of several batches, so that a busy machine
-// slows the figure it is compared with as little as it can.
+// The thread's processor time in seconds: a machine shared with other work slows the
+// wall clock of both sides of a ratio differently, this much less.
+inline double CpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Processor seconds of one memset of `bytes`: the best of several batches.
 inline double MemsetSeconds(int64_t bytes) {
     std::vector<uint8_t> frame(static_cast<size_t>(bytes));
     uint8_t v = 0;
     double best = 1e9;
     for (int batch = 0; batch < 20; ++batch) {
         constexpr int kRounds = 500;
-        auto start = std::chrono::steady_clock::now();
+        const double start = CpuNow();
         for (int i = 0; i < kRounds; ++i) {
             std::memset(frame.data(), ++v, frame.size());
             benchmark::DoNotOptimize(frame.data());
             benchmark::ClobberMemory();
         }
-        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count() / kRounds);
+        best = std::min(best, (CpuNow() - start) / kRounds);
     }
     return best;
 }
 
-inline std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
-
-// Adds "x_memset": the time per iteration of the loop begun at `start` over one memset of
-// `bytes`, the memset timed in the same process (once per size). Call it after the loop.
-inline void ReportMemsetRatio(benchmark::State& state, int64_t bytes, std::chrono::steady_clock::time_point start) {
-    const std::chrono::duration<double> took = Now() - start;
+// Adds "x_memset": the processor time per iteration of the loop begun at `start` (a CpuNow)
+// over one memset of `bytes`, the memset timed in the same process (once per size). Call it
+// after the loop.
+inline void ReportMemsetRatio(benchmark::State& state, int64_t bytes, double start) {
+    const double took = CpuNow() - start;
     static int64_t measuredBytes = -1;
     static double seconds = 0;
     if (measuredBytes != bytes) {
@@ -57,7 +62,7 @@ inline void ReportMemsetRatio(benchmark::State& state, int64_t bytes, std::chron
         measuredBytes = bytes;
     }
     if (state.iterations() > 0 && seconds > 0)
-        state.counters["x_memset"] = took.count() / static_cast<double>(state.iterations()) / seconds;
+        state.counters["x_memset"] = took / static_cast<double>(state.iterations()) / seconds;
 }
 
 }  // namespace bench
