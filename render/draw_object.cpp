@@ -35,11 +35,19 @@ int32_t Clamp32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+// f * a / z truncated, in 64 bits when the product fits (a 128-bit division costs several
+// times as much), else in 128; the same quotient either way.
+int64_t FocalQuotient(int64_t f, int64_t a, int64_t z) {
+    int64_t product;
+    if (z != -1 && !__builtin_mul_overflow(f, a, &product)) return product / z;
+    return static_cast<int64_t>(static_cast<__int128>(f) * a / z);
+}
+
 // Screen point of camera-space p (p.z > 0).
 void ToScreen(const FrameBuffer& fb, int64_t x, int64_t y, int64_t z, int32_t* sx, int32_t* sy) {
     int64_t f = fb.focal;
-    *sx = Clamp32(fb.centreX + static_cast<int64_t>(static_cast<__int128>(f) * x / z));
-    *sy = Clamp32(fb.centreY + static_cast<int64_t>(static_cast<__int128>(f) * y / z));
+    *sx = Clamp32(fb.centreX + FocalQuotient(f, x, z));
+    *sy = Clamp32(fb.centreY + FocalQuotient(f, y, z));
 }
 
 // The true size of the pixel block FacetTexture handed out, found by its owner, so that a
