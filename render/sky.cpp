@@ -205,7 +205,11 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
                 // v runs straight: when both ends lie within the map, no pixel needs the clamp.
                 const int64_t vLast = v + dv * (segEnd - x);
                 const bool inside = v >= 0 && v < rowsEnd && vLast >= 0 && vLast < rowsEnd;
-                if (mask >= 0 && inside) {
+                if (mask >= 0 && inside && (v >> 16) == (vLast >> 16)) {
+                    // One map row along the whole segment.
+                    const uint8_t* const mapLine = map + (v >> 16) * w;
+                    for (; x <= segEnd; ++x, u += du) out[x] = pixel[mapLine[(u >> 16) & mask]];
+                } else if (mask >= 0 && inside) {
                     for (; x <= segEnd; ++x, u += du, v += dv)
                         out[x] = pixel[map[(v >> 16) * w + ((u >> 16) & mask)]];
                 } else if (mask >= 0) {
