@@ -168,18 +168,27 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
     for (int t = 0; t < 256; ++t) pixelOf[t] = static_cast<uint8_t>(t < kTexelRawFrom ? t + 10 : t);
     // A map a power of two wide wraps by a mask.
     const int64_t wrapMask = (width & (width - 1)) == 0 ? width - 1 : -1;
+    // Per grid column of the band of rows being drawn: how far longitude and latitude move
+    // from its lower ray to its upper one, the upper longitude brought beside the lower.
+    std::vector<SkyCoord> rise(static_cast<size_t>(columns));
     for (int row = 0; row < fb.height; ++row) {
         const int gr = row / kPanoramaSegment, fr = row % kPanoramaSegment;
         const SkyCoord* below = &grid[static_cast<size_t>(gr) * columns];
-        const SkyCoord* above = below + columns;
+        if (fr == 0) {
+            const SkyCoord* above = below + columns;
+            for (int s = 0; s < columns; ++s) {
+                int32_t up = above[s].lon;
+                KeepBeside(below[s].lon, &up);
+                rise[s].lon = up - below[s].lon;
+                rise[s].lat = above[s].lat - below[s].lat;
+            }
+        }
         int32_t left = 0;  // the longitude just set, kept out of memory for the next one
         for (int s = 0; s < columns; ++s) {
-            int32_t up = above[s].lon;
-            KeepBeside(below[s].lon, &up);
-            int32_t lon = below[s].lon + (up - below[s].lon) * fr / kPanoramaSegment;
+            int32_t lon = below[s].lon + rise[s].lon * fr / kPanoramaSegment;
             if (s > 0) KeepBeside(left, &lon);
             ends[s].lon = left = lon;
-            ends[s].lat = below[s].lat + (above[s].lat - below[s].lat) * fr / kPanoramaSegment;
+            ends[s].lat = below[s].lat + rise[s].lat * fr / kPanoramaSegment;
         }
         uint8_t* const line = PixelAt(fb, 0, row);
         ForEachFreeRun(fb, row, 0, fb.width - 1, [&](int a, int b) {
