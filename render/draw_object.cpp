@@ -194,15 +194,22 @@ struct ObjectPass {
 
 void DrawPolygon(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& model, assets::Facet& facet, const Mat3& m, Vec3 t,
                  Vec3 offset, int filterResult, const ObjectPass& pass) {
+    // Culling: the centre never moves with a part, the normal turns with it. A facet off
+    // every part is culled before its working copy is made, as most facets turned away are.
+    Vec3 n;
+    auto culled = [&](Vec3 normal) {
+        n = foundation::MatVec(m, normal);
+        Vec3 q = foundation::MatVec(m, facet.centre);
+        int up = std::clamp(4 - frame.coordShift, 0, 31);
+        Vec3 toFacet{Clamp32(int64_t{t.x} + (int64_t{q.x} << up)), Clamp32(int64_t{t.y} + (int64_t{q.y} << up)),
+                     Clamp32(int64_t{t.z} + (int64_t{q.z} << up))};
+        return Dot64(n, toFacet) >= 1 || facet.colour == kNeverDrawnColour;
+    };
+    if (facet.partId == 0 && culled(facet.normal)) return;
     Working w;
     Prepare(model, facet, frame.partLag, &w);
-    // Culling and light.
-    Vec3 n = foundation::MatVec(m, w.normal);
-    Vec3 q = foundation::MatVec(m, w.centre);
-    int up = std::clamp(4 - frame.coordShift, 0, 31);
-    Vec3 toFacet{Clamp32(int64_t{t.x} + (int64_t{q.x} << up)), Clamp32(int64_t{t.y} + (int64_t{q.y} << up)),
-                 Clamp32(int64_t{t.z} + (int64_t{q.z} << up))};
-    if (Dot64(n, toFacet) >= 1 || facet.colour == kNeverDrawnColour) return;
+    if (facet.partId != 0 && culled(w.normal)) return;
+    // Light.
     int32_t light = Clamp32(-Dot64(n, frame.light) >> 6);
     int32_t shade = ShadeOf(light);
 
