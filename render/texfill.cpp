@@ -102,27 +102,24 @@ struct FloatPlane {
 constexpr int64_t kCoordLimit = int64_t{1} << 58;  // texture coordinates kept below this
 
 // trunc(n / d) for d != 0, the same as n / d, without a 64-bit division in the common
-// case: an estimate of |n| / |d| from the reciprocal of d (off by at most three while
-// |n / d| < 2^52) corrected by the remainder, which is small enough to be exact in
-// wrap-around arithmetic. The usual one-step corrections are made without branches: their
-// direction is as good as random from pixel to pixel.
+// case: an estimate from the reciprocal of d (off by at most three while |n / d| < 2^52)
+// corrected by the remainder, which is small enough to be exact in wrap-around arithmetic.
 inline int64_t Quotient(int64_t n, int64_t d, double reciprocal) {
     constexpr int64_t kLarge = int64_t{1} << 60;
-    const double estimate = std::fabs(static_cast<double>(n) * reciprocal);
-    if (!(estimate < 0x1p52) || d > kLarge || d < -kLarge || n == INT64_MIN) return n / d;
-    const uint64_t an = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
-    const int64_t ad = d < 0 ? -d : d;
+    const double estimate = static_cast<double>(n) * reciprocal;
+    if (!(std::fabs(estimate) < 0x1p52) || d > kLarge || d < -kLarge) return n / d;
     int64_t q = static_cast<int64_t>(estimate);
-    int64_t r = static_cast<int64_t>(an - static_cast<uint64_t>(q) * static_cast<uint64_t>(ad));
-    const int64_t below = r >> 63;  // all ones when the estimate was one too many
-    q += below;
-    r += ad & below;
-    const int64_t above = ~((r - ad) >> 63);  // all ones when it was one too few
-    q -= above;
-    r -= ad & above;
-    while (r < 0) --q, r += ad;
-    while (r >= ad) ++q, r -= ad;
-    return (n < 0) != (d < 0) ? -q : q;
+    int64_t r = static_cast<int64_t>(static_cast<uint64_t>(n) -
+                                     static_cast<uint64_t>(q) * static_cast<uint64_t>(d));
+    const int64_t ad = d < 0 ? -d : d, sd = d < 0 ? -1 : 1;
+    if (n >= 0) {
+        while (r < 0) q -= sd, r += ad;
+        while (r >= ad) q += sd, r -= ad;
+    } else {
+        while (r > 0) q += sd, r -= ad;
+        while (r <= -ad) q -= sd, r += ad;
+    }
+    return q;
 }
 
 inline int64_t MulDiv(int64_t num, int64_t scale, int64_t den, double reciprocal) {
