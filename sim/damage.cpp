@@ -213,6 +213,9 @@ void GatherTable(const SimObject* table, PassTable* t) {
         if (b.state == kSlotFree) {
             bucket[j] = kFreeBucket;
             ++count[kFreeBucket];
+            // A box that meets everything: a free slot spares no test.
+            constexpr int32_t kLow = std::numeric_limits<int32_t>::min(), kHigh = std::numeric_limits<int32_t>::max();
+            t->swept[j] = {kLow, kHigh, kLow, kHigh, kLow, kHigh};
             continue;
         }
         t->used[j / 64] |= uint64_t{1} << (j % 64);
