@@ -52,22 +52,26 @@ void BM_FillFlat(benchmark::State& state) {
     auto fb = Frame();
     FullFramePolygon(*fb);
     uint8_t v = 0;
+    const auto start = bench::CpuNow();
     for (auto _ : state) {
         FillFlat(*fb, ++v);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * kFrameBytes);
+    bench::ReportMemsetRatio(state, kFrameBytes, start);
 }
 BENCHMARK(BM_FillFlat);
 
 void BM_FillGouraud(benchmark::State& state) {
     auto fb = Frame();
     FullFramePolygon(*fb);
+    const auto start = bench::CpuNow();
     for (auto _ : state) {
         FillGouraud(*fb, 4);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * kFrameBytes);
+    bench::ReportMemsetRatio(state, kFrameBytes, start);
 }
 BENCHMARK(BM_FillGouraud);
 
@@ -79,11 +83,13 @@ void Textured(benchmark::State& state, TextureFiller fill) {
     for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(i * 7 % 200);
     const foundation::Vec3 axes[3] = {{-3000, -1000, 0}, {3000, -1000, 0}, {-3000, -200, 6000}};
     const TextureScale scale{0, 2, 2};
+    const auto start = bench::CpuNow();
     for (auto _ : state) {
         fill(*fb, axes, {0, 0, 400}, scale, 128, 128, 10 + 19 * 2, 0, texels.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * kFrameBytes);
+    bench::ReportMemsetRatio(state, kFrameBytes, start);
 }
 void BM_TexUnlitFixed(benchmark::State& s) { Textured(s, TexUnlitFixed); }
 void BM_TexFlatFixed(benchmark::State& s) { Textured(s, TexFlatFixed); }
@@ -102,6 +108,7 @@ BENCHMARK(BM_TexGouraudFloat);
 void BM_CoveredFlatFrame(benchmark::State& state) {
     auto fb = Frame();
     fb->coverOn = 1;
+    const auto start = bench::CpuNow();
     for (auto _ : state) {
         CoverageClear(*fb);
         for (int i = 0; i < 40; ++i) {
@@ -118,6 +125,7 @@ void BM_CoveredFlatFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * kFrameBytes);
+    bench::ReportMemsetRatio(state, kFrameBytes, start);
 }
 BENCHMARK(BM_CoveredFlatFrame);
 
@@ -147,6 +155,7 @@ void BM_BusySceneFrame(benchmark::State& state) {
     }
     std::sort(std::begin(placed), std::end(placed),
               [](const Placed& a, const Placed& b) { return a.position.x < b.position.x; });
+    const auto start = bench::CpuNow();
     for (auto _ : state) {
         FrameBufferBegin(*fb, view.zoom);
         fb->coverOn = 1;
@@ -162,6 +171,7 @@ void BM_BusySceneFrame(benchmark::State& state) {
     }
     foundation::gEngine = saved;
     state.SetBytesProcessed(state.iterations() * kFrameBytes);
+    bench::ReportMemsetRatio(state, kFrameBytes, start);
 }
 BENCHMARK(BM_BusySceneFrame);
 

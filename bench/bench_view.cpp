@@ -161,22 +161,26 @@ void BM_DrawViewBusy(benchmark::State& state) {
     Scene scene;
     auto fb = std::make_unique<render::FrameBuffer>();
     render::FrameBufferCreate(*fb, platform::kNoWindow, kWidth, kHeight);
+    const auto start = bench::CpuNow();
     for (auto _ : state) {
         hud::DrawView(*scene.universe, *fb, 0);
         benchmark::DoNotOptimize(fb->bits.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * kFrameBytes);
+    bench::ReportMemsetRatio(state, kFrameBytes, start);
 }
 BENCHMARK(BM_DrawViewBusy);
 
 void BM_AdvanceFrameBusy(benchmark::State& state) {
     Scene scene;
+    const auto start = bench::CpuNow();
     for (auto _ : state) {
         sim::AdvanceFrame(*scene.universe, 0);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * kFrameBytes);
+    bench::ReportMemsetRatio(state, kFrameBytes, start);
 }
 BENCHMARK(BM_AdvanceFrameBusy);
 

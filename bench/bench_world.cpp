@@ -6,6 +6,7 @@
 //   WorldStepSpread: the same forces with the groups 12000 apart, so that the collision pass
 //   rejects the pairs of different groups by its box test, as in most of a mission.
 //   CopyTable: the 200-slot table and the views copied back, the restore WorldStep also pays.
+//   WorldStepAlone: WorldStep with the restore outside the timing: the step's own cost.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -144,9 +145,11 @@ World& TheWorld(bool spread = false) {
     return spread ? apart : close;
 }
 
-void Step(benchmark::State& state, World& w) {
+void Step(benchmark::State& state, World& w, bool timeRestore = true) {
     for (auto _ : state) {
+        if (!timeRestore) state.PauseTiming();
         w.Restore();
+        if (!timeRestore) state.ResumeTiming();
         sim::WorldStep(*w.universe, kTick);
         benchmark::DoNotOptimize(w.universe->objects.data());
     }
@@ -162,6 +165,8 @@ void Step(benchmark::State& state, World& w) {
 }
 void WorldStep(benchmark::State& state) { Step(state, TheWorld()); }
 BENCHMARK(WorldStep)->Unit(benchmark::kMicrosecond);
+void WorldStepAlone(benchmark::State& state) { Step(state, TheWorld(), false); }
+BENCHMARK(WorldStepAlone)->Unit(benchmark::kMicrosecond);
 void WorldStepSpread(benchmark::State& state) { Step(state, TheWorld(true)); }
 BENCHMARK(WorldStepSpread)->Unit(benchmark::kMicrosecond);
 

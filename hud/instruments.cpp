@@ -224,10 +224,10 @@ void DrawStatusScreen(render::FrameBuffer& surface, const PanelRect& rect, const
             if (y < 0 || y >= surface.height) continue;
             const uint8_t* in = t.pixels.data() + static_cast<size_t>(r) * t.width;
             uint8_t* out = render::PixelAt(surface, 0, static_cast<int>(y));
-            for (int c = 0; c < kStatusTemplateSize; ++c) {
-                int64_t x = left + c;
-                if (x >= 0 && x < surface.width) out[x] = map[in[c]];
-            }
+            // The columns that land on the surface, found once for every row.
+            const int64_t first = std::clamp<int64_t>(-left, 0, kStatusTemplateSize);
+            const int64_t last = std::clamp<int64_t>(int64_t{surface.width} - left, first, kStatusTemplateSize);
+            for (int64_t c = first; c < last; ++c) out[left + c] = map[in[c]];
         }
     }
     DrawGlyph(surface, BayCountGlyph(p[21]), static_cast<int32_t>(left), static_cast<int32_t>(bottom),

@@ -111,8 +111,14 @@ void CoverAdd(FrameBuffer& fb, int row, int a, int b) {
     if (b <= a || !RowOk(row)) return;
     a = std::clamp(a, 0, 65535);
     b = std::clamp(b, 0, 65535);
-    CoverRemoveInside(fb, row, a, b);
     uint16_t* c = fb.coverMask[row];
+    if (fb.coverCount[row] == 0) {  // the first span of a row: nothing to remove or merge
+        c[0] = static_cast<uint16_t>(a);
+        c[1] = static_cast<uint16_t>(b);
+        fb.coverCount[row] = 2;
+        return;
+    }
+    CoverRemoveInside(fb, row, a, b);
     int count = fb.coverCount[row];
     int k = 0;
     while (k < count && c[k] <= a) ++k;

@@ -35,11 +35,19 @@ int32_t Clamp32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+// f * a / z truncated, in 64 bits when the product fits (a 128-bit division costs several
+// times as much), else in 128; the same quotient either way.
+int64_t FocalQuotient(int64_t f, int64_t a, int64_t z) {
+    int64_t product;
+    if (z != -1 && !__builtin_mul_overflow(f, a, &product)) return product / z;
+    return static_cast<int64_t>(static_cast<__int128>(f) * a / z);
+}
+
 // Screen point of camera-space p (p.z > 0).
 void ToScreen(const FrameBuffer& fb, int64_t x, int64_t y, int64_t z, int32_t* sx, int32_t* sy) {
     int64_t f = fb.focal;
-    *sx = Clamp32(fb.centreX + static_cast<int64_t>(static_cast<__int128>(f) * x / z));
-    *sy = Clamp32(fb.centreY + static_cast<int64_t>(static_cast<__int128>(f) * y / z));
+    *sx = Clamp32(fb.centreX + FocalQuotient(f, x, z));
+    *sy = Clamp32(fb.centreY + FocalQuotient(f, y, z));
 }
 
 // The true size of the pixel block FacetTexture handed out, found by its owner, so that a
@@ -186,15 +194,22 @@ struct ObjectPass {
 
 void DrawPolygon(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& model, assets::Facet& facet, const Mat3& m, Vec3 t,
                  Vec3 offset, int filterResult, const ObjectPass& pass) {
+    // Culling: the centre never moves with a part, the normal turns with it. A facet off
+    // every part is culled before its working copy is made, as most facets turned away are.
+    Vec3 n;
+    auto culled = [&](Vec3 normal) {
+        n = foundation::MatVec(m, normal);
+        Vec3 q = foundation::MatVec(m, facet.centre);
+        int up = std::clamp(4 - frame.coordShift, 0, 31);
+        Vec3 toFacet{Clamp32(int64_t{t.x} + (int64_t{q.x} << up)), Clamp32(int64_t{t.y} + (int64_t{q.y} << up)),
+                     Clamp32(int64_t{t.z} + (int64_t{q.z} << up))};
+        return Dot64(n, toFacet) >= 1 || facet.colour == kNeverDrawnColour;
+    };
+    if (facet.partId == 0 && culled(facet.normal)) return;
     Working w;
     Prepare(model, facet, frame.partLag, &w);
-    // Culling and light.
-    Vec3 n = foundation::MatVec(m, w.normal);
-    Vec3 q = foundation::MatVec(m, w.centre);
-    int up = std::clamp(4 - frame.coordShift, 0, 31);
-    Vec3 toFacet{Clamp32(int64_t{t.x} + (int64_t{q.x} << up)), Clamp32(int64_t{t.y} + (int64_t{q.y} << up)),
-                 Clamp32(int64_t{t.z} + (int64_t{q.z} << up))};
-    if (Dot64(n, toFacet) >= 1 || facet.colour == kNeverDrawnColour) return;
+    if (facet.partId != 0 && culled(w.normal)) return;
+    // Light.
     int32_t light = Clamp32(-Dot64(n, frame.light) >> 6);
     int32_t shade = ShadeOf(light);
 

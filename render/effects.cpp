@@ -38,11 +38,19 @@ void BirthParticle(Emitter& e, Particle& p) {
     p.life = Clamp32(int64_t{e.life} + int64_t{EffectRandom()} * e.life / 32767);
 }
 
+// f * a / z truncated, in 64 bits when the product fits (a 128-bit division costs several
+// times as much), else in 128; the same quotient either way.
+int64_t FocalQuotient(int64_t f, int64_t a, int64_t z) {
+    int64_t product;
+    if (z != -1 && !__builtin_mul_overflow(f, a, &product)) return product / z;
+    return static_cast<int64_t>(static_cast<__int128>(f) * a / z);
+}
+
 bool ToScreen(const FrameBuffer& fb, int64_t x, int64_t y, int64_t z, int64_t* sx, int64_t* sy) {
     if (z < 1) return false;
     int64_t f = fb.focal;
-    *sx = fb.centreX + static_cast<int64_t>(static_cast<__int128>(f) * x / z);
-    *sy = fb.centreY + static_cast<int64_t>(static_cast<__int128>(f) * y / z);
+    *sx = fb.centreX + FocalQuotient(f, x, z);
+    *sy = fb.centreY + FocalQuotient(f, y, z);
     return true;
 }
 

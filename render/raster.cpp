@@ -139,6 +139,33 @@ void FillFlat(FrameBuffer& fb, uint8_t index) {
     // meet in memory (whole rows one above the other) are merged into one memset.
     uint8_t* from = nullptr;
     uint8_t* to = nullptr;
+    if (!fb.coverOn) {
+        // Without the mask every span is one run: the same walk as below, its state in locals.
+        const int first = std::max(fb.yMin, 0);
+        const int last = std::min({fb.yMax, fb.height - 1, kEdgeRows - 1});
+        const int lastColumn = fb.width - 1;
+        uint8_t* s = nullptr;
+        uint8_t* e = nullptr;
+        for (int row = first; row <= last; ++row) {
+            const EdgeRow edge = fb.edgeTable[row];
+            if (edge.xRight == kEmptyEdge || edge.xLeft == kEmptyEdge) continue;
+            const int32_t left = std::max(edge.xLeft, 0);
+            const int32_t right = std::min(edge.xRight, lastColumn);
+            if (left >= right) continue;
+            uint8_t* const line = PixelAt(fb, 0, row);
+            uint8_t* const runStart = line + left;
+            uint8_t* const runEnd = line + std::min(right + 2, lastColumn) + 1;
+            if (s != nullptr && runStart >= s && runStart <= e) {
+                if (runEnd > e) e = runEnd;
+                continue;
+            }
+            if (s != nullptr) std::memset(s, index, static_cast<size_t>(e - s));
+            s = runStart;
+            e = runEnd;
+        }
+        if (s != nullptr) std::memset(s, index, static_cast<size_t>(e - s));
+        return;
+    }
     ForEachSpan(fb, [&](int row, int left, int right) {
         uint8_t* line = PixelAt(fb, 0, row);
         int lastColumn = fb.width - 1;

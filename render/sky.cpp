@@ -163,24 +163,40 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
         }
     }
     std::vector<SkyCoord> ends(static_cast<size_t>(columns));
+    // Map texel to pixel: the shaded texels step past the reserved indices, raw ones stay.
+    uint8_t pixelOf[256];
+    for (int t = 0; t < 256; ++t) pixelOf[t] = static_cast<uint8_t>(t < kTexelRawFrom ? t + 10 : t);
     // A map a power of two wide wraps by a mask.
     const int64_t wrapMask = (width & (width - 1)) == 0 ? width - 1 : -1;
+    // Per grid column of the band of rows being drawn: how far longitude and latitude move
+    // from its lower ray to its upper one, the upper longitude brought beside the lower.
+    std::vector<SkyCoord> rise(static_cast<size_t>(columns));
     for (int row = 0; row < fb.height; ++row) {
         const int gr = row / kPanoramaSegment, fr = row % kPanoramaSegment;
         const SkyCoord* below = &grid[static_cast<size_t>(gr) * columns];
-        const SkyCoord* above = below + columns;
+        if (fr == 0) {
+            const SkyCoord* above = below + columns;
+            for (int s = 0; s < columns; ++s) {
+                int32_t up = above[s].lon;
+                KeepBeside(below[s].lon, &up);
+                rise[s].lon = up - below[s].lon;
+                rise[s].lat = above[s].lat - below[s].lat;
+            }
+        }
+        int32_t left = 0;  // the longitude just set, kept out of memory for the next one
         for (int s = 0; s < columns; ++s) {
-            int32_t up = above[s].lon;
-            KeepBeside(below[s].lon, &up);
-            ends[s].lon = below[s].lon + (up - below[s].lon) * fr / kPanoramaSegment;
-            ends[s].lat = below[s].lat + (above[s].lat - below[s].lat) * fr / kPanoramaSegment;
-            if (s > 0) KeepBeside(ends[s - 1].lon, &ends[s].lon);
+            int32_t lon = below[s].lon + rise[s].lon * fr / kPanoramaSegment;
+            if (s > 0) KeepBeside(left, &lon);
+            ends[s].lon = left = lon;
+            ends[s].lat = below[s].lat + rise[s].lat * fr / kPanoramaSegment;
         }
         uint8_t* const line = PixelAt(fb, 0, row);
         ForEachFreeRun(fb, row, 0, fb.width - 1, [&](int a, int b) {
             // Locals: the byte stores below could alias anything reached through a capture.
             const uint8_t* const map = texels;
+            const uint8_t* const pixel = pixelOf;
             const int64_t w = width, h = height, mask = wrapMask;
+            const int64_t rowsEnd = h << 16;  // v from here on is clamped to the last row
             uint8_t* const out = line;
             int x = a;
             while (x <= b) {
@@ -195,12 +211,21 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
                 int64_t du = (u1 - u0) / kPanoramaSegment, dv = (v1 - v0) / kPanoramaSegment;
                 int f = x - s * kPanoramaSegment;
                 int64_t u = u0 + du * f, v = v0 + dv * f;
-                if (mask >= 0) {
+                // v runs straight: when both ends lie within the map, no pixel needs the clamp.
+                const int64_t vLast = v + dv * (segEnd - x);
+                const bool inside = v >= 0 && v < rowsEnd && vLast >= 0 && vLast < rowsEnd;
+                if (mask >= 0 && inside && (v >> 16) == (vLast >> 16)) {
+                    // One map row along the whole segment.
+                    const uint8_t* const mapLine = map + (v >> 16) * w;
+                    for (; x <= segEnd; ++x, u += du) out[x] = pixel[mapLine[(u >> 16) & mask]];
+                } else if (mask >= 0 && inside) {
+                    for (; x <= segEnd; ++x, u += du, v += dv)
+                        out[x] = pixel[map[(v >> 16) * w + ((u >> 16) & mask)]];
+                } else if (mask >= 0) {
                     for (; x <= segEnd; ++x, u += du, v += dv) {
                         int64_t mapRow = v >> 16;
                         mapRow = mapRow < 0 ? 0 : mapRow >= h ? h - 1 : mapRow;
-                        uint8_t t = map[mapRow * w + ((u >> 16) & mask)];
-                        out[x] = t < kTexelRawFrom ? static_cast<uint8_t>(t + 10) : t;
+                        out[x] = pixel[map[mapRow * w + ((u >> 16) & mask)]];
                     }
                 } else {
                     for (; x <= segEnd; ++x, u += du, v += dv) {
@@ -208,8 +233,7 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
                         mapRow = mapRow < 0 ? 0 : mapRow >= h ? h - 1 : mapRow;
                         int64_t column = (u >> 16) % w;
                         if (column < 0) column += w;
-                        uint8_t t = map[mapRow * w + column];
-                        out[x] = t < kTexelRawFrom ? static_cast<uint8_t>(t + 10) : t;
+                        out[x] = pixel[map[mapRow * w + column]];
                     }
                 }
             }

@@ -102,11 +102,11 @@ struct FloatPlane {
 constexpr int64_t kCoordLimit = int64_t{1} << 58;  // texture coordinates kept below this
 
 // trunc(n / d) for d != 0, the same as n / d, without a 64-bit division in the common
-// case: a double estimate (off by at most two while |n / d| < 2^52) corrected by the
-// remainder, which is small enough to be exact in wrap-around arithmetic.
-inline int64_t Quotient(int64_t n, int64_t d) {
+// case: an estimate from the reciprocal of d (off by at most three while |n / d| < 2^52)
+// corrected by the remainder, which is small enough to be exact in wrap-around arithmetic.
+inline int64_t Quotient(int64_t n, int64_t d, double reciprocal) {
     constexpr int64_t kLarge = int64_t{1} << 60;
-    const double estimate = static_cast<double>(n) / static_cast<double>(d);
+    const double estimate = static_cast<double>(n) * reciprocal;
     if (!(std::fabs(estimate) < 0x1p52) || d > kLarge || d < -kLarge) return n / d;
     int64_t q = static_cast<int64_t>(estimate);
     int64_t r = static_cast<int64_t>(static_cast<uint64_t>(n) -
@@ -122,11 +122,11 @@ inline int64_t Quotient(int64_t n, int64_t d) {
     return q;
 }
 
-int64_t MulDiv(int64_t num, int64_t scale, int64_t den) {
+inline int64_t MulDiv(int64_t num, int64_t scale, int64_t den, double reciprocal) {
     int64_t product;
     int64_t q;
-    if (!__builtin_mul_overflow(num, scale, &product)) {
-        q = Quotient(product, den);
+    if (!__builtin_mul_overflow(num, scale, &product)) [[likely]] {
+        q = Quotient(product, den, reciprocal);
     } else {
         I128 wide = I128{num} * scale / den;
         q = wide > kCoordLimit ? kCoordLimit : wide < -kCoordLimit ? -kCoordLimit : static_cast<int64_t>(wide);
@@ -135,15 +135,17 @@ int64_t MulDiv(int64_t num, int64_t scale, int64_t den) {
 }
 
 // The exact texture coordinates at one pixel; false for a zero determinant.
-bool Exact(const FixedPlane& p, int64_t dx, int64_t dy, int64_t f, int64_t scaleU,
-           int64_t scaleV, int64_t* u, int64_t* v) {
+inline bool Exact(const FixedPlane& p, int64_t dx, int64_t dy, int64_t f, int64_t scaleU,
+                  int64_t scaleV, int64_t* u, int64_t* v) {
     int64_t den = dx * p.kd[0] + dy * p.kd[1] + f * p.kd[2];
     if (den == 0) return false;
     int64_t nu = dx * p.ks[0] + dy * p.ks[1] + f * p.ks[2];
     int64_t nv = dx * p.kr[0] + dy * p.kr[1] + f * p.kr[2];
-    int64_t uu = MulDiv(nu, scaleU, den);
+    // One division serves both coordinates.
+    const double reciprocal = 1.0 / static_cast<double>(den);
+    int64_t uu = MulDiv(nu, scaleU, den, reciprocal);
     *u = uu < 0 ? -uu : uu;
-    *v = MulDiv(nv, scaleV, den);
+    *v = MulDiv(nv, scaleV, den, reciprocal);
     return true;
 }
 

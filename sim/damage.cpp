@@ -177,6 +177,12 @@ struct PassTable {
     int32_t lowX[kMaxObjects + kLanes], highX[kMaxObjects + kLanes];
     int32_t lowY[kMaxObjects + kLanes], highY[kMaxObjects + kLanes];
     int32_t lowZ[kMaxObjects + kLanes], highZ[kMaxObjects + kLanes];
+    // Per slot, the box of its three swept points: a point within a range of a position
+    // lies in it, so a box that misses the range spares the three tests.
+    struct Swept {
+        int32_t lowX, highX, lowY, highY, lowZ, highZ;
+    };
+    Swept swept[kMaxObjects];
 };
 
 using SignedLanes = int32_t __attribute__((vector_size(16)));
@@ -207,6 +213,9 @@ void GatherTable(const SimObject* table, PassTable* t) {
         if (b.state == kSlotFree) {
             bucket[j] = kFreeBucket;
             ++count[kFreeBucket];
+            // A box that meets everything: a free slot spares no test.
+            constexpr int32_t kLow = std::numeric_limits<int32_t>::min(), kHigh = std::numeric_limits<int32_t>::max();
+            t->swept[j] = {kLow, kHigh, kLow, kHigh, kLow, kHigh};
             continue;
         }
         t->used[j / 64] |= uint64_t{1} << (j % 64);
@@ -215,6 +224,8 @@ void GatherTable(const SimObject* table, PassTable* t) {
         box.lowX = Min4(p.x, p0.x, p1.x, p2.x), box.highX = Max4(p.x, p0.x, p1.x, p2.x);
         box.lowY = Min4(p.y, p0.y, p1.y, p2.y), box.highY = Max4(p.y, p0.y, p1.y, p2.y);
         box.lowZ = Min4(p.z, p0.z, p1.z, p2.z), box.highZ = Max4(p.z, p0.z, p1.z, p2.z);
+        t->swept[j] = {Min3(p0.x, p1.x, p2.x), Max3(p0.x, p1.x, p2.x), Min3(p0.y, p1.y, p2.y),
+                       Max3(p0.y, p1.y, p2.y), Min3(p0.z, p1.z, p2.z), Max3(p0.z, p1.z, p2.z)};
         lowest = std::min(lowest, Min3(box.lowX, box.lowY, box.lowZ));
         highest = std::max(highest, Max3(box.highX, box.highY, box.highZ));
         bool wide = int64_t{box.highX} - box.lowX >= kCellWidth;
@@ -267,6 +278,14 @@ bool Within(Vec3 centre, Vec3 point, int64_t limit) {
         return unsigned{static_cast<uint64_t>(int64_t{p} - c + limit - 1) < span};
     };
     return (in(point.x, centre.x) & in(point.y, centre.y) & in(point.z, centre.z)) != 0;
+}
+
+// Whether some point of the box may be Within(centre, point, limit): false only when none is.
+bool BoxMeets(const PassTable::Swept& b, Vec3 centre, int64_t limit) {
+    auto meets = [limit](int32_t low, int32_t high, int32_t c) {
+        return unsigned{int64_t{low} < c + limit} & unsigned{int64_t{high} > c - limit};
+    };
+    return (meets(b.lowX, b.highX, centre.x) & meets(b.lowY, b.highY, centre.y) & meets(b.lowZ, b.highZ, centre.z)) != 0;
 }
 
 // What a's side of every pair can do, fixed while the table is unchanged.
@@ -442,7 +461,7 @@ void CollisionPass(Universe* u) {
             bool changed = false;
             if (MayReact(u, *a, seeker, *b, &changed)) ProximityReaction(u, a, b);
             // The hit handler ignores anything already exploding or sparking: no need to look.
-            if (a->deathPhase == 0 && b->deathPhase == 0) {
+            if (a->deathPhase == 0 && b->deathPhase == 0 && BoxMeets(gathered.swept[j], a->pos, seeker.sweep)) {
                 const Vec3* points[3] = {&b->prevPos, &b->midPos, &b->quarterPos};
                 for (const Vec3* point : points) {
                     if (!Within(a->pos, *point, seeker.sweep)) continue;

@@ -241,6 +241,30 @@ TEST_F(InstrumentsTest, StatusTemplateIsPlacedAndRecoloured) {
     }
 }
 
+TEST_F(InstrumentsTest, StatusTemplateClippedAtTheSurfaceSides) {
+    // A template of texels 20 ... 219 (past the recoloured regions: drawn as they are), its
+    // left column hanging off either side of the 512-wide surface or wholly beyond it.
+    assets::ImageEntry& t = assets::ImageTable[hud::kStatusTemplateRow];
+    t.width = t.height = 128;
+    t.pixels.assign(128 * 128 + 1, 0);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) t.pixels[y * 128 + x] = static_cast<uint8_t>(20 + (x * 3 + y) % 200);
+    const int lefts[] = {-50, -127, -128, -400, 0, 384, 440, 511, 512, 900};
+    for (int left : lefts) {
+        SCOPED_TRACE(left);
+        std::fill(surface->bits.begin(), surface->bits.end(), kUntouched);
+        // The template is centred on the rectangle: rows 60 ... 187.
+        hud::PanelRect rect{left + 10, 70, left + 118, 178};
+        hud::DrawStatusScreen(*surface, rect, *player);
+        const int row = 60 + 100;  // template row 100, clear of the bay digit
+        for (int x = 0; x < 512; ++x) {
+            const int c = x - left;
+            const uint8_t want = c >= 0 && c < 128 ? static_cast<uint8_t>(20 + (c * 3 + 100) % 200) : kUntouched;
+            ASSERT_EQ(At(*surface, x, row), want) << "column " << x;
+        }
+    }
+}
+
 TEST_F(InstrumentsTest, CockpitChoiceByImageSet) {
     int setOne = -1, setTwo = -1;
     for (int row = 0; row < sim::kObjectTypeCount; ++row) {

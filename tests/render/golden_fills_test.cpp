@@ -1,0 +1,164 @@
+// Golden frames of the fillers that carry most of a frame's pixels: the textured members
+// over a floor in perspective and over a plane seen nearly edge on far away (where the
+// texture coordinates are huge), on textures that are and are not a power of two wide;
+// the flat filler with and without the coverage mask; the sky panorama on a map that is
+// and is not a power of two wide, from several directions. Any change of a rounding in
+// them shows here as a changed hash.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "render/camera.h"
+#include "render/coverage.h"
+#include "render/edges.h"
+#include "render/palette.h"
+#include "render/raster.h"
+#include "render/sky.h"
+#include "render/texfill.h"
+#include "tests/render/render_support.h"
+
+namespace {
+
+using namespace render;
+using foundation::Vec3;
+
+constexpr int kW = 240, kH = 294;
+
+// The whole frame as one polygon, with lights running across it.
+void FullFrame(FrameBuffer& fb) {
+    EdgesClear(fb);
+    EdgeMoveTo(fb, 0, 0);
+    EdgeToShaded(fb, kW - 1, 0, -60, 200);
+    EdgeToShaded(fb, kW - 1, kH - 1, 200, 100);
+    EdgeToShaded(fb, 0, kH - 1, 100, -60);
+    EdgeToShaded(fb, 0, 0, -60, -60);
+}
+
+// Texels with transparent and raw ones among them.
+std::vector<uint8_t> Texture(int w, int h) {
+    std::vector<uint8_t> t(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < t.size(); ++i) {
+        uint32_t k = static_cast<uint32_t>(i) * 2654435761u >> 20;
+        t[i] = k % 53 == 0 ? kTransparentIndex : k % 17 == 0 ? static_cast<uint8_t>(209 + k % 30)
+                                                            : static_cast<uint8_t>(k % 209);
+    }
+    return t;
+}
+
+// Some covered intervals on every fifth row, so that spans break into runs.
+void SomeCover(FrameBuffer& fb) {
+    fb.coverOn = 1;
+    CoverageClear(fb);
+    for (int row = 0; row < kH; row += 5) {
+        CoverAdd(fb, row, 30 + row % 40, 60 + row % 50);
+        CoverAdd(fb, row, 150 + row % 7, 151 + row % 7);
+    }
+}
+
+struct Plane {
+    const char* name;
+    Vec3 axes[3];
+    Vec3 t;
+    TextureScale scale;
+    int32_t texW, texH;
+};
+
+const Plane kPlanes[] = {
+    {"floor", {{-3000, -1000, 0}, {3000, -1000, 0}, {-3000, -200, 6000}}, {0, 0, 400}, {0, 2, 2}, 128, 128},
+    {"floor_odd", {{-3000, -1000, 0}, {3000, -1000, 0}, {-3000, -200, 6000}}, {0, 0, 400}, {0, 3, 1}, 100, 48},
+    {"edge_on_far", {{-30000, -40, 0}, {30000, -40, 0}, {-30000, -38, 90000}}, {100, -20, 31000}, {9, 7, 5}, 64, 64},
+    {"tilted_near", {{-400, 300, 50}, {500, -200, 80}, {-300, -350, 900}}, {5, -3, 60}, {2, 1, 4}, 37, 129},
+};
+
+struct Member {
+    const char* name;
+    TextureFiller fill;
+};
+
+const Member kMembers[] = {
+    {"unlit_fixed", TexUnlitFixed}, {"flat_fixed", TexFlatFixed},   {"gouraud_fixed", TexGouraudFixed},
+    {"unlit_float", TexUnlitFloat}, {"flat_float", TexFlatFloat},   {"gouraud_float", TexGouraudFloat},
+};
+
+// One golden hash per plane (rows) and member (columns), the mask on.
+const uint64_t kTextured[4][6] = {
+    {0x6e122c70801198e9ull, 0x20c5ff1e8fd1bf94ull, 0x872fb5b09488dcd9ull,
+     0xf9f5ca65bbc44e01ull, 0xbcca8cec4a663440ull, 0x731475375f51857bull},
+    {0xf5b891091aa53a82ull, 0x88f6f9861be71987ull, 0xec9a4bb99a65de99ull,
+     0x654867d745335c2eull, 0x4ce14b2869d59cfaull, 0xdde4978064ce02b1ull},
+    {0x46a6e4b19e01674cull, 0x463db2826931128bull, 0x7c12c40f7309c498ull,
+     0xa0ca5a0bed21eaf9ull, 0x2e217a9018604ec9ull, 0x968839c3571e5650ull},
+    {0x0c5fb708764079d9ull, 0xc6c3276ee61e6efeull, 0xfddc112dbad719acull,
+     0x7562a065539d63afull, 0x69a730873f3fe9baull, 0x2ccea6f5bdd7ad51ull},
+};
+
+TEST(GoldenFills, TexturedMembers) {
+    BuildPalette(1.0, 15);
+    for (int p = 0; p < 4; ++p) {
+        const Plane& plane = kPlanes[p];
+        const std::vector<uint8_t> texels = Texture(plane.texW, plane.texH);
+        for (int m = 0; m < 6; ++m) {
+            auto fb = render_test::MakeBuffer(kW, kH, 3);
+            FrameBufferBegin(*fb, 320);
+            SomeCover(*fb);
+            FullFrame(*fb);
+            kMembers[m].fill(*fb, plane.axes, plane.t, plane.scale, plane.texW, plane.texH, 10 + 19 * 2, 7,
+                             texels.data());
+            render_test::ExpectFrame(*fb, std::string(plane.name) + "_" + kMembers[m].name, kTextured[p][m]);
+        }
+    }
+}
+
+TEST(GoldenFills, FlatWithAndWithoutMask) {
+    const struct {
+        const char* name;
+        bool cover;
+        uint64_t golden;
+    } cases[] = {{"flat_plain", false, 0xed0c2d35817824cbull}, {"flat_covered", true, 0xe32114db326c4549ull}};
+    for (const auto& c : cases) {
+        auto fb = render_test::MakeBuffer(kW, kH, 3);
+        FrameBufferBegin(*fb, 320);
+        if (c.cover) SomeCover(*fb);
+        // A slanted polygon, so rows start and end at different columns.
+        EdgesClear(*fb);
+        EdgeMoveTo(*fb, 20, 5);
+        EdgeTo(*fb, 200, 30);
+        EdgeTo(*fb, 235, 280);
+        EdgeTo(*fb, 2, 250);
+        EdgeTo(*fb, 20, 5);
+        FillFlat(*fb, 77);
+        render_test::ExpectFrame(*fb, c.name, c.golden);
+    }
+}
+
+TEST(GoldenFills, Panorama) {
+    const struct {
+        const char* name;
+        int32_t mapW, mapH;
+        foundation::Angle a, b, c;
+        bool cover;
+        uint64_t golden;
+    } cases[] = {
+        {"panorama_ahead", 512, 256, 0, 0, 0, false, 0x24869710a68246a5ull},
+        {"panorama_up_turned", 512, 256, 1200, 3000, 9000, true, 0xa42c3156308e9649ull},
+        {"panorama_pole", 512, 256, 0, 8000, 100, false, 0x5ba4828cb708fcb0ull},
+        {"panorama_odd_map", 300, 150, 500, -2500, 14000, true, 0xac0711210ec6bbedull},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> map(static_cast<size_t>(c.mapW) * c.mapH);
+        for (int y = 0; y < c.mapH; ++y)
+            for (int x = 0; x < c.mapW; ++x)
+                map[static_cast<size_t>(y) * c.mapW + x] = static_cast<uint8_t>((x * 7 + y * 13) % 251);
+        auto fb = render_test::MakeBuffer(kW, kH, 3);
+        View view;
+        ViewInit(view);
+        ViewRotate(view, c.a, c.b, c.c);
+        FrameBufferBegin(*fb, view.zoom);
+        if (c.cover) SomeCover(*fb);
+        SetProjection(*fb, view.zoom);
+        DrawPanorama(*fb, view, map.data(), c.mapW, c.mapH);
+        render_test::ExpectFrame(*fb, c.name, c.golden);
+    }
+}
+
+}  // namespace
