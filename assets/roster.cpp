@@ -8,6 +8,7 @@
 #include "foundation/options.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/text.h"
 
 namespace assets {
 namespace {
@@ -31,7 +32,8 @@ void CopyText(char* field, size_t size, std::string_view text) {
     std::memcpy(field, text.data(), std::min(text.size(), size - 1));
 }
 
-std::string RosterPath() { return foundation::MainFolder() + kRosterFileName; }
+// Where the roster is read from and saved to: the player's folder (made when missing).
+std::string RosterPath() { return foundation::UserFolder() + kRosterFileName; }
 
 bool ReadDataFile(std::string_view name, std::vector<uint8_t>* bytes) {
     platform::FileHandle file = foundation::OpenDataFile(name, foundation::kModeRead);
@@ -134,7 +136,7 @@ void LoadRoster() {
     gRoster = Roster{};
     platform::RemoveStaleTemporaries(RosterPath());
     std::vector<uint8_t> bytes;
-    if (!ReadDataFile(kRosterFileName, &bytes)) return;  // no roster yet
+    if (foundation::UserFolder().empty() || !ReadDataFile(RosterPath(), &bytes)) return;  // no roster yet
     std::string why;
     const size_t largest = 4 + static_cast<size_t>(kMaxPilots) * kPilotBytes;
     bool tooLarge = bytes.size() > largest;  // only the beginning of it was read
@@ -152,9 +154,10 @@ void LoadRoster() {
 
 bool SaveRoster() {
     std::vector<uint8_t> bytes = RosterBytes(gRoster);
-    std::string path = RosterPath();
-    if (!gRoster.keepFile && platform::ReplaceFileAtomically(path, bytes.data(), bytes.size())) return true;
-    std::string text = "Cannot save the pilots to " + path;
+    std::string path = foundation::UserFilePath(kRosterFileName);
+    if (!gRoster.keepFile && !path.empty() && platform::ReplaceFileAtomically(path, bytes.data(), bytes.size()))
+        return true;
+    std::string text = "Cannot save the pilots to " + platform::Utf8ToCp1252(platform::ShownPath(RosterPath()));
     foundation::ShowError(text);
     return false;
 }

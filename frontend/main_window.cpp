@@ -114,7 +114,6 @@ void StartMission(GameSession& s) {
         PostSize(s);
         return;
     }
-    if (s.scripted && sw->universe) sw->universe->recorder.savesCameraFilm = false;
     s.simWindow = mission;
     s.currentScreen = mission;
     platform::InvalidateWindow(s.mainWindow);
@@ -274,7 +273,9 @@ GameSession* SessionOf(platform::WindowHandle mainWindow) {
 
 int RunGame(const GameStart& start, const MessageLoop& loop) {
     Trace(start, "folders");
-    foundation::InitFolders();
+    foundation::FolderChoice folders = start.folders;
+    if (loop.leaveGameFolder) folders.portable = false;
+    foundation::InitFolders(folders);
     Trace(start, "store");
     foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto");
     Trace(start, "image buttons");
@@ -329,10 +330,8 @@ int RunGame(const GameStart& start, const MessageLoop& loop) {
     platform::ConfineCursor({});
     if (session->scenery) assets::sceneryRelease(*session->scenery);
     sim::ReleaseAllObjectTypes();
-    if (!loop.leaveGameFolder) {
-        Trace(start, "roster saved");
-        assets::SaveRoster();
-    }
+    Trace(start, "roster saved");
+    assets::SaveRoster();
     return code;
 }
 
