@@ -11,6 +11,7 @@
 #include "foundation/strings.h"
 #include "frontend/image_button.h"
 #include "frontend/paintplane.h"
+#include "frontend/start_film.h"
 #include "hud/draw_view.h"
 #include "platform/dialogs.h"
 #include "platform/settings_store.h"
@@ -319,6 +320,7 @@ int RunGame(const GameStart& start, const MessageLoop& loop) {
     assets::LoadRoster();
     // The menu comes with the first layout.
     PostSize(*session);
+    if (!start.film.empty()) PlayStartFilm(*session, start.film);
     if (start.mainWindow) *start.mainWindow = main;
 
     Trace(start, "message loop");

@@ -47,6 +47,7 @@ struct GameStart {
     std::vector<std::string>* trace = nullptr;  // when set, the start-up and shutdown steps in order
     platform::WindowHandle* mainWindow = nullptr;  // when set, the main window, before the loop runs
     foundation::FolderChoice folders;          // --data, and the player's folder when a test names it
+    std::string film;                          // a film to play at once (UTF-8, absolute), or ""
 };
 
 // Runs the game: the start-up sequence, `loop` until the program quits, the shutdown.
