@@ -142,6 +142,12 @@ int RenderObject(const char* kName, tool::Args args) {
         int left = 0, right = -1, bottom = 0, top = -1;
         bool empty() const { return right < left; }
     };
+    // The model `at` units ahead, moved `up` and `right` across the view (the fitting centres
+    // it so): the box of the pixels it covered, or none.
+    int32_t up = 0, right = 0;
+    // Fitted, the model is placed at 16 times its size, so that a small one still moves across
+    // the view in steps finer than a pixel.
+    const int32_t scale = distance == 0 ? 4 : 0;
     auto draw = [&](int at) {
         render::FrameBufferBegin(fb, view.zoom);
         std::memset(fb.bits.data(), kSky, fb.bits.size());
@@ -150,7 +156,8 @@ int RenderObject(const char* kName, tool::Args args) {
         frame.light = {-64, -64, 90};
         // Planets, suns and moons are spheres that the planet renderer shades.
         frame.spheres = typeClass == 3;
-        const render::Placement placed = render::PlaceObject(view, {{at, 0, 0}, typeClass, 0});
+        // Forward is world x, up world y, right world -z (render::ViewInit).
+        const render::Placement placed = render::PlaceObject(view, {{at, up, -right}, typeClass, scale});
         frame.coordShift = placed.coordShift;
         render::DrawObject(fb, frame, model, m, placed.t, render::SceneFacetFilter, nullptr);
         render::ClearToIndex(fb, kSky);
@@ -170,38 +177,67 @@ int RenderObject(const char* kName, tool::Args args) {
         return box;
     };
     if (distance == 0) {
-        // Fitted: the model whole, its larger side about four fifths of the frame's. The
-        // picture's size goes nearly as one over the distance, so a few steps settle it; a
-        // picture cut by the frame's edge is moved back first.
+        // Fitted: the model whole and centred, its larger side about four fifths of the
+        // frame's. The picture's size goes nearly as one over the distance and its place as the
+        // offset over the distance, so a few steps settle both; a picture that reaches the
+        // frame's edge (the fillers leave the last column) may be cut, and is moved back.
         const double target = 0.8;
-        int at = 64;
-        int best = 0;
-        for (int step = 0; step < 24; ++step) {
+        constexpr int kMargin = 2;
+        int at = 64 << scale;
+        // The best whole picture seen: fill nearest the target, centred.
+        double bestScore = 1e9;
+        int best = 0, bestUp = 0, bestRight = 0;
+        for (int step = 0; step < 40; ++step) {
             Box box = draw(at);
             if (box.empty()) {
                 at = std::min(at * 2, 100000000);
                 continue;
             }
-            bool cut = box.left == 0 || box.bottom == 0 || box.right == fb.width - 1 || box.top == fb.height - 1;
-            if (cut) {
-                at = std::min(at * 2, 100000000);
-                continue;
+            const double offX = (box.left + box.right + 1) / 2.0 - fb.width / 2.0;
+            const double offY = (box.bottom + box.top + 1) / 2.0 - fb.height / 2.0;
+            const bool cut = box.left < kMargin || box.bottom < kMargin || box.right >= fb.width - kMargin ||
+                             box.top >= fb.height - kMargin;
+            const double fill = std::max(double(box.right - box.left + 1) / fb.width,
+                                         double(box.top - box.bottom + 1) / fb.height);
+            if (!cut) {
+                const double score = std::fabs(fill - target) + (std::fabs(offX) / fb.width + std::fabs(offY) / fb.height);
+                if (score < bestScore) {
+                    bestScore = score;
+                    best = at;
+                    bestUp = up;
+                    bestRight = right;
+                }
+                if (std::fabs(fill - target) < 0.04 && std::fabs(offX) < 2 && std::fabs(offY) < 2) break;
             }
-            double fill = std::max(double(box.right - box.left + 1) / fb.width,
-                                   double(box.top - box.bottom + 1) / fb.height);
-            best = at;
-            if (std::fabs(fill - target) < 0.04) break;
-            int next = static_cast<int>(std::clamp(at * fill / target, 1.0, 1e8));
-            if (next == at) break;
-            at = next;
+            // Centre it: pixels off the frame's centre, back into world units at this depth.
+            const double perPixel = double(at) / std::max(1, fb.focal);
+            right = static_cast<int32_t>(std::clamp(right - offX * perPixel, -1e8, 1e8));
+            up = static_cast<int32_t>(std::clamp(up - offY * perPixel, -1e8, 1e8));
+            if (cut) {
+                at = std::min(at + at / 2 + 1, 100000000);
+            } else {
+                // Half the way at a time, as perspective makes a near model grow faster.
+                const double scale = std::sqrt(fill / target);
+                at = static_cast<int>(std::clamp(at * scale, 1.0, 1e8));
+            }
         }
-        distance = best ? best : at;
+        if (best) {
+            distance = best;
+            up = bestUp;
+            right = bestRight;
+        } else {
+            distance = at;
+        }
     }
-    draw(distance);
+    const Box box = draw(distance);
     if (!render::FrameBufferWritePng(fb, args[1].c_str()))
         return tool::Failure(kName, "cannot write " + args[1]);
-    std::printf("%s: %dx%d, distance %d, angles %d %d %d\n", args[1].c_str(), fb.width,
-                fb.height, distance, a, b, c);
+    // The distance as --distance takes it, at the model's own size.
+    const int shown = std::max(1, (distance + (1 << scale >> 1)) >> scale);
+    std::printf("%s: %dx%d, distance %d, angles %d %d %d", args[1].c_str(), fb.width, fb.height, shown, a, b, c);
+    // Where the model landed, columns from the left and rows from the bottom, to check the framing.
+    if (box.empty()) std::printf(", nothing drawn\n");
+    else std::printf(", drawn in %d..%d x %d..%d\n", box.left, box.right, box.bottom, box.top);
     return 0;
 }
 
