@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
             if (WithValue(argc, argv, &i, &value)) return 2;
             if (!std::strcmp(arg, "--config")) configFolder = value;
             else if (!std::strcmp(arg, "--fly")) scenery = value;
-            else if (!std::strcmp(arg, "--data")) dataFolder = frontend::PathFromCurrentFolder(value);
+            else if (!std::strcmp(arg, "--data")) dataFolder = platform::FromCurrentFolder(value);
             else if (!std::strcmp(arg, "--script")) scriptPath = value;
             else if (!std::strcmp(arg, "--shots")) shotsFolder = value;
             else {
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
         frontend::GameStart start;
         start.endAfterFilm = endAfterFilm;
         start.folders.dataFolder = platform::Utf8ToCp1252(dataFolder);
-        start.film = film.empty() ? "" : frontend::PathFromCurrentFolder(film);
+        start.film = film.empty() ? "" : platform::FromCurrentFolder(film);
         int code = scenery.empty() ? frontend::RunGame(start, frontend::ScriptLoop(&run))
                                    : frontend::FlyMission(scenery, frontend::ScriptLoop(&run), start.folders);
         if (!run.error.empty()) std::fprintf(stderr, "orvex: %s: %s\n", scriptPath.c_str(), run.error.c_str());
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
     frontend::GameStart start;
     start.endAfterFilm = endAfterFilm;
     start.folders.dataFolder = platform::Utf8ToCp1252(dataFolder);
-    start.film = film.empty() ? "" : frontend::PathFromCurrentFolder(film);
+    start.film = film.empty() ? "" : platform::FromCurrentFolder(film);
     foundation::InitFolders(start.folders);
     window.screenshotFolder = platform::PicturesFolder(platform::NativePath(foundation::UserFolder() + "screenshots"));
     foundation::LoadLanguageIndex();

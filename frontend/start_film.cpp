@@ -1,8 +1,5 @@
 #include "frontend/start_film.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -21,15 +18,6 @@ namespace {
 constexpr int64_t kLargestFilm = int64_t(256) << 20;
 
 }  // namespace
-
-std::string PathFromCurrentFolder(const std::string& arg) {
-    if (arg.empty() || arg[0] == '/') return arg;
-    char buffer[PATH_MAX];
-    if (!::getcwd(buffer, sizeof buffer)) return arg;
-    std::string folder(buffer);
-    if (folder.back() != '/') folder += '/';
-    return folder + arg;
-}
 
 bool CheckFilmFile(const std::string& path, std::string* why) {
     std::vector<uint8_t> bytes;

@@ -8,9 +8,6 @@
 
 namespace frontend {
 
-// `arg` as given on the command line made absolute against the current folder (UTF-8).
-std::string PathFromCurrentFolder(const std::string& arg);
-
 // True when the file at `path` (UTF-8) is a film the game can play: a readable regular file
 // that starts with a whole scenery record. False with *why saying what is wrong.
 bool CheckFilmFile(const std::string& path, std::string* why);

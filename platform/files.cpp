@@ -391,6 +391,15 @@ std::string ShownPath(std::string_view path) {
     return out;
 }
 
+std::string FromCurrentFolder(std::string_view path) {
+    if (path.empty() || path[0] == '/') return std::string(path);
+    char buffer[PATH_MAX];
+    if (!::getcwd(buffer, sizeof buffer)) return std::string(path);
+    std::string folder(buffer);
+    if (folder.back() != '/') folder += '/';
+    return folder + std::string(path);
+}
+
 bool FolderWritable(std::string_view path) {
     std::string native = NativePath(path);
     return IsDirectory(native) && ::access(native.c_str(), W_OK | X_OK) == 0;

@@ -94,6 +94,10 @@ std::vector<std::string> ListSubfolders(std::string_view folder);
 // The folder of the running program, with a trailing '\', as Windows-1252 text.
 std::string ProgramFolder();
 
+// `path` (UTF-8, as given on a command line) made absolute against the current folder; an
+// absolute path, or one when the current folder cannot be read, is returned as it is.
+std::string FromCurrentFolder(std::string_view path);
+
 // True when the folder exists and this user may create files in it.
 bool FolderWritable(std::string_view path);
 

@@ -47,11 +47,4 @@ TEST(StartFilm, OnlyAFilmThatStartsWithAWholeSceneryIsPlayed) {
     EXPECT_FALSE(why.empty());
 }
 
-TEST(StartFilm, RelativePathsAreFromTheCurrentFolder) {
-    const std::string here = std::filesystem::current_path().string();
-    EXPECT_EQ(frontend::PathFromCurrentFolder("a.fli"), here + "/a.fli");
-    EXPECT_EQ(frontend::PathFromCurrentFolder("../b/a.fli"), here + "/../b/a.fli");
-    EXPECT_EQ(frontend::PathFromCurrentFolder("/abs/a.fli"), "/abs/a.fli");
-}
-
 }  // namespace

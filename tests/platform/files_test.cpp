@@ -189,4 +189,12 @@ TEST(ShownPath, SeparatorsAreSlashesAndNeverDoubled) {
     for (const auto& [path, shown] : cases) EXPECT_EQ(platform::ShownPath(path), shown) << path;
 }
 
+TEST(FromCurrentFolder, RelativePathsAreTakenInTheCurrentFolder) {
+    const std::string here = std::filesystem::current_path().string();
+    EXPECT_EQ(platform::FromCurrentFolder("a.fli"), here + "/a.fli");
+    EXPECT_EQ(platform::FromCurrentFolder("../b/a.fli"), here + "/../b/a.fli");
+    EXPECT_EQ(platform::FromCurrentFolder("/abs/a.fli"), "/abs/a.fli");
+    EXPECT_EQ(platform::FromCurrentFolder(""), "");
+}
+
 }  // namespace
