@@ -45,29 +45,26 @@ if command -v appstreamcli > /dev/null; then
         { cat "$work/as.txt"; say "the AppStream metadata does not validate"; }
 fi
 
-# The installed game, from elsewhere, on read-only data: Simulator, a few seconds of flight,
-# Escape back to the menu, quit.
+# The installed game, from elsewhere, on read-only data: a mission flown for a few seconds and
+# abandoned (its film is kept), then the menu until quit (the roster is saved at the end).
 chmod -R a-w "$prefix/share/orvex"
 mkdir "$work/elsewhere"
 touch "$work/marker"
 sleep 0.01
-cat > "$work/fly.txt" <<'SCRIPT'
-100 pointer down 120 110
-150 pointer up 120 110
-3000 shot flying
-3100 tap ESCAPE
-4000 shot menu
-4100 quit
-SCRIPT
-(cd "$work/elsewhere" && XDG_DATA_HOME="$work/xdg" ORVEX_CONFIG_DIR="$work/config" \
-    "$prefix/bin/orvex" --headless --script "$work/fly.txt" --shots "$work/shots") > "$work/out.txt" 2>&1
-code=$?
-[ $code -eq 0 ] || { cat "$work/out.txt"; say "the installed game exited $code"; }
+printf '0 down LEFT\n2000 shot flying\n2100 up LEFT\n3000 tap ESCAPE\n' > "$work/fly.txt"
+printf '500 shot menu\n600 quit\n' > "$work/menu.txt"
+for run in "--fly sim1.scn --script $work/fly.txt" "--script $work/menu.txt"; do
+    # shellcheck disable=SC2086
+    (cd "$work/elsewhere" && XDG_DATA_HOME="$work/xdg" ORVEX_CONFIG_DIR="$work/config" \
+        "$prefix/bin/orvex" --headless $run --shots "$work/shots") > "$work/out.txt" 2>&1
+    code=$?
+    [ $code -eq 0 ] || { cat "$work/out.txt"; say "the installed game ($run) exited $code"; }
+done
 [ -s "$work/xdg/orvex/pilots.spt" ] || say "no roster in the user's data folder"
 [ -s "$work/xdg/orvex/flis/camera.fli" ] || say "no camera.fli in the user's data folder"
 [ -f "$work/shots/flying.png" ] && [ -f "$work/shots/menu.png" ] || say "the shots were not written"
 changed=$(find "$prefix" "$work/elsewhere" -newer "$work/marker")
-[ -z "$changed" ] || say "the run wrote into the install or the current folder: $changed"
+[ -z "$changed" ] || say "the runs wrote into the install or the current folder: $changed"
 # The film it left plays back whole, with the installed tool finding the installed data.
 XDG_DATA_HOME="$work/xdg" ORVEX_CONFIG_DIR="$work/config" \
     "$prefix/bin/orvex-tool" film info "$work/xdg/orvex/flis/camera.fli" > "$work/info.txt" 2>&1

@@ -24,14 +24,14 @@ printf '0 quit\n' > "$work/quit.txt"
 
 # The README's example script, from its first line to the blank line after it.
 awk '/^    # fly.txt:/ {on = 1} on && /^$/ {exit} on {sub(/^    /, ""); print}' "$readme" > "$work/tmp/fly.txt"
-grep -q '^3600 quit$' "$work/tmp/fly.txt" || say "the README's example script was not found whole"
+grep -q '^3600 tap ESCAPE$' "$work/tmp/fly.txt" || say "the README's example script was not found whole"
 
 # from | command, as in the README | what the output shows (an extended regex, or empty)
 TABLE='repo|build/game/orvex|
 repo|build/game/orvex --fly missions/m01_patrol.scn|
 repo|build/game/orvex build/game/flis/fleet.fli|
 repo|build/game/orvex --scale 2 --data build/game|
-repo|build/game/orvex --headless --script /tmp/fly.txt --shots /tmp/shots|
+repo|build/game/orvex --headless --fly sim1.scn --script /tmp/fly.txt --shots /tmp/shots|
 game|./orvex-tool scn compile ../../tests/assets/data/sample.json /tmp/s.scn|
 game|./orvex-tool sim /tmp/s.scn --film /tmp/s.fli --wav /tmp/s.wav|destroyed
 game|./orvex-tool sim /tmp/s.scn --film /tmp/s.fli --digest|destroyed
@@ -62,10 +62,12 @@ while IFS='|' read -r from command shows; do
         say "'$command' complained"; cat "$work/out.txt"
     fi
 done <<< "$TABLE"
-for shot in turning menu; do
+for shot in turning outside; do
     [ -s "$work/tmp/shots/$shot.png" ] || say "the example script wrote no $shot.png"
 done
 [ -s "$work/tmp/n9.png" ] || say "obj render wrote no picture"
+cmp -s "$work/tmp/shots/turning.png" "$work/tmp/shots/outside.png" && say "the example script's two shots are the same"
+[ -s "$work/data/orvex/flis/camera.fli" ] || say "the example mission left no camera.fli in the user's data folder"
 
 # Every example line of the README's command blocks is in the table.
 while read -r line; do
