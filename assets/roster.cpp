@@ -8,6 +8,7 @@
 #include "foundation/options.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/text.h"
 
 namespace assets {
 namespace {
@@ -59,7 +60,8 @@ void NewPilotOptions(int32_t options[kPilotOptionWords]) {
 
 Roster& GetRoster() { return gRoster; }
 
-std::string RosterPath() { return foundation::MainFolder() + kRosterFileName; }
+// The player's folder: never the data of an installed game.
+std::string RosterPath() { return foundation::UserFolder() + kRosterFileName; }
 
 void EncodePilot(const Pilot& pilot, uint8_t out[kPilotBytes]) {
     std::memcpy(out, pilot.name, 128);
@@ -134,7 +136,8 @@ void LoadRoster() {
     gRoster = Roster{};
     platform::RemoveStaleTemporaries(RosterPath());
     std::vector<uint8_t> bytes;
-    if (!ReadDataFile(kRosterFileName, &bytes)) {
+    if (foundation::UserFolder().empty()) return;
+    if (!ReadDataFile(RosterPath(), &bytes)) {
         if (!platform::FileExists(RosterPath())) return;  // no roster yet
         // There but not readable: what it holds must outlive the next save.
         std::string keptAs;
@@ -162,9 +165,10 @@ void LoadRoster() {
 bool SaveRoster(bool (*beforeRename)()) {
     if (gRoster.leaveFile) return true;
     std::vector<uint8_t> bytes = RosterBytes(gRoster);
-    std::string path = RosterPath();
-    if (!gRoster.keepFile && platform::ReplaceFileAtomically(path, bytes.data(), bytes.size(), beforeRename)) return true;
-    std::string text = "Cannot save the pilots to " + path;
+    std::string path = foundation::UserFilePath(kRosterFileName);
+    if (!gRoster.keepFile && !path.empty() && platform::ReplaceFileAtomically(path, bytes.data(), bytes.size(), beforeRename))
+        return true;
+    std::string text = "Cannot save the pilots to " + platform::Utf8ToCp1252(platform::ShownPath(RosterPath()));
     foundation::ShowError(text);
     return false;
 }

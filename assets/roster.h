@@ -1,4 +1,4 @@
-// The pilot roster, "pilots.spt" in the main folder: every pilot's name, his own options
+// The pilot roster, "pilots.spt" in the player's folder (foundation::UserFolder): every pilot's name, his own options
 // record, his score and his place in a campaign. The roster is read once at start-up and
 // written whole after every change, through a new file renamed over the old one, so a
 // crash while saving leaves the former roster intact.

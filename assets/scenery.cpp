@@ -569,7 +569,7 @@ std::vector<MissionListItem> listMissions() {
         std::string why;
         SceneryLoad result = loadSceneryFile(path, *scratch, &why);
         if (result == SceneryLoad::Invalid) {
-            platform::LogWarning("%s: damaged scenery, not listed: %s", path.c_str(), why.c_str());
+            platform::LogWarning("%s: damaged scenery, not listed: %s", platform::ShownPath(path).c_str(), why.c_str());
         }
         if (result != SceneryLoad::Loaded && result != SceneryLoad::NotScenery) continue;
         items.push_back({path, scratch->title, scratch->description});

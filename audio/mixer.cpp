@@ -287,7 +287,7 @@ SoundSample* LoadSound(SoundMixer& mixer, std::string_view fileName) {
     std::vector<uint8_t> data;
     if (!ParseSound(bytes.data(), bytes.size(), &data)) {
         platform::LogWarning("%s: %zu bytes is no usable sound (needs more than %d)",
-                             path.c_str(), bytes.size(), kWaveFramingBytes);
+                             platform::ShownPath(path).c_str(), bytes.size(), kWaveFramingBytes);
         return nullptr;
     }
     SoundSample& s = mixer.samples[mixer.sampleCount];

@@ -34,6 +34,18 @@ function(orvex_test_suite name)
   target_link_libraries(test_${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE
     ORVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ORVEX_GAME_DIR="${ORVEX_GAME_DIR}")
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "ORVEX_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config")
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${ORVEX_TEST_ENVIRONMENT})
+endfunction()
+
+# What every test runs with: settings and the player's files in folders of the build, never
+# the user's own. Two properties of one value each, as the test discovery passes a value's
+# list separators on as separate words.
+set(ORVEX_TEST_ENVIRONMENT
+  ENVIRONMENT "ORVEX_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config"
+  ENVIRONMENT_MODIFICATION "XDG_DATA_HOME=set:${CMAKE_BINARY_DIR}/test-data")
+
+# orvex_script_test(NAME COMMAND...): a test run by a script, in that environment.
+function(orvex_script_test name)
+  add_test(NAME ${name} COMMAND ${ARGN})
+  set_tests_properties(${name} PROPERTIES ${ORVEX_TEST_ENVIRONMENT})
 endfunction()

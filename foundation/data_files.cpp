@@ -18,6 +18,7 @@ constexpr size_t kMaxPath = 4095;
 
 struct DataFiles {
     std::string mainFolder;
+    std::string userFolder;
     std::string filmsFolder;
     std::string altFolder;
     int altFolderCount = 0;
@@ -113,6 +114,7 @@ platform::FileHandle OpenPath(std::string_view path, int mode) {
 }  // namespace
 
 const std::string& MainFolder() { return D().mainFolder; }
+const std::string& UserFolder() { return D().userFolder; }
 const std::string& FilmsFolder() { return D().filmsFolder; }
 const std::string& AltFolder() { return D().altFolder; }
 int AltFolderCount() { return D().altFolderCount; }
@@ -120,28 +122,78 @@ const std::string& PendingTemporary() { return D().pending; }
 const std::string& TemporaryFolder() { return D().tempFolder; }
 const std::vector<StoreDirectoryEntry>& StoreDirectory() { return D().directory; }
 
-void InitFolders() {
-    DataFiles& d = D();
-    std::string folder = ReadSetting("PATH", "MAIN-PATH", "", kSettingPathBuffer);
-    if (folder.empty()) {
-        folder = platform::ProgramFolder();
-    } else if (folder.back() != '\\' && folder.back() != '/') {
-        folder += '\\';
+namespace {
+
+std::string WithSeparator(std::string folder) {
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    return folder;
+}
+
+bool HoldsStore(const std::string& folder) { return platform::FileExists(folder + "orvex.sto"); }
+
+std::string FindMainFolder() {
+    std::string program = platform::ProgramFolder();
+    if (HoldsStore(program)) return program;
+    // An installed game: <prefix>/bin/orvex with its data in <prefix>/share/orvex.
+    std::string parent = program;
+    while (!parent.empty() && (parent.back() == '\\' || parent.back() == '/')) parent.pop_back();
+    size_t cut = parent.find_last_of("\\/");
+    if (cut != std::string::npos) {
+        std::string installed = parent.substr(0, cut + 1) + "share\\orvex\\";
+        if (HoldsStore(installed)) return installed;
     }
+    return program;
+}
+
+}  // namespace
+
+std::string ChooseUserFolder(std::string_view mainFolder, std::string_view dataHome, bool portable) {
+    std::string main = WithSeparator(std::string(mainFolder));
+    bool holdsPlayersFiles = platform::FileExists(main + "pilots.spt") ||
+                             platform::FileExists(main + "flis\\camera.fli");
+    if (portable && !main.empty() && holdsPlayersFiles && platform::FolderWritable(main)) return main;
+    if (dataHome.empty()) return portable ? main : "";
+    std::string home(dataHome);
+    while (!home.empty() && (home.back() == '\\' || home.back() == '/')) home.pop_back();
+    return home + "/orvex/";
+}
+
+void InitFolders(const FolderChoice& choice) {
+    DataFiles& d = D();
+    std::string folder = choice.dataFolder;
+    if (folder.empty()) folder = ReadSetting("PATH", "MAIN-PATH", "", kSettingPathBuffer);
+    folder = folder.empty() ? FindMainFolder() : WithSeparator(folder);
     d.mainFolder = folder;
-    d.filmsFolder = folder + "flis\\";
+    d.userFolder = choice.userFolder.empty()
+                           ? ChooseUserFolder(folder, platform::UserDataHome(), choice.portable)
+                           : WithSeparator(choice.userFolder);
+    d.filmsFolder = d.userFolder.empty() ? std::string() : d.userFolder + "flis\\";
+}
+
+std::string UserFilePath(std::string_view name) {
+    const DataFiles& d = D();
+    if (d.userFolder.empty() || name.empty()) return "";
+    std::string path = d.userFolder + std::string(name);
+    size_t cut = path.find_last_of("\\/");
+    std::string folder = path.substr(0, cut);
+    if (!platform::FolderExists(folder) && !platform::CreateFolders(folder, true)) {
+        platform::LogWarning("cannot make the folder %s for the player's files",
+                             platform::ShownPath(folder).c_str());
+        return "";
+    }
+    return path;
 }
 
 bool CheckDataFolder(std::string* why) {
     const DataFiles& d = D();
     if (d.store != platform::kInvalidFile) return true;
     std::string store = d.mainFolder + "orvex.sto";
-    std::string shown = platform::Cp1252ToUtf8(d.mainFolder.empty() ? std::string("the current folder") : d.mainFolder);
+    std::string shown = d.mainFolder.empty() ? std::string("the current folder") : platform::ShownPath(d.mainFolder);
     if (why) {
         *why = platform::FileExists(store)
                        ? "the game's data in " + shown + " is damaged (orvex.sto cannot be opened as a store)"
                        : "the game's data (orvex.sto) is not in " + shown +
-                                 "; run the game from its folder or set PATH MAIN-PATH in the settings";
+                                 "; name the data folder with --data DIR (or PATH MAIN-PATH in the settings)";
     }
     return false;
 }
@@ -295,8 +347,9 @@ platform::FileHandle OpenDataFileWithWarning(std::string_view name, int mode) {
     platform::FileHandle file = OpenDataFile(name, mode);
     if (file == platform::kInvalidFile) {
         // A path that was never looked up in the game folder is shown as it was given.
-        std::string_view folder = IsAbsolute(name) ? std::string_view() : std::string_view(D().mainFolder);
-        std::string text = FormatTexts(LanguageText(kStringFileNotFound), {folder, name});
+        std::string folder = IsAbsolute(name) ? std::string() : platform::Utf8ToCp1252(platform::ShownPath(D().mainFolder));
+        std::string shownName = platform::Utf8ToCp1252(platform::ShownPath(name));
+        std::string text = FormatTexts(LanguageText(kStringFileNotFound), {folder, shownName});
         platform::MessageBox(ErrorOwnerWindow(), text, "Error fatal",
                              platform::kBoxOk | platform::kBoxIconStop);
     }
@@ -310,6 +363,7 @@ void ResetDataFiles() {
     RemoveTemporaryFolder();
     d.pending.clear();
     d.mainFolder.clear();
+    d.userFolder.clear();
     d.filmsFolder.clear();
     d.altFolder.clear();
     d.altFolderCount = 0;

@@ -23,15 +23,43 @@ constexpr int kModeReadWrite = 1;  // any other mode: read and write, created wh
 
 // --- Folders -------------------------------------------------------------------------------
 
-// The main data folder, Windows-1252, ending with '\': the program's folder, or the setting
-// PATH MAIN-PATH when it is not empty. Empty before InitFolders.
+// How the folders are chosen: what the command line (or a test) asks for; empty fields are
+// chosen as below.
+struct FolderChoice {
+    std::string dataFolder;   // --data: the game's data; else MAIN-PATH, else found (InitFolders)
+    std::string userFolder;   // the player's files; else chosen (InitFolders)
+    bool portable = true;     // false: the player's files never go into the data folder (scripted runs)
+};
+
+// The main data folder, Windows-1252, ending with '\' or '/': the --data folder, else the
+// setting PATH MAIN-PATH when it is not empty, else the program's folder when it holds
+// "orvex.sto", else "share/orvex" beside the program's "bin" (an installed game), else the
+// program's folder. Read only: the game never writes into it unless it is a portable copy.
+// Empty before InitFolders.
 const std::string& MainFolder();
 
-// MainFolder() + "flis\": where films are saved.
+// The folder of the player's own files: the roster "pilots.spt", the films ("flis\" below it)
+// and screenshots. The main folder itself when it is writable and already holds a roster or
+// flis\camera.fli (a portable copy, unless the choice forbids it); else
+// $XDG_DATA_HOME/orvex/ (~/.local/share/orvex/). Ends with a separator; empty before InitFolders.
+const std::string& UserFolder();
+
+// UserFolder() + "flis\": where films are saved ("camera.fli", films kept under a name). The
+// game's own films stay in MainFolder() + "flis\".
 const std::string& FilmsFolder();
 
-// Sets MainFolder and FilmsFolder (a missing trailing '\' is added to MAIN-PATH).
-void InitFolders();
+// UserFolder() + `name` (which may name subfolders, with '\' or '/'), creating the folders on
+// the way (for this user only) so the file can be written; "" when they cannot be made. Every
+// writer of the player's files asks here.
+std::string UserFilePath(std::string_view name);
+
+// Sets MainFolder, UserFolder and FilmsFolder (a missing trailing '\' is added to MAIN-PATH
+// and --data). Called once, before anything is opened; again to choose afresh.
+void InitFolders(const FolderChoice& choice = {});
+
+// The user folder InitFolders would choose for `mainFolder`, with `dataHome` as the user's
+// data home ("" when there is none): the rule above, on its own.
+std::string ChooseUserFolder(std::string_view mainFolder, std::string_view dataHome, bool portable);
 
 // After OpenPackedStore: true when the game's data is there (the store of MainFolder opened).
 // False with one line naming the folder looked in, for the program to show once and stop.

@@ -41,9 +41,11 @@ bool DataFolderFound() {
     return false;
 }
 
-int FlyMission(const std::string& path, const MessageLoop& loop) {
+int FlyMission(const std::string& path, const MessageLoop& loop, const foundation::FolderChoice& folders) {
     foundation::LoadLanguageIndex();
-    foundation::InitFolders();
+    foundation::FolderChoice choice = folders;
+    if (loop.leaveGameFolder) choice.portable = false;
+    foundation::InitFolders(choice);
     foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto");
     // Boxes are drawn as dialogs of the window system, in the controls' fonts.
     ui::LoadStockFonts();
@@ -73,8 +75,6 @@ int FlyMission(const std::string& path, const MessageLoop& loop) {
     platform::WindowHandle mission = sim::OpenMissionWindow(main, scenery.get(), MissionHost());
     int code = 0;
     if (sim::SimWindow* sw = sim::SimWindowOf(mission)) {
-        // A scripted run leaves the player's last film ("camera.fli") alone.
-        if (loop.leaveGameFolder && sw->universe) sw->universe->recorder.savesCameraFilm = false;
         sim::StartSimTimer(sw, sim::kDefaultTimerPeriod);
         code = loop.run(loop.context);
     } else {

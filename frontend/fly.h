@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "foundation/data_files.h"
+
 namespace frontend {
 
 // Runs the program's messages until it quits and returns the exit code: the SDL window's
@@ -12,7 +14,7 @@ namespace frontend {
 struct MessageLoop {
     int (*run)(void* context) = nullptr;
     void* context = nullptr;
-    bool leaveGameFolder = false;  // a scripted run: the mission's film is not saved as camera.fli
+    bool leaveGameFolder = false;  // a scripted run: the player's files never go into the game folder
 };
 
 // After the store is opened: true when the game's data is there. Otherwise says so once, a
@@ -24,6 +26,6 @@ bool DataFolderFound();
 // "sim1.scn") on the active backend, running `loop` until the mission ends or the program
 // quits. Returns the exit code: the loop's, or 1 with a message on stderr when the scenery
 // cannot be loaded.
-int FlyMission(const std::string& path, const MessageLoop& loop);
+int FlyMission(const std::string& path, const MessageLoop& loop, const foundation::FolderChoice& folders = {});
 
 }  // namespace frontend

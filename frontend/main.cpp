@@ -10,6 +10,8 @@
 #include "frontend/game_keys.h"
 #include "frontend/main_window.h"
 #include "frontend/script_run.h"
+#include "frontend/start_film.h"
+#include "foundation/data_files.h"
 #include "foundation/language.h"
 #include "foundation/strings.h"
 #include "platform/files.h"
@@ -23,9 +25,10 @@ namespace {
 
 void PrintHelp() {
     std::printf(
-        "Usage: orvex [options] [SCENERY.scn]\n"
+        "Usage: orvex [options] [SCENERY.scn | FILM.fli]\n"
         "A space combat flight simulator: it opens at its main menu, at the briefing of\n"
-        "SCENERY.scn when one is named, or flies one mission straight away with --fly.\n"
+        "SCENERY.scn when one is named, plays the combat film FILM.fli and then shows the\n"
+        "menu (paths from the current folder), or flies one mission straight away with --fly.\n"
         "\n"
         "Options:\n"
         "  --fly SCENERY     fly this mission at once, without the menus: a .scn file, or\n"
@@ -33,6 +36,8 @@ void PrintHelp() {
         "  --scale N         the window's first size, N times 240 x 320 (1 to 16; default:\n"
         "                    the largest that fits the desktop); resizing keeps whole steps\n"
         "  --fullscreen      start full screen (the full-screen key, F10 by default, toggles)\n"
+        "  --data DIR        read the game's data (orvex.sto ...) from DIR (else the setting\n"
+        "                    PATH MAIN-PATH, else beside the program, else ../share/orvex)\n"
         "  --config DIR      keep settings.ini in DIR (else $ORVEX_CONFIG_DIR, else\n"
         "                    $XDG_CONFIG_HOME/orvex or ~/.config/orvex); its [KEYS] and\n"
         "                    [PAD] sections rebind the desktop keys and the game controller\n"
@@ -49,6 +54,10 @@ void PrintHelp() {
         "                    back to the menu\n"
         "  --help            show this help and exit\n"
         "  --version         show the version and exit\n"
+        "\n"
+        "The roster (pilots.spt), the last mission's film (flis/camera.fli) and saved films\n"
+        "are kept in $XDG_DATA_HOME/orvex (~/.local/share/orvex), or in the game's folder\n"
+        "when it is writable and already holds them.\n"
         "\n"
         "In the window: F10 full screen, F12 a screenshot into the pictures folder,\n"
         "Insert, Page Up, Page Down, keypad 1, 3, 0 the handheld's buttons 1 to 6;\n"
@@ -68,11 +77,16 @@ constexpr int kTitleString = 35;  // the main window's title, Spanish entry
 
 int RunSdl(void*) { return platform::sdl::RunMessageLoop(); }
 
+bool IsFilmName(const char* arg) {
+    size_t n = std::strlen(arg);
+    return arg[0] != '-' && n > 4 && platform::EqualNoCase(std::string_view(arg + n - 4), ".fli");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string configFolder, scriptPath, shotsFolder;
-    std::string scenery, brief;
+    std::string scenery, brief, dataFolder, film;
     int scale = 0;
     bool headless = false, fullScreen = false, modeF = false, modeW = false, endAfterFilm = false;
     for (int i = 1; i < argc; ++i) {
@@ -91,10 +105,12 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(arg, "--fullscreen")) {
             fullScreen = true;
         } else if (!std::strcmp(arg, "--config") || !std::strcmp(arg, "--fly") || !std::strcmp(arg, "--script") ||
+                   !std::strcmp(arg, "--data") ||
                    !std::strcmp(arg, "--shots") || !std::strcmp(arg, "--scale")) {
             if (WithValue(argc, argv, &i, &value)) return 2;
             if (!std::strcmp(arg, "--config")) configFolder = value;
             else if (!std::strcmp(arg, "--fly")) scenery = value;
+            else if (!std::strcmp(arg, "--data")) dataFolder = platform::FromCurrentFolder(value);
             else if (!std::strcmp(arg, "--script")) scriptPath = value;
             else if (!std::strcmp(arg, "--shots")) shotsFolder = value;
             else {
@@ -110,12 +126,22 @@ int main(int argc, char** argv) {
             (arg[1] == 'f' ? modeF : modeW) = true;
         } else if (!std::strcmp(arg, "-d")) {
             endAfterFilm = true;
+        } else if (IsFilmName(arg)) {
+            if (!film.empty()) {
+                std::fprintf(stderr, "orvex: one film at a time (%s and %s)\n", film.c_str(), arg);
+                return 2;
+            }
+            film = arg;
         } else if (arg[0] != '-' && brief.empty()) {
             brief = arg;  // a scenery to brief at once
         } else {
             std::fprintf(stderr, "orvex: unknown option '%s' (try --help)\n", arg);
             return 2;
         }
+    }
+    if (!film.empty() && !scenery.empty()) {
+        std::fprintf(stderr, "orvex: a film and --fly do not go together\n");
+        return 2;
     }
     if (headless != !scriptPath.empty()) {
         std::fprintf(stderr, "orvex: --headless and --script go together\n");
@@ -151,9 +177,11 @@ int main(int argc, char** argv) {
         run.shotsFolder = shotsFolder;
         frontend::GameStart start;
         start.endAfterFilm = endAfterFilm;
-        start.brief = brief;
+        start.folders.dataFolder = platform::Utf8ToCp1252(dataFolder);
+        start.film = film.empty() ? "" : platform::FromCurrentFolder(film);
+        start.brief = brief.empty() ? "" : platform::Utf8ToCp1252(platform::FromCurrentFolder(brief));
         int code = scenery.empty() ? frontend::RunGame(start, frontend::ScriptLoop(&run))
-                                   : frontend::FlyMission(scenery, frontend::ScriptLoop(&run));
+                                   : frontend::FlyMission(scenery, frontend::ScriptLoop(&run), start.folders);
         if (!run.error.empty()) std::fprintf(stderr, "orvex: %s: %s\n", scriptPath.c_str(), run.error.c_str());
         return code;
     }
@@ -165,15 +193,18 @@ int main(int argc, char** argv) {
     window.fullScreen = fullScreen;
     window.keys = controls.keys;
     window.pad = controls.pad;
-    window.screenshotFolder = platform::PicturesFolder(platform::ProgramFolder());
+    frontend::GameStart start;
+    start.endAfterFilm = endAfterFilm;
+    start.folders.dataFolder = platform::Utf8ToCp1252(dataFolder);
+    start.film = film.empty() ? "" : platform::FromCurrentFolder(film);
+    start.brief = brief.empty() ? "" : platform::Utf8ToCp1252(platform::FromCurrentFolder(brief));
+    foundation::InitFolders(start.folders);
+    window.screenshotFolder = platform::PicturesFolder(platform::NativePath(foundation::UserFolder() + "screenshots"));
     foundation::LoadLanguageIndex();
     window.title = platform::Cp1252ToUtf8(foundation::LanguageText(kTitleString));
     if (!platform::sdl::Start(window)) return 1;
-    frontend::GameStart start;
-    start.endAfterFilm = endAfterFilm;
-    start.brief = brief;
     const frontend::MessageLoop loop{RunSdl, nullptr};
-    int code = scenery.empty() ? frontend::RunGame(start, loop) : frontend::FlyMission(scenery, loop);
+    int code = scenery.empty() ? frontend::RunGame(start, loop) : frontend::FlyMission(scenery, loop, start.folders);
     platform::sdl::Stop();
     return code;
 }

@@ -19,6 +19,7 @@
 #include "frontend/options_screen.h"
 #include "frontend/pilot_screen.h"
 #include "frontend/paintplane.h"
+#include "frontend/start_film.h"
 #include "hud/draw_view.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -60,18 +61,6 @@ constexpr ui::ControlRow kAbout[] = {
     {"IABBUTTON", "OK.IAB", kButton, 5, 255, 220, 30, ui::IDOK},
     {},
 };
-
-bool IsProgramFolder(const std::string& folder) {
-    // Compared as the file system resolves them: a relative or linked name is the same folder.
-    auto bare = [](const std::string& path) {
-        std::error_code error;
-        std::filesystem::path resolved = std::filesystem::weakly_canonical(platform::NativePath(path), error);
-        std::string text = error ? platform::NativePath(path) : resolved.string();
-        while (text.size() > 1 && text.back() == '/') text.pop_back();
-        return text;
-    };
-    return bare(folder) == bare(platform::ProgramFolder());
-}
 
 void Trace(const GameStart& start, const char* step) {
     if (start.trace) start.trace->push_back(step);
@@ -123,7 +112,6 @@ void StartMission(GameSession& s) {
         PostSize(s);
         return;
     }
-    if (s.scripted && sw->universe) sw->universe->recorder.savesCameraFilm = false;
     s.simWindow = mission;
     s.currentScreen = mission;
     platform::InvalidateWindow(s.mainWindow);
@@ -286,7 +274,9 @@ GameSession* SessionOf(platform::WindowHandle mainWindow) {
 
 int RunGame(const GameStart& start, const MessageLoop& loop) {
     Trace(start, "folders");
-    foundation::InitFolders();
+    foundation::FolderChoice folders = start.folders;
+    if (loop.leaveGameFolder) folders.portable = false;
+    foundation::InitFolders(folders);
     Trace(start, "store");
     foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto");
     Trace(start, "image buttons");
@@ -330,12 +320,10 @@ int RunGame(const GameStart& start, const MessageLoop& loop) {
     audio::LoadStartupSounds(audio::gSoundMixer);
     Trace(start, "roster");
     assets::LoadRoster();
-    // A scripted run leaves the program's own folder as it was; a main folder the settings
-    // chose (a test's copy of the data) takes the roster's changes as a player's run would.
-    assets::GetRoster().leaveFile = loop.leaveGameFolder && IsProgramFolder(foundation::MainFolder());
     // The menu comes with the first layout, unless a mission is briefed at once.
     PostSize(*session);
     if (!start.brief.empty()) BriefScenery(*session, start.brief);
+    if (!start.film.empty()) PlayStartFilm(*session, start.film);
     if (start.mainWindow) *start.mainWindow = main;
 
     Trace(start, "message loop");
@@ -348,10 +336,8 @@ int RunGame(const GameStart& start, const MessageLoop& loop) {
     if (session->scenery) assets::sceneryRelease(*session->scenery);
     sim::ReleaseAllObjectTypes();
     ReleaseObjectViewClasses();
-    if (!loop.leaveGameFolder) {
-        Trace(start, "roster saved");
-        assets::SaveRoster();
-    }
+    Trace(start, "roster saved");
+    assets::SaveRoster();
     return code;
 }
 

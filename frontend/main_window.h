@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/data_files.h"
 #include "frontend/fly.h"
 #include "frontend/screens.h"
 
@@ -45,11 +46,14 @@ struct GameStart {
     std::vector<std::string>* trace = nullptr;  // when set, the start-up and shutdown steps in order
     platform::WindowHandle* mainWindow = nullptr;  // when set, the main window, before the loop runs
     std::string brief;                         // a scenery to brief instead of the menu
+    foundation::FolderChoice folders;          // --data, and the player's folder when a test names it
+    std::string film;                          // a film to play at once (UTF-8, absolute), or ""
 };
 
 // Runs the game: the start-up sequence, `loop` until the program quits, the shutdown.
-// Returns the exit code (the loop's). A scripted loop (leaveGameFolder) writes neither the
-// mission's film nor the roster.
+// Returns the exit code (the loop's). The roster and the last mission's film go to the
+// player's folder (foundation::UserFolder); a scripted loop (leaveGameFolder) never writes
+// them into the game folder, even a portable one.
 int RunGame(const GameStart& start, const MessageLoop& loop);
 
 // The session of a main window, or none.

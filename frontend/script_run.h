@@ -64,7 +64,8 @@ struct ScriptRun {
 // code, or 1 when a shot could not be written (run->error says why).
 int RunScriptLoop(void* context);
 
-// The game folder stays as it was: a scripted mission's film is not kept as camera.fli.
+// The game folder stays as it was: the roster and camera.fli go to the player's folder
+// ($XDG_DATA_HOME/orvex), even when the game folder is a portable copy.
 inline MessageLoop ScriptLoop(ScriptRun* run) { return MessageLoop{RunScriptLoop, run, true}; }
 
 }  // namespace frontend

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -378,6 +379,44 @@ bool FolderExists(std::string_view path) { return IsDirectory(NativePath(path));
 
 bool CreateFolders(std::string_view path, bool ownerOnly) {
     return native::CreateFolders(NativePath(path), ownerOnly);
+}
+
+std::string ShownPath(std::string_view path) {
+    std::string out;
+    for (char c : Cp1252ToUtf8(path)) {
+        if (c == '\\') c = '/';
+        if (c == '/' && !out.empty() && out.back() == '/') continue;
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::string FromCurrentFolder(std::string_view path) {
+    if (path.empty() || path[0] == '/') return std::string(path);
+    char buffer[PATH_MAX];
+    if (!::getcwd(buffer, sizeof buffer)) return std::string(path);
+    std::string folder(buffer);
+    if (folder.back() != '/') folder += '/';
+    return folder + std::string(path);
+}
+
+bool FolderWritable(std::string_view path) {
+    std::string native = NativePath(path);
+    return IsDirectory(native) && ::access(native.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string UserDataHome() {
+    // A relative XDG_DATA_HOME is invalid by the base-directory rules and is ignored.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return Utf8ToCp1252(xdg);
+    std::string home;
+    if (const char* env = std::getenv("HOME"); env && *env) {
+        home = env;
+    } else if (const passwd* account = ::getpwuid(::getuid()); account && account->pw_dir && *account->pw_dir) {
+        home = account->pw_dir;
+    }
+    if (home.empty()) return "";
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    return Utf8ToCp1252(home == "/" ? "/.local/share" : home + "/.local/share");
 }
 
 std::string CreateTemporaryFolder(std::string_view prefix) {

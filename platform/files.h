@@ -94,6 +94,21 @@ std::vector<std::string> ListSubfolders(std::string_view folder);
 // The folder of the running program, with a trailing '\', as Windows-1252 text.
 std::string ProgramFolder();
 
+// `path` (UTF-8, as given on a command line) made absolute against the current folder; an
+// absolute path, or one when the current folder cannot be read, is returned as it is.
+std::string FromCurrentFolder(std::string_view path);
+
+// True when the folder exists and this user may create files in it.
+bool FolderWritable(std::string_view path);
+
+// The user's data home in this layer's form (Windows-1252, '/' separators, no trailing '/'):
+// $XDG_DATA_HOME when it is an absolute path, else ~/.local/share; "" when there is no home.
+std::string UserDataHome();
+
+// A path as the user reads it, in a message or on the terminal: UTF-8 with '/' between
+// components (no doubled separators), letter case as given.
+std::string ShownPath(std::string_view path);
+
 // The operating system's form of a path: separators as '/', each existing component spelt
 // as it stands on disk, UTF-8. Components that do not exist are kept as given.
 std::string NativePath(std::string_view path);

@@ -10,6 +10,7 @@
 #include "assets/record_stream.h"
 #include "assets/scenery.h"
 #include "platform/files.h"
+#include "platform/log.h"
 #include "platform/windows.h"
 #include "sim/cameras.h"
 #include "sim/film_digest.h"
@@ -343,10 +344,12 @@ void SaveFilm(Universe& u) {
         return;
     }
     RecordStream* r = Recorder(u);
-    if (r && !foundation::FilmsFolder().empty()) {
+    std::string path = r ? foundation::UserFilePath("flis\\camera.fli") : std::string();
+    if (!path.empty()) {
         // Whole or not at all: a shorter film never keeps the tail of a longer one.
         std::vector<uint8_t> film = assets::memoryWithEndTag(*r);
-        platform::ReplaceFileAtomically(foundation::FilmsFolder() + "camera.fli", film.data(), film.size());
+        if (!platform::ReplaceFileAtomically(path, film.data(), film.size()))
+            platform::LogWarning("cannot save the film %s", platform::ShownPath(path).c_str());
     }
     if (u.recorder.get()) assets::close(*u.recorder.get());
     u.recorder.stream.reset();

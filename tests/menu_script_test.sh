@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The game from its main menu on the headless backend: the menu, Simulator and its OK into a
-# quick mission, Escape to the debriefing and OK back to the menu, About and OK, with a screenshot of each; -f and
-# -w write the frame transfer mode; the game folder stays as it was.
+# quick mission, Escape to the debriefing and OK back to the menu, About and OK, with a
+# screenshot of each; -f and -w write the frame transfer mode; the roster and the abandoned
+# mission's film are written into the user's data folder and the game folder stays as it was.
 set -u
 game=$(cd "$1" && pwd)
 fail=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 say() { echo "FAIL: $*"; fail=1; }
+export XDG_DATA_HOME="$work/data"   # the player's files, read back below
 
 touch "$work/marker"
 sleep 0.01
@@ -45,6 +47,12 @@ differ flying debrief
 differ debrief back
 differ back about
 differ about menu2
+[ -f "$work/data/orvex/pilots.spt" ] || say "the menu run wrote no roster into the user's data folder"
+[ -s "$work/data/orvex/flis/camera.fli" ] || say "the abandoned mission left no camera.fli in the user's data folder"
+if [ -x "$game/orvex-tool" ] && [ -f "$work/data/orvex/pilots.spt" ]; then
+  ORVEX_CONFIG_DIR="$work/config" "$game/orvex-tool" roster info "$work/data/orvex/pilots.spt" > "$work/roster.txt" 2>&1 ||
+    { say "the roster written does not read back"; cat "$work/roster.txt"; }
+fi
 
 # The frame transfer mode switches: -w wins over -f.
 printf '0 quit\n' > "$work/quit.txt"

@@ -13,7 +13,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 say() { echo "FAIL: $*"; fail=1; }
 mkdir -p "$work/home"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+# The player's files go to the data folder named here; the home folder must stay empty.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/data"
+roster="$work/data/orvex/pilots.spt"
 unset ORVEX_CONFIG_DIR
 
 touch "$work/marker"
@@ -77,7 +79,7 @@ differ asking two-pilots
 differ two-pilots campaigns
 differ campaigns one-pilot
 differ one-pilot menu
-"$tool" roster info "$main/pilots.spt" > "$work/roster.txt" 2>&1 || say "no roster written: $(cat "$work/roster.txt")"
+"$tool" roster info "$roster" > "$work/roster.txt" 2>&1 || say "no roster written: $(cat "$work/roster.txt")"
 expected="pilots: 1
   0  Maverick: 0 points, 0 victories, shot down 0, campaign OTHER.BST at 0 (reached 0)"
 [ "$(cat "$work/roster.txt")" = "$expected" ] || say "the roster holds $(cat "$work/roster.txt"), not $expected"
@@ -95,15 +97,15 @@ cat > "$work/added.txt" <<'SCRIPT'
 1600 quit
 SCRIPT
 "$game/orvex" --headless --script "$work/added.txt" --config "$work/pconfig" 2>>"$work/err" || say "second pilot run: exit $?"
-"$tool" roster info "$main/pilots.spt" 2>&1 | grep -q "^  1  Iceman: 0 points, 0 victories, shot down 0, campaign MISSIONS.BST at 0" ||
-  say "a pilot added with the dialog cancelled is not in the roster: $("$tool" roster info "$main/pilots.spt" 2>&1)"
+"$tool" roster info "$roster" 2>&1 | grep -q "^  1  Iceman: 0 points, 0 victories, shot down 0, campaign MISSIONS.BST at 0" ||
+  say "a pilot added with the dialog cancelled is not in the roster: $("$tool" roster info "$roster" 2>&1)"
 
 # A script that ends with the dialog open ends the run all the same.
 printf '100 pointer down 120 90\n150 pointer up 120 90\n500 pointer down 185 75\n550 pointer up 185 75\n900 text Viper\n' > "$work/open.txt"
 timeout 60 "$game/orvex" --headless --script "$work/open.txt" --config "$work/pconfig" 2>>"$work/err" || say "a script ending in the dialog: exit $?"
-"$tool" roster info "$main/pilots.spt" 2>&1 | grep -q "^  2  Viper:" || say "the pilot of a dialog left open is not in the roster"
+"$tool" roster info "$roster" 2>&1 | grep -q "^  2  Viper:" || say "the pilot of a dialog left open is not in the roster"
 
-# From the game folder itself a scripted run changes the roster in memory only.
+# From the game folder itself a scripted run writes the player's folder, never the game folder.
 mkdir -p "$work/gconfig"
 "$game/orvex" --headless --script "$work/added.txt" --config "$work/gconfig" 2>>"$work/err" || say "game folder run: exit $?"
 

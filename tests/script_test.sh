@@ -9,6 +9,7 @@ fail=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 say() { echo "FAIL: $*"; fail=1; }
+export XDG_DATA_HOME="$work/data"
 
 touch "$work/marker"
 sleep 0.01
@@ -55,4 +56,31 @@ printf '0 shot x\n' > "$work/noshots.txt"
 [ $? -eq 2 ] || say "--headless without --script is not refused"
 "$game/orvex" --headless --script "$work/none.txt" --config "$work/config" >/dev/null 2>&1
 [ $? -eq 2 ] || say "a missing script is not refused"
+
+# A film named on the command line, from the current folder, plays; one that is missing or
+# no film is one line on stderr, and the menu follows.
+mkdir -p "$work/films"
+cp "$game/flis/fleet.fli" "$work/films/fleet.fli"
+head -c 300 /dev/urandom > "$work/films/noise.fli"
+printf '100 shot first\n2000 shot later\n2100 quit\n' > "$work/film.txt"
+(cd "$work/films" && "$game/orvex" --headless --script "$work/film.txt" --shots "$work/filmshots" \
+    --config "$work/config" fleet.fli) > "$work/out" 2>&1 || { say "playing a film: exit $?"; cat "$work/out"; }
+[ -s "$work/out" ] && { say "playing a film said something"; cat "$work/out"; }
+if cmp -s "$work/filmshots/first.png" "$work/filmshots/later.png"; then say "the film does not move"; fi
+printf '100 shot menu\n200 quit\n' > "$work/menu.txt"
+while IFS='|' read -r film says; do
+  rm -rf "$work/menushots"
+  (cd "$work/films" && "$game/orvex" --headless --script "$work/menu.txt" --shots "$work/menushots" \
+      --config "$work/config" "$film") > "$work/out" 2>&1
+  code=$?
+  [ $code -eq 0 ] || say "$film: exit $code"
+  [ "$(wc -l < "$work/out")" -eq 1 ] && grep -q "^orvex: $work/films/$film: $says" "$work/out" ||
+      { say "$film: not one line saying '$says':"; cat "$work/out"; }
+  [ -s "$work/menushots/menu.png" ] || say "$film: no menu after it"
+done <<'CASES'
+missing.fli|no such file
+noise.fli|not a film
+CASES
+"$game/orvex" --headless --script "$work/menu.txt" --shots "$work/menushots" a.fli b.fli > /dev/null 2>&1
+[ $? -eq 2 ] || say "two films are not refused"
 exit $fail

@@ -340,7 +340,7 @@ const tool::VerbTable kVerbs = {
     .noVerb = "expected info FILE (try --help)",
     .unknownVerb = kWrongArguments,
     .before = Before,
-    .moreUsage = tool::PrintRenderUsage,
+    .moreUsage = tool::PrintObjectRenderUsage,
 };
 
 }  // namespace

@@ -23,23 +23,28 @@
 
 namespace {
 
-
+constexpr uint8_t kSky = 10;  // the empty sky's palette index, around every picture
 
 }  // namespace
 
 namespace tool {
 
-void PrintRenderUsage() {
+void PrintObjectRenderUsage() {
     std::printf(
         "       orvex-tool obj render FILE OUT.png [--angles A B C] [--distance D]\n"
         "                             [--size WxH] [--bare] [--light L]\n"
-        "       orvex-tool img png FILE OUT.png [--kind N]\n"
         "render draws an object file (.SPO, or a bare model: .ob3 or --bare) with the game's\n"
         "renderer: turned by the angles (32768 to a turn; default 0 2000 6000), D world\n"
-        "units in front of the eye (default: fitted to the frame), into a frame of WxH\n"
-        "(default 240x294), lit with the light setting L (default 15), on the empty-sky\n"
-        "colour. png writes an .IAB image through the palette (kind 14 reads renderer\n"
-        "colours; without --kind, the image table's kind of that name, or 0).\n");
+        "units in front of the eye (default: the model whole, filling most of the frame),\n"
+        "into a frame of WxH (default 240x294, H at most 319), lit with the light setting L\n"
+        "(default 15), on the empty-sky colour.\n");
+}
+
+void PrintImagePngUsage() {
+    std::printf(
+        "       orvex-tool img png FILE OUT.png [--kind N]\n"
+        "png writes an .IAB image through the palette (kind 14 reads renderer colours;\n"
+        "without --kind, the image table's kind of that name, or 0).\n");
 }
 
 }  // namespace tool
@@ -129,48 +134,109 @@ int RenderObject(const char* kName, tool::Args args) {
     render::BuildPalette(1.0, light);
     render::View view;
     render::ViewInit(view);
-    render::FrameBufferBegin(fb, view.zoom);
 
-    // Fit: the model's largest vertex reach at a third of the smaller frame side.
-    int64_t reach = 1;
-    for (int i = 0; i < model.facetCount && i < static_cast<int>(model.facets.size()); ++i) {
-        const assets::Facet& f = model.facets[i];
-        for (int v = 0; v < f.vertexCount && v < assets::kMaxFacetVertices; ++v) {
-            reach = std::max<int64_t>({reach, std::abs(int64_t{f.vertices[v].x}),
-                                       std::abs(int64_t{f.vertices[v].y}),
-                                       std::abs(int64_t{f.vertices[v].z})});
-        }
-        // A sphere or a disc reaches its radius beyond its centre (vertex 1 and 0).
-        if ((f.kind == 2 || f.kind == 6) && f.vertexCount > 0) {
-            const foundation::Vec3 centre = f.vertices[f.kind == 2 && f.vertexCount > 1 ? 1 : 0];
-            const int64_t radius = std::abs(int64_t{f.size2});
-            reach = std::max<int64_t>({reach, std::abs(int64_t{centre.x}) + radius,
-                                       std::abs(int64_t{centre.y}) + radius, std::abs(int64_t{centre.z}) + radius});
-        }
-    }
-    if (distance == 0) {
-        int64_t side = std::min(fb.width, fb.height);
-        int64_t depth = (reach >> 4) * fb.focal * 3 / side;  // in model units
-        distance = static_cast<int>(std::clamp<int64_t>(depth / 8 + 1, 1, 100000000));
-    }
-    std::memset(fb.bits.data(), 10, fb.bits.size());
-    fb.coverOn = 1;
-    render::FrameParams frame;
-    frame.light = {-64, -64, 90};
-    frame.spheres = !bare;  // a bare model is shown without the sky's planet renderer
     int32_t typeClass = bare ? 5 : header.objectClass;
-    const render::Placement at = render::PlaceObject(view, {{distance, 0, 0}, typeClass, 0});
-    const foundation::Vec3 t = at.t;
-    frame.coordShift = at.coordShift;
-    foundation::Mat3 m = render::ObjectToCamera(view, foundation::MatFromAngles(a, b, c));
-    render::DrawObject(fb, frame, model, m, t, render::SceneFacetFilter, nullptr);
-    render::ClearToIndex(fb, 10);
-    fb.coverOn = 0;
-    render::FrameBufferEnd(fb);
+    const foundation::Mat3 m = render::ObjectToCamera(view, foundation::MatFromAngles(a, b, c));
+    // Draws the model `at` units ahead; the box of the pixels it covered, or none.
+    struct Box {
+        int left = 0, right = -1, bottom = 0, top = -1;
+        bool empty() const { return right < left; }
+    };
+    // The model `at` units ahead, moved `up` and `right` across the view (the fitting centres
+    // it so): the box of the pixels it covered, or none.
+    int32_t up = 0, right = 0;
+    // Fitted, the model is placed at 16 times its size, so that a small one still moves across
+    // the view in steps finer than a pixel.
+    const int32_t scale = distance == 0 ? 4 : 0;
+    auto draw = [&](int at) {
+        render::FrameBufferBegin(fb, view.zoom);
+        std::memset(fb.bits.data(), kSky, fb.bits.size());
+        fb.coverOn = 1;
+        render::FrameParams frame;
+        frame.light = {-64, -64, 90};
+        frame.spheres = !bare;  // a bare model is shown without the sky's planet renderer
+        // Forward is world x, up world y, right world -z (render::ViewInit).
+        const render::Placement placed = render::PlaceObject(view, {{at, up, -right}, typeClass, scale});
+        frame.coordShift = placed.coordShift;
+        render::DrawObject(fb, frame, model, m, placed.t, render::SceneFacetFilter, nullptr);
+        render::ClearToIndex(fb, kSky);
+        fb.coverOn = 0;
+        render::FrameBufferEnd(fb);
+        Box box{fb.width, -1, fb.height, -1};
+        for (int y = 0; y < fb.height; ++y) {
+            for (int x = 0; x < fb.width; ++x) {
+                if (*render::PixelAt(fb, x, y) == kSky) continue;
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.bottom = std::min(box.bottom, y);
+                box.top = std::max(box.top, y);
+            }
+        }
+        if (box.right < box.left) return Box{};
+        return box;
+    };
+    if (distance == 0) {
+        // Fitted: the model whole and centred, its larger side about four fifths of the
+        // frame's. The picture's size goes nearly as one over the distance and its place as the
+        // offset over the distance, so a few steps settle both; a picture that reaches the
+        // frame's edge (the fillers leave the last column) may be cut, and is moved back.
+        const double target = 0.8;
+        constexpr int kMargin = 2;
+        int at = 64 << scale;
+        // The best whole picture seen: fill nearest the target, centred.
+        double bestScore = 1e9;
+        int best = 0, bestUp = 0, bestRight = 0;
+        for (int step = 0; step < 40; ++step) {
+            Box box = draw(at);
+            if (box.empty()) {
+                at = std::min(at * 2, 100000000);
+                continue;
+            }
+            const double offX = (box.left + box.right + 1) / 2.0 - fb.width / 2.0;
+            const double offY = (box.bottom + box.top + 1) / 2.0 - fb.height / 2.0;
+            const bool cut = box.left < kMargin || box.bottom < kMargin || box.right >= fb.width - kMargin ||
+                             box.top >= fb.height - kMargin;
+            const double fill = std::max(double(box.right - box.left + 1) / fb.width,
+                                         double(box.top - box.bottom + 1) / fb.height);
+            if (!cut) {
+                const double score = std::fabs(fill - target) + (std::fabs(offX) / fb.width + std::fabs(offY) / fb.height);
+                if (score < bestScore) {
+                    bestScore = score;
+                    best = at;
+                    bestUp = up;
+                    bestRight = right;
+                }
+                if (std::fabs(fill - target) < 0.04 && std::fabs(offX) < 2 && std::fabs(offY) < 2) break;
+            }
+            // Centre it: pixels off the frame's centre, back into world units at this depth.
+            const double perPixel = double(at) / std::max(1, fb.focal);
+            right = static_cast<int32_t>(std::clamp(right - offX * perPixel, -1e8, 1e8));
+            up = static_cast<int32_t>(std::clamp(up - offY * perPixel, -1e8, 1e8));
+            if (cut) {
+                at = std::min(at + at / 2 + 1, 100000000);
+            } else {
+                // Half the way at a time, as perspective makes a near model grow faster.
+                const double scale = std::sqrt(fill / target);
+                at = static_cast<int>(std::clamp(at * scale, 1.0, 1e8));
+            }
+        }
+        if (best) {
+            distance = best;
+            up = bestUp;
+            right = bestRight;
+        } else {
+            distance = at;
+        }
+    }
+    const Box box = draw(distance);
     if (!render::FrameBufferWritePng(fb, args[1].c_str()))
         return tool::Failure(kName, "cannot write " + args[1]);
-    std::printf("%s: %dx%d, distance %d, angles %d %d %d\n", args[1].c_str(), fb.width,
-                fb.height, distance, a, b, c);
+    // The distance as --distance takes it, at the model's own size.
+    const int shown = std::max(1, (distance + (1 << scale >> 1)) >> scale);
+    std::printf("%s: %dx%d, distance %d, angles %d %d %d", args[1].c_str(), fb.width, fb.height, shown, a, b, c);
+    // Where the model landed, columns from the left and rows from the bottom, to check the framing.
+    if (box.empty()) std::printf(", nothing drawn\n");
+    else std::printf(", drawn in %d..%d x %d..%d\n", box.left, box.right, box.bottom, box.top);
     return 0;
 }
 

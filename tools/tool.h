@@ -86,7 +86,8 @@ bool TakeFlag(Args& args, const char* flag);
 // after the verb; errors are reported under `command`.
 int RenderObjectToPng(const char* command, const Args& args);
 int RenderImageToPng(const char* command, const Args& args);
-void PrintRenderUsage();
+void PrintObjectRenderUsage();  // the usage lines of "obj render"
+void PrintImagePngUsage();      // and of "img png"
 
 // A host for simulation windows whose every painted frame with a number that is a multiple
 // of `every` is drawn and written as DIR/frame-NNNNN.png (cmd_frames.cpp); the others only

@@ -105,7 +105,8 @@ std::string Shortened(const std::string& path, int width) {
 }
 
 void Refresh(WindowHandle dialog, Session* s) {
-    SetDialogItemText(dialog, kFileFolderLabel, Shortened(s->folder, 230));
+    // Shown as the user's system writes paths, whatever separators the folder was given with.
+    SetDialogItemText(dialog, kFileFolderLabel, Shortened(platform::Utf8ToCp1252(platform::ShownPath(s->folder)), 230));
     WindowHandle folders = DialogItem(dialog, kFileFolderList);
     platform::SendMessage(folders, LB_RESETCONTENT);
     auto add = [](WindowHandle list, const std::string& text) {

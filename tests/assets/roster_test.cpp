@@ -179,12 +179,12 @@ TEST_F(RosterTest, SavingReplacesTheFileWhole) {
     for (const char* name : {"Ana", "Luis"}) ASSERT_TRUE(AddPilot(name));
     ASSERT_TRUE(DeletePilot(1));
     EXPECT_EQ(FileBytes().size(), 4u + 392);  // no former record left behind
-    temp.Use(temp.path() + "/no/such/folder/");
+    temp.Use(temp.path() + "/pilots.spt/no/");  // a folder that cannot be made
     EXPECT_FALSE(SaveRoster());
     const auto& boxes = platform::headless::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "ERROR");
-    EXPECT_NE(boxes[0].text.find("no/such/folder/pilots.spt"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("pilots.spt/no/pilots.spt"), std::string::npos) << boxes[0].text;
 }
 
 // A save cut short at any point leaves the roster file as the last complete save made it,

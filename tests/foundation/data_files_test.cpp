@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -79,7 +81,6 @@ protected:
 
 TEST_F(DataFiles, FoldersComeFromTheSettingOrTheProgram) {
     EXPECT_EQ(MainFolder(), platform::Utf8ToCp1252(main_.path()) + "\\");
-    EXPECT_EQ(FilmsFolder(), MainFolder() + "flis\\");
     ASSERT_TRUE(WriteSetting("PATH", "MAIN-PATH", "/data/orvex/"));
     InitFolders();
     EXPECT_EQ(MainFolder(), "/data/orvex/");
@@ -87,6 +88,79 @@ TEST_F(DataFiles, FoldersComeFromTheSettingOrTheProgram) {
     InitFolders();
     EXPECT_EQ(MainFolder(), platform::ProgramFolder());
     EXPECT_EQ(MainFolder().back(), '\\');
+}
+
+// The player's files go into the game folder only when it is a portable copy: writable and
+// already holding them; else into the user's data home, and never for a run that forbids it.
+TEST_F(DataFiles, ThePlayersFolderIsTheDataHomeUnlessTheGameFolderIsAPortableCopy) {
+    const std::string game = main_.path() + "/";
+    const std::string home = main_.path() + "/home";
+    struct Case {
+        const char* what;
+        const char* holds;  // a file made in the game folder first, or ""
+        bool writable, portable;
+        std::string dataHome, expected;
+    };
+    const Case cases[] = {
+        {"a fresh game folder", "", true, true, home, home + "/orvex/"},
+        {"holding a roster", "pilots.spt", true, true, home, game},
+        {"holding the last film", "flis/camera.fli", true, true, home + "/", game},
+        {"holding a roster, read only", "pilots.spt", false, true, home, home + "/orvex/"},
+        {"holding a roster, portable forbidden", "pilots.spt", true, false, home, home + "/orvex/"},
+        {"holding only another film", "flis/fleet.fli", true, true, home, home + "/orvex/"},
+        {"no data home", "", true, true, "", game},
+        {"no data home, portable forbidden", "", true, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        fs::remove(main_ / "pilots.spt", ignored);
+        fs::remove_all(main_ / "flis", ignored);
+        if (*c.holds) {
+            fs::create_directories(fs::path(main_ / c.holds).parent_path());
+            WriteText(main_ / c.holds, "x");
+        }
+        fs::permissions(main_.path(), c.writable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_exec);
+        const bool root = ::geteuid() == 0;  // root writes anywhere: the read-only case cannot be made
+        if (!(root && !c.writable)) {
+            EXPECT_EQ(ChooseUserFolder(game, c.dataHome, c.portable), c.expected);
+        }
+        fs::permissions(main_.path(), fs::perms::owner_all);
+    }
+    InitFolders();
+    EXPECT_EQ(FilmsFolder(), UserFolder() + "flis\\");
+}
+
+// The player's files are written where UserFolder says, the folders on the way made first.
+TEST_F(DataFiles, UserFilePathMakesItsFoldersOrSaysItCannot) {
+    FolderChoice choice;
+    choice.userFolder = main_.path() + "/user";
+    InitFolders(choice);
+    EXPECT_EQ(UserFolder(), main_.path() + "/user\\");
+    const std::string film = UserFilePath("flis\\camera.fli");
+    EXPECT_EQ(film, main_.path() + "/user\\flis\\camera.fli");
+    EXPECT_TRUE(fs::is_directory(main_ / "user/flis"));
+    EXPECT_EQ(fs::status(main_ / "user").permissions() & fs::perms::all, fs::perms::owner_all);
+    WriteText(main_ / "file", "x");
+    choice.userFolder = main_.path() + "/file/user/";
+    InitFolders(choice);
+    EXPECT_EQ(UserFilePath("pilots.spt"), "");
+    EXPECT_EQ(UserFilePath(""), "");
+}
+
+// An installed game finds its data in share/orvex beside the program's bin folder; --data
+// comes before the setting.
+TEST_F(DataFiles, TheDataFolderIsChosenByTheCommandLineThenTheSetting) {
+    ASSERT_TRUE(WriteSetting("PATH", "MAIN-PATH", "/data/orvex"));
+    FolderChoice choice;
+    choice.dataFolder = "/given/";
+    InitFolders(choice);
+    EXPECT_EQ(MainFolder(), "/given/");
+    choice.dataFolder = "/given";
+    InitFolders(choice);
+    EXPECT_EQ(MainFolder(), "/given\\");
+    InitFolders();
+    EXPECT_EQ(MainFolder(), "/data/orvex\\");
 }
 
 TEST_F(DataFiles, StoreLookupIgnoresCaseAndTheFirstEntryWins) {
@@ -172,7 +246,8 @@ TEST_F(DataFiles, MissingFilesAndTheWarningBox) {
     EXPECT_TRUE(platform::headless::MessageBoxes().empty());
     // A name is shown where it was looked for: in the game folder, or as given when absolute.
     const std::pair<const char*, std::string> cases[] = {
-        {"nothing.dat", main_.path() + "\\nothing.dat"},
+        {"nothing.dat", main_.path() + "/nothing.dat"},
+        {"missions\\nothing.scn", main_.path() + "/missions/nothing.scn"},
         {"/nowhere/nothing.dat", "/nowhere/nothing.dat"},
     };
     for (const auto& [name, shown] : cases) {

@@ -40,8 +40,8 @@ public:
 };
 
 // A TestFolder that is also the data-file layer's main folder (through MAIN-PATH, with a
-// trailing '/') for the test's life, with a settings store of its own. Call Use() again to
-// point the main folder elsewhere (a folder that does not exist, the game folder).
+// trailing '/') and the player's folder for the test's life, with a settings store of its own. Call Use() again to
+// point both elsewhere (a folder that does not exist, the game folder).
 class MainDataFolder : public TestFolder {
 public:
     MainDataFolder() { Use(path() + "/"); }
@@ -49,7 +49,9 @@ public:
     void Use(const std::string& folder) {
         foundation::ResetDataFiles();
         foundation::WriteSetting("PATH", "MAIN-PATH", platform::Utf8ToCp1252(folder));
-        foundation::InitFolders();
+        foundation::FolderChoice choice;
+        choice.userFolder = folder;
+        foundation::InitFolders(choice);
     }
 
 private:

@@ -2,6 +2,8 @@
 // the game's own data copied into a temporary main folder (the roster is written there).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -46,17 +48,21 @@ protected:
         foundation::ResetDataFiles();
         platform::headless::Reset();
         platform::SetConfigFolder(folder_ + "/gone");
-        platform::DeleteFolder(folder_);
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
     }
 
     // Runs the whole game with `body` as the message loop's work; the program then quits.
+    // The player's files go to user() unless `folders` says otherwise.
     int Play(const std::function<void(WindowHandle main, GameSession& session)>& body, bool scripted = false,
-             std::vector<std::string>* trace = nullptr) {
+             std::vector<std::string>* trace = nullptr, const foundation::FolderChoice* folders = nullptr) {
         struct Context {
             const std::function<void(WindowHandle, GameSession&)>* body;
             WindowHandle main = platform::kNoWindow;
         } context{&body};
         frontend::GameStart start;
+        if (folders) start.folders = *folders;
+        else start.folders.userFolder = user();
         start.trace = trace;
         start.mainWindow = &context.main;
         auto run = [](void* c) {
@@ -87,13 +93,15 @@ protected:
         return boxes.empty() ? std::string() : boxes.back().text;
     }
 
+    std::string user() const { return folder_ + "/user/"; }
+
     std::string folder_;
 };
 
 TEST_F(GameTest, StartsInOrderShowsTheMenuAndSavesTheRosterAtTheEnd) {
     std::vector<std::string> trace;
     int buttons = 0, draws = 0;
-    const std::string roster = folder_ + "/pilots.spt";
+    const std::string roster = user() + "pilots.spt";
     const std::string gameRoster = std::string(ORVEX_GAME_DIR) + "/pilots.spt";
     std::vector<uint8_t> gameBefore, gameAfter;
     const bool gameHad = platform::ReadWholeFile(gameRoster, &gameBefore);
@@ -150,9 +158,37 @@ TEST_F(GameTest, EveryBackdropDrawsAllItsObjects) {
     }, true);
 }
 
-TEST_F(GameTest, AScriptedRunWritesNoRoster) {
-    EXPECT_EQ(Play([](WindowHandle, GameSession&) {}, true), 0);
-    EXPECT_FALSE(fs::exists(folder_ + "/pilots.spt"));
+// A game folder that holds a roster and is writable is a portable copy: the game keeps its
+// roster there, but a scripted run writes its own into the user's data folder instead.
+TEST_F(GameTest, AScriptedRunWritesItsRosterToTheUsersDataFolderNeverTheGameFolder) {
+    const std::string gameRoster = folder_ + "/pilots.spt";
+    const std::vector<uint8_t> empty = {0, 0, 0, 0};
+    ASSERT_TRUE(platform::WriteWholeFile(gameRoster, empty.data(), empty.size()));
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_DATA_HOME", (folder_ + "/xdg").c_str(), 1);
+    const foundation::FolderChoice chosen;  // as the program chooses
+    for (bool scripted : {true, false}) {
+        SCOPED_TRACE(scripted ? "scripted" : "played");
+        fs::remove(folder_ + "/xdg/orvex/pilots.spt");
+        fs::last_write_time(gameRoster, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        const auto stamp = fs::last_write_time(gameRoster);
+        std::string userFolder;
+        EXPECT_EQ(Play([&](WindowHandle, GameSession&) { userFolder = foundation::UserFolder(); }, scripted,
+                       nullptr, &chosen),
+                  0);
+        if (scripted) {
+            EXPECT_EQ(userFolder, folder_ + "/xdg/orvex/");
+            EXPECT_TRUE(fs::exists(folder_ + "/xdg/orvex/pilots.spt"));
+            EXPECT_EQ(fs::last_write_time(gameRoster), stamp) << "the game folder's roster was rewritten";
+        } else {
+            EXPECT_EQ(userFolder, folder_ + "/");
+            EXPECT_FALSE(fs::exists(folder_ + "/xdg/orvex/pilots.spt"));
+            EXPECT_NE(fs::last_write_time(gameRoster), stamp) << "the portable copy's roster was not saved";
+        }
+    }
+    if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
 }
 
 // Each entry of the menu, tapped on the screen, reaches what it opens.

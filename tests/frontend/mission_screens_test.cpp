@@ -170,7 +170,10 @@ protected:
         platform::SetConfigFolder(folder_ + "/config");
         ASSERT_TRUE(foundation::WriteSetting("PATH", "MAIN-PATH", platform::Utf8ToCp1252(folder_ + "/")));
         foundation::ResetDataFiles();
-        foundation::InitFolders();  // the roster and the mission files before the game starts
+        // The roster and the mission files before the game starts, the player's files beside the data.
+        foundation::FolderChoice folders;
+        folders.userFolder = folder_ + "/";
+        foundation::InitFolders(folders);
         assets::GetRoster() = {};
     }
     void TearDown() override {
@@ -190,6 +193,7 @@ protected:
         } context{&body};
         frontend::GameStart start;
         start.mainWindow = &context.main;
+        start.folders.userFolder = folder_ + "/";  // the player's files beside the test's data
         auto run = [](void* c) {
             auto& ctx = *static_cast<Context*>(c);
             platform::DeliverMessages();

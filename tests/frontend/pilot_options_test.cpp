@@ -69,6 +69,7 @@ protected:
         } context{&body};
         frontend::GameStart start;
         start.mainWindow = &context.main;
+        start.folders.userFolder = folder_ + "/";  // the player's files beside the test's data
         auto run = [](void* c) {
             auto& ctx = *static_cast<Context*>(c);
             platform::DeliverMessages();

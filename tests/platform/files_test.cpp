@@ -173,3 +173,28 @@ TEST(Files, StaleTemporariesAreRemoved) {
 }
 
 }  // namespace
+
+namespace {
+
+// Paths reach the user with '/' between their parts, however the program spelt them.
+TEST(ShownPath, SeparatorsAreSlashesAndNeverDoubled) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\\tmp\\game\\", "/tmp/game/"},
+        {"/tmp/game\\flis\\camera.fli", "/tmp/game/flis/camera.fli"},
+        {"/tmp//game\\\\x.scn", "/tmp/game/x.scn"},
+        {"missions\\m01.scn", "missions/m01.scn"},
+        {"", ""},
+        {"caf\xE9\\a", "caf\xC3\xA9/a"},  // Windows-1252 in, UTF-8 out
+    };
+    for (const auto& [path, shown] : cases) EXPECT_EQ(platform::ShownPath(path), shown) << path;
+}
+
+TEST(FromCurrentFolder, RelativePathsAreTakenInTheCurrentFolder) {
+    const std::string here = std::filesystem::current_path().string();
+    EXPECT_EQ(platform::FromCurrentFolder("a.fli"), here + "/a.fli");
+    EXPECT_EQ(platform::FromCurrentFolder("../b/a.fli"), here + "/../b/a.fli");
+    EXPECT_EQ(platform::FromCurrentFolder("/abs/a.fli"), "/abs/a.fli");
+    EXPECT_EQ(platform::FromCurrentFolder(""), "");
+}
+
+}  // namespace

@@ -100,10 +100,10 @@ TEST_F(FilmTest, AClosedMissionWindowSavesItsWholeFilm) {
     std::filesystem::create_directories(std::filesystem::path(folder) / "flis");
     platform::SetConfigFolder(folder);
     ASSERT_TRUE(foundation::WriteSetting("PATH", "MAIN-PATH", folder + "/"));
-    foundation::InitFolders();
     std::string camera = folder + "/flis/camera.fli";
     std::vector<uint8_t> longer(200000, 0xAB);
     ASSERT_TRUE(platform::WriteWholeFile(camera, longer.data(), longer.size()));
+    foundation::InitFolders();  // a portable copy: its films are its own
 
     for (bool pausedOnce : {false, true}) {
         SCOPED_TRACE(pausedOnce ? "paused and resumed" : "flown straight");
