@@ -12,6 +12,7 @@
 
 #include "platform/windows.h"
 #include "sim/input.h"
+#include "hud/film_overlay.h"
 #include "sim/master.h"
 #include "ui/draw.h"
 
@@ -64,8 +65,9 @@ struct Panel {
     sim::PanelState controls;  // what the player's controller reads through Universe::panel
     PanelRect captureRect;     // the yoke pad or throttle strip being dragged
     uint32_t tapTime = 0;
-    int32_t helpMode = 0;
-    std::string captionText;
+    int32_t helpMode = 0;      // the help film: buttons explain themselves, captions show
+    std::string captionText;   // the explanation of the button touched last
+    CaptionTable captions;     // the help film's captions
     ui::Bitmap8 pristine;      // the picture as loaded, top row first
     ui::Bitmap8 bits;          // the picture shown
     GaugeValues last;
