@@ -9,6 +9,7 @@
 #include "foundation/options.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
+#include "frontend/film_screens.h"
 #include "frontend/image_button.h"
 #include "frontend/paintplane.h"
 #include "hud/draw_view.h"
@@ -151,8 +152,8 @@ void Command(GameSession& s, int command) {
         case kCmdOptions: NotYet(s, "The options screen"); break;
         case kCmdMissions: NotYet(s, "The mission list"); break;
         case kCmdDatabase: NotYet(s, "The ship database"); break;
-        case kCmdVideos: NotYet(s, "The film player"); break;
-        case kCmdHelp: NotYet(s, "The help film"); break;
+        case kCmdVideos: ChooseAndPlayFilm(s); break;
+        case kCmdHelp: PlayHelpFilm(s, foundation::MainFolder() + kHelpFilm); break;
         case kCmdAbout:
             s.backdrop = Backdrop::Planet;
             ShowScreen(s, kAbout, AboutProc, 0);

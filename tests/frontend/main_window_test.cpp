@@ -13,11 +13,13 @@
 #include "frontend/image_button.h"
 #include "frontend/main_window.h"
 #include "frontend/screens.h"
+#include "hud/panel.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/settings_store.h"
 #include "platform/text.h"
 #include "sim/master.h"
+#include "tests/ui/ui_support.h"
 #include "ui/controls.h"
 
 namespace {
@@ -34,6 +36,8 @@ protected:
         ASSERT_FALSE(folder_.empty());
         fs::copy_file(fs::path(ORVEX_GAME_DIR) / "orvex.sto", fs::path(folder_) / "orvex.sto");
         fs::copy(fs::path(ORVEX_GAME_DIR) / "fonts", fs::path(folder_) / "fonts");
+        for (const char* help : {"help.fli", "help.txt"})
+            fs::copy_file(fs::path(ORVEX_GAME_DIR) / help, fs::path(folder_) / help);
         platform::SetConfigFolder(folder_ + "/config");
         ASSERT_TRUE(foundation::WriteSetting("PATH", "MAIN-PATH", platform::Utf8ToCp1252(folder_ + "/")));
         foundation::ResetDataFiles();
@@ -154,7 +158,7 @@ TEST_F(GameTest, AScriptedRunWritesNoRoster) {
 
 // Each entry of the menu, tapped on the screen, reaches what it opens.
 TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
-    enum class Then { Box, About, Mission, Ends };
+    enum class Then { Box, About, Mission, FilmDialog, HelpFilm, Ends };
     struct Case {
         int row;  // of the menu, from Champain
         Then then;
@@ -162,8 +166,8 @@ TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
     };
     const Case cases[] = {
         {0, Then::Box, "campaign"},      {1, Then::Mission},          {2, Then::Box, "options"},
-        {3, Then::Box, "mission list"},  {4, Then::Box, "database"},  {5, Then::Box, "film player"},
-        {6, Then::Box, "help film"},     {7, Then::About},            {8, Then::Ends},
+        {3, Then::Box, "mission list"},  {4, Then::Box, "database"},  {5, Then::FilmDialog},
+        {6, Then::HelpFilm},             {7, Then::About},            {8, Then::Ends},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -171,6 +175,14 @@ TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
         foundation::ResetDataFiles();
         Play([&](WindowHandle main, GameSession& s) {
             WindowHandle menu = s.currentScreen;
+            // The film dialog is cancelled from its own loop.
+            ui_test::Script script;
+            bool dialogShown = false;
+            script.At(20, [&] {
+                dialogShown = ui::ActiveDialog() != platform::kNoWindow;
+                ui_test::Press(ui::VK_ESCAPE);
+            });
+            if (c.then == Then::FilmDialog) script.Start();
             Tap(120, 90 + 20 * c.row);
             platform::DeliverMessages();
             switch (c.then) {
@@ -194,6 +206,27 @@ TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
                     EXPECT_EQ(s.currentScreen, s.simWindow);
                     EXPECT_FALSE(platform::IsWindow(menu));
                     platform::headless::AdvanceTime(700);  // ten ticks
+                    platform::SendMessage(s.simWindow, sim::kMsgAbandon);
+                    platform::DeliverMessages();
+                    EXPECT_EQ(s.simWindow, platform::kNoWindow);
+                    ASSERT_TRUE(platform::IsWindow(s.currentScreen));
+                    EXPECT_EQ(Buttons(s.currentScreen).size(), 10u) << "the menu comes back";
+                    break;
+                }
+                case Then::FilmDialog:
+                    EXPECT_TRUE(dialogShown);
+                    EXPECT_FALSE(script.Overran());
+                    EXPECT_EQ(s.currentScreen, menu) << "cancelled: the menu stays";
+                    break;
+                case Then::HelpFilm: {
+                    const sim::SimWindow* sw = sim::SimWindowOf(s.simWindow);
+                    ASSERT_NE(sw, nullptr);
+                    EXPECT_EQ(sw->isMission, 0);
+                    EXPECT_EQ(s.currentScreen, s.simWindow);
+                    const hud::Panel* panel = hud::PanelOf(sw->panelWindow);
+                    ASSERT_NE(panel, nullptr);
+                    EXPECT_EQ(panel->helpMode, 1);
+                    EXPECT_FALSE(panel->captions.entries.empty()) << "help.txt beside help.fli";
                     platform::SendMessage(s.simWindow, sim::kMsgAbandon);
                     platform::DeliverMessages();
                     EXPECT_EQ(s.simWindow, platform::kNoWindow);
