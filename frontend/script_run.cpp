@@ -147,22 +147,66 @@ bool ParseProgramScript(std::string_view text, ProgramScript* script, std::strin
     return true;
 }
 
+namespace {
+
+// A step that opens a modal dialog waits in the dialog's own loop, which turns the clock: the
+// steps falling due meanwhile are played from this window's timer, so they reach the dialog.
+struct Nested {
+    ScriptRun* run = nullptr;
+    size_t next = 0;          // the next step to play
+    uint32_t start = 0;       // clock at the script's start
+    bool stopped = false;     // a step ended the run (quit, or a failed shot)
+    bool failed = false;
+};
+
+constexpr uint32_t kNestedTimer = 1;
+
+intptr_t NestedProc(platform::WindowHandle window, uint32_t message, intptr_t, intptr_t) {
+    auto* n = static_cast<Nested*>(platform::WindowData(window));
+    if (message != platform::kMsgTimer || !n) return 0;
+    const std::vector<ScriptStep>& steps = n->run->script->steps;
+    while (!n->stopped && n->next < steps.size() && platform::TickCount() - n->start >= steps[n->next].ms) {
+        if (!Play(steps[n->next++], *n->run)) {
+            n->stopped = true;
+            n->failed = !n->run->error.empty();
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
 int RunScriptLoop(void* context) {
     ScriptRun& run = *static_cast<ScriptRun*>(context);
-    uint32_t elapsed = 0;
+    Nested nested{&run, 0, platform::TickCount()};
+    platform::WindowHandle timer =
+        platform::CreateWindow("SCRIPTSTEPS", platform::kNoWindow, {}, NestedProc, &nested);
     platform::DeliverMessages();
-    for (const ScriptStep& step : run.script->steps) {
+    const std::vector<ScriptStep>& steps = run.script->steps;
+    uint32_t elapsed = 0;
+    while (nested.next < steps.size() && !nested.stopped) {
         if (platform::QuitPosted()) break;
+        const ScriptStep& step = steps[nested.next];
         if (step.ms > elapsed) {
             platform::headless::AdvanceTime(step.ms - elapsed);
             elapsed = step.ms;
         }
         if (platform::QuitPosted()) break;
-        if (!Play(step, run)) {
-            if (!run.error.empty()) return 1;
-            break;
+        nested.start = platform::TickCount() - step.ms;
+        ++nested.next;
+        // The timer runs only while a step does: between steps the clock is this loop's.
+        platform::SetTimer(timer, kNestedTimer, 1);
+        const bool goOn = Play(step, run);
+        platform::KillTimer(timer, kNestedTimer);
+        // Steps played inside a dialog moved the script on.
+        if (nested.next > 0) elapsed = std::max(elapsed, steps[nested.next - 1].ms);
+        if (!goOn) {
+            if (!run.error.empty()) nested.failed = true;
+            nested.stopped = true;
         }
     }
+    platform::DestroyWindow(timer);
+    if (nested.failed) return 1;
     if (!platform::QuitPosted()) platform::PostQuit(0);
     platform::DeliverMessages();
     return platform::QuitCode();

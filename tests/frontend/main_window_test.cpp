@@ -38,6 +38,8 @@ protected:
         fs::copy(fs::path(ORVEX_GAME_DIR) / "fonts", fs::path(folder_) / "fonts");
         for (const char* help : {"help.fli", "help.txt"})
             fs::copy_file(fs::path(ORVEX_GAME_DIR) / help, fs::path(folder_) / help);
+        fs::create_directory(fs::path(folder_) / "flis");
+        fs::copy_file(fs::path(ORVEX_GAME_DIR) / "flis" / "fleet.fli", fs::path(folder_) / "flis" / "fleet.fli");
         platform::SetConfigFolder(folder_ + "/config");
         ASSERT_TRUE(foundation::WriteSetting("PATH", "MAIN-PATH", platform::Utf8ToCp1252(folder_ + "/")));
         foundation::ResetDataFiles();
@@ -175,12 +177,13 @@ TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
         foundation::ResetDataFiles();
         Play([&](WindowHandle main, GameSession& s) {
             WindowHandle menu = s.currentScreen;
-            // The film dialog is cancelled from its own loop.
+            // The film dialog, in its own loop, is given the name of a film.
             ui_test::Script script;
             bool dialogShown = false;
             script.At(20, [&] {
                 dialogShown = ui::ActiveDialog() != platform::kNoWindow;
-                ui_test::Press(ui::VK_ESCAPE);
+                ui_test::Type("fleet.fli");
+                ui_test::Press(ui::VK_RETURN);
             });
             if (c.then == Then::FilmDialog) script.Start();
             Tap(120, 90 + 20 * c.row);
@@ -213,11 +216,21 @@ TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
                     EXPECT_EQ(Buttons(s.currentScreen).size(), 10u) << "the menu comes back";
                     break;
                 }
-                case Then::FilmDialog:
+                case Then::FilmDialog: {
                     EXPECT_TRUE(dialogShown);
                     EXPECT_FALSE(script.Overran());
-                    EXPECT_EQ(s.currentScreen, menu) << "cancelled: the menu stays";
+                    const sim::SimWindow* sw = sim::SimWindowOf(s.simWindow);
+                    ASSERT_NE(sw, nullptr) << "the chosen film plays";
+                    EXPECT_EQ(sw->isMission, 0);
+                    EXPECT_EQ(s.currentScreen, s.simWindow);
+                    EXPECT_FALSE(platform::IsWindow(menu));
+                    platform::headless::AdvanceTime(45000);  // the film's 40 s
+                    platform::DeliverMessages();
+                    EXPECT_EQ(s.simWindow, platform::kNoWindow) << "the film has ended";
+                    ASSERT_TRUE(platform::IsWindow(s.currentScreen));
+                    EXPECT_EQ(Buttons(s.currentScreen).size(), 10u) << "the menu comes back";
                     break;
+                }
                 case Then::HelpFilm: {
                     const sim::SimWindow* sw = sim::SimWindowOf(s.simWindow);
                     ASSERT_NE(sw, nullptr);
