@@ -503,6 +503,7 @@ void SetFilmSpeed(Universe& u, SimWindow& sw, int32_t speed) {
 
 void WatchKeys(Universe& u, SimWindow& sw) {
     FilmWatch& w = sw.watch;
+    if (!w.byKeys) return;
     if (KeyPressed(u, kWatchPauseKey)) {
         if (sw.paused) {
             sw.paused = 0;

@@ -66,6 +66,7 @@ struct SimHost {
 
 // How a film window's film is being watched (the keys of WatchKeys).
 struct FilmWatch {
+    int32_t byKeys = 1;         // 0: keys held meanwhile change nothing (headless replays)
     int32_t speed = 1;          // 1, 2, 4 times real time, or 0 for as fast as it replays
     int32_t pauseAsked = 0;     // pause once this tick's frame has played
     int32_t stepAsked = 0;      // while paused: play one frame

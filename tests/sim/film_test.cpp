@@ -461,6 +461,12 @@ TEST_F(FilmTest, WatchingWithPauseStepSpeedAndJumpLandsOnThePlainReplaysWorld) {
     ReplayResult plain;
     ASSERT_TRUE(ReplayFilm(film, &plain));
     ASSERT_GT(plain.missionTime, 20000) << "long enough for a jump of 10 s";
+    // A headless replay plays through whatever keys are down.
+    platform::headless::PressKey(kWatchPauseKey);
+    ReplayResult held;
+    ASSERT_TRUE(ReplayFilm(film, &held));
+    platform::headless::ReleaseKey(kWatchPauseKey);
+    EXPECT_EQ(held.ticks, plain.ticks);
     const std::string folder = platform::CreateTemporaryFolder("orvex-watch-test");
     ASSERT_FALSE(folder.empty());
     const std::string path = folder + "/watched.fli";
