@@ -89,6 +89,14 @@ check 2 "film render bad scale" "$game/orvex-tool" film render "$work/s.fli" --g
 # Exported: a GIF of the seconds chosen, and a video only where ffmpeg is.
 check 0 "film render --gif" "$game/orvex-tool" film render "$work/s.fli" --gif "$work/s.gif" --from 2s --to 4s --scale 2
 [ "$(head -c 6 "$work/s.gif")" = "GIF89a" ] || { echo "FAIL: the exported GIF has no GIF header"; fail=1; }
+# The video's frames go down the pipe whole: a stand-in ffmpeg keeps what it is given.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\nfor a; do out=$a; done\ncat > "$out"\n' > "$work/bin/ffmpeg"
+chmod +x "$work/bin/ffmpeg"
+check 0 "film render --video" env PATH="$work/bin:$PATH" "$game/orvex-tool" film render "$work/s.fli" --video "$work/s.raw" --to 2s
+size=$(stat -c %s "$work/s.raw" 2>/dev/null || echo 0)
+frame=$((240 * 220 * 3))
+[ "$size" -gt 0 ] && [ $((size % frame)) -eq 0 ] || { echo "FAIL: the video pipe got $size bytes, not whole frames of $frame"; fail=1; }
 if ! command -v ffmpeg >/dev/null; then
   out=$(PATH=/nonexistent "$game/orvex-tool" film render "$work/s.fli" --video "$work/s.mp4" 2>&1)
   case "$out" in *ffmpeg*) ;; *) echo "FAIL: --video without ffmpeg says: $out"; fail=1 ;; esac

@@ -294,7 +294,7 @@ const tool::VerbTable kVerbs = {
               {"render", 1, 1, false, Render, "film render FILE (--frames DIR | --gif OUT.gif | --video OUT.mp4) [--every N] [--from N|Ss] [--to N|Ss] [--scale N] [--as-flown]", kRenderArity,
                RenderOptions}},
     .about = kAbout,
-    .noVerb = "a verb is needed: info, verify or timedemo",
+    .noVerb = "a verb is needed: info, verify, timedemo or render",
     .unknownVerb = "unknown verb '%s'",
     .before = Before,
 };
