@@ -507,6 +507,7 @@ void WatchKeys(Universe& u, SimWindow& sw) {
     if (KeyPressed(u, kWatchPauseKey)) {
         if (sw.paused) {
             sw.paused = 0;
+            SoundOn(u);
             RebasePace(u, sw);
         } else {
             w.pauseAsked = 1;
@@ -570,8 +571,10 @@ int32_t FilmTick(Universe& u, SimWindow& sw) {
     }
     if (stepping) RebasePace(u, sw);
     if (sw.watch.pauseAsked) {
+        // The mixer stops with the film, as it does with a paused mission.
         sw.watch.pauseAsked = 0;
         sw.paused = 1;
+        SoundOff(u);
     }
     UpdateCameras(u);
     ClearHardwareButtons(u);
