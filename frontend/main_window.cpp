@@ -13,6 +13,7 @@
 #include "foundation/strings.h"
 #include "frontend/brief_view.h"
 #include "frontend/database_screen.h"
+#include "frontend/film_screens.h"
 #include "frontend/image_button.h"
 #include "frontend/mission_screens.h"
 #include "frontend/object_views.h"
@@ -74,11 +75,6 @@ platform::Rect ClientArea(platform::WindowHandle window) {
 void PostSize(GameSession& s) {
     platform::Rect r = ClientArea(s.mainWindow);
     platform::PostMessage(s.mainWindow, platform::kMsgSize, 0, platform::PackPoint(r.width, r.height));
-}
-
-void NotYet(GameSession& s, const char* what) {
-    platform::MessageBox(s.mainWindow, std::string(what) + ": not in this version yet.", "Orvex",
-                         platform::kBoxOk | platform::kBoxIconInformation);
 }
 
 intptr_t MainMenuProc(GameSession& s, platform::WindowHandle, uint32_t message, intptr_t wParam, intptr_t) {
@@ -146,8 +142,8 @@ void Command(GameSession& s, int command) {
         case kCmdOptions: ShowOptionsScreen(s); break;
         case kCmdMissions: ShowMissionList(s); break;
         case kCmdDatabase: ShowDatabaseScreen(s); break;
-        case kCmdVideos: NotYet(s, "The film player"); break;
-        case kCmdHelp: NotYet(s, "The help film"); break;
+        case kCmdVideos: ChooseAndPlayFilm(s); break;
+        case kCmdHelp: PlayHelpFilm(s, foundation::MainFolder() + kHelpFilm); break;
         case kCmdAbout:
             s.backdrop = Backdrop::Planet;
             ShowScreen(s, kAbout, AboutProc, 0);

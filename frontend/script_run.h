@@ -13,6 +13,8 @@
 //   <ms> shot NAME       the screen written as DIR/NAME.png (NAME of letters, digits, - _ .)
 //   <ms> quit            the program is asked to end
 // Times never go back from one line to the next. Keys are named as platform/keys.h reads them.
+// A step that opens a modal dialog (the file dialogs) waits in it; the steps falling due
+// meanwhile are played inside the dialog's loop, so a script can type into it.
 #pragma once
 
 #include <cstdint>

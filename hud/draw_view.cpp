@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/engine.h"
+#include "hud/film_overlay.h"
 #include "hud/hud.h"
 #include "hud/instruments.h"
 #include "assets/images.h"
@@ -241,6 +242,10 @@ void Overlays(Frame& f) {
             DrawHud(f.universe, f.fb, layout->radar, const_cast<sim::View&>(view));
     DrawMessageLine(f.universe, f.fb);
     DrawCentreMessage(f.universe, f.fb);
+    OverlayFilm film;
+    const sim::SimWindow* window = sim::SimWindowOf(f.universe.window);
+    if (window) film = OverlayFilmOf(*window);
+    DrawViewOverlay(f.universe, f.fb, window ? &film : nullptr);
 }
 
 int32_t Elapsed(uint32_t since) { return static_cast<int32_t>(platform::TickCount() - since); }

@@ -12,6 +12,7 @@
 
 #include "platform/windows.h"
 #include "sim/input.h"
+#include "hud/film_overlay.h"
 #include "sim/master.h"
 #include "ui/draw.h"
 
@@ -70,8 +71,9 @@ struct Panel {
     uint32_t tapTime = 0;
     uint32_t pressTime = 0;              // when the last key button went down
     std::vector<int32_t> releasesDue;    // key codes let go too soon, released by the timer
-    int32_t helpMode = 0;
-    std::string captionText;
+    int32_t helpMode = 0;      // the help film: buttons explain themselves, captions show
+    std::string captionText;   // the explanation of the button touched last
+    CaptionTable captions;     // the help film's captions
     ui::Bitmap8 pristine;      // the picture as loaded, top row first
     ui::Bitmap8 bits;          // the picture shown
     GaugeValues last;

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  libsdl2-dev libpng-dev nlohmann-json3-dev libfreetype-dev fonts-liberation
+  libsdl2-dev libpng-dev libgif-dev nlohmann-json3-dev libfreetype-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
   espeak-ng sox
 )

@@ -580,6 +580,7 @@ bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t 
     sw.window = window;
     sw.host = host;
     sw.tick = FilmTick;
+    sw.watch.byKeys = 0;  // whatever keys a caller's script left down, the film plays through
     sw.universe = std::make_unique<Universe>();
     Universe& u = *sw.universe;
     u.window = window;

@@ -234,6 +234,24 @@ void PutInt32(std::vector<uint8_t>* out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
+// The film's pace counts from now: after a pause, a step, a jump or a change of speed.
+void RebasePace(Universe& u, SimWindow& sw) {
+    sw.watch.paceSet = 1;
+    sw.watch.paceTick = platform::TickCount();
+    sw.watch.paceTime = u.missionTime;
+}
+
+// Playback sleeps while the film runs ahead of real time (times the watch's speed); as fast
+// as possible, and while jumping, it never does.
+void Pace(Universe& u, SimWindow& sw) {
+    const FilmWatch& w = sw.watch;
+    if (w.speed == 0 || w.skipTo >= 0) return;
+    int32_t ahead = w.paceSet ? Wrap32(int64_t{w.paceTick} + (int64_t{u.missionTime} - w.paceTime) / w.speed -
+                                       platform::TickCount())
+                              : Wrap32(int64_t{u.startTick} + u.missionTime - platform::TickCount());
+    if (ahead > 0) platform::Sleep(static_cast<uint32_t>(ahead));
+}
+
 }  // namespace
 
 // --- Window ------------------------------------------------------------------------------
@@ -356,7 +374,17 @@ void SimTimerCallback(SimWindow* sw) {
     if (!sw || sw->busy || sw->window == platform::kNoWindow || !sw->universe) return;
     sw->busy = 1;
     Universe& u = *sw->universe;
-    if (sw->tick(u, *sw)) {
+    int32_t played = sw->tick(u, *sw);
+    // A jump ahead: the frames before it do their frame work undrawn, as a replay's do.
+    while (played && sw->watch.skipTo >= 0 && u.missionTime < sw->watch.skipTo) {
+        FrameUpkeep(u);
+        played = sw->tick(u, *sw);
+    }
+    if (sw->watch.skipTo >= 0) {
+        sw->watch.skipTo = -1;
+        RebasePace(u, *sw);
+    }
+    if (played) {
         sw->host.repaintViews(*sw);
         if (u.engineVoice) {
             const View& v0 = u.views[0];
@@ -468,13 +496,44 @@ int32_t LiveTick(Universe& u, SimWindow& sw) {
     return 1;
 }
 
+void SetFilmSpeed(Universe& u, SimWindow& sw, int32_t speed) {
+    sw.watch.speed = speed == 2 || speed == 4 || speed == 0 ? speed : 1;
+    RebasePace(u, sw);
+}
+
+void WatchKeys(Universe& u, SimWindow& sw) {
+    FilmWatch& w = sw.watch;
+    if (!w.byKeys) return;
+    if (KeyPressed(u, kWatchPauseKey)) {
+        if (sw.paused) {
+            sw.paused = 0;
+            SoundOn(u);
+            RebasePace(u, sw);
+        } else {
+            w.pauseAsked = 1;
+        }
+    }
+    if (KeyPressed(u, kWatchStepKey)) {
+        if (sw.paused)
+            w.stepAsked = 1;
+        else
+            w.pauseAsked = 1;
+    }
+    if (KeyPressed(u, kWatchFasterKey)) SetFilmSpeed(u, sw, w.speed == 1 ? 2 : w.speed == 2 ? 4 : w.speed == 4 ? 0 : 1);
+    if (KeyPressed(u, kWatchJumpKey)) w.skipTo = Wrap32(int64_t{u.missionTime} + kWatchJumpMs);
+}
+
 int32_t FilmTick(Universe& u, SimWindow& sw) {
     u.playingFilm = 1;
     SwapKeySnapshots(&u);
     ViewKeys(u, 1);
+    WatchKeys(u, sw);
     int32_t played = 0;
     bool ended = false;
-    if (!sw.paused) {
+    // A step, or a jump asked for while paused, plays on without leaving the pause.
+    const bool stepping = sw.paused && (sw.watch.stepAsked || sw.watch.skipTo >= 0);
+    sw.watch.stepAsked = 0;
+    if (!sw.paused || stepping) {
         for (int records = 0;; ++records) {
             SimObject* first = PlayerSlotZeroShip(u);
             if (first) MarkFilmDriven(first);
@@ -500,8 +559,7 @@ int32_t FilmTick(Universe& u, SimWindow& sw) {
                     RunControllers(u);
                 }
                 WorldStep(u, frame.frameTime);
-                int32_t ahead = Wrap32(int64_t{u.startTick} + u.missionTime - platform::TickCount());
-                if (ahead > 0) platform::Sleep(static_cast<uint32_t>(ahead));
+                if (!stepping) Pace(u, sw);
                 played = frame.frameTime;
                 if (played != 0) break;
                 continue;  // a frame of no time: the next record is read in the same tick
@@ -510,6 +568,13 @@ int32_t FilmTick(Universe& u, SimWindow& sw) {
             ended = true;
             break;
         }
+    }
+    if (stepping) RebasePace(u, sw);
+    if (sw.watch.pauseAsked) {
+        // The mixer stops with the film, as it does with a paused mission.
+        sw.watch.pauseAsked = 0;
+        sw.paused = 1;
+        SoundOff(u);
     }
     UpdateCameras(u);
     ClearHardwareButtons(u);

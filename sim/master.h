@@ -64,6 +64,27 @@ struct SimHost {
     void (*applyPlayerOptions)() = NoPlayerOptions;
 };
 
+// How a film window's film is being watched (the keys of WatchKeys).
+struct FilmWatch {
+    int32_t byKeys = 1;         // 0: keys held meanwhile change nothing (headless replays)
+    int32_t speed = 1;          // 1, 2, 4 times real time, or 0 for as fast as it replays
+    int32_t pauseAsked = 0;     // pause once this tick's frame has played
+    int32_t stepAsked = 0;      // while paused: play one frame
+    int32_t skipTo = -1;        // mission time (ms) to replay up to without drawing; -1 none
+    int32_t paceSet = 0;        // the pace below holds (else the universe's start tick and 0)
+    uint32_t paceTick = 0;      // system time at which the film stood ...
+    int32_t paceTime = 0;       // ... at this mission time (ms)
+};
+
+// Keys of a film window (none of them flies a ship during playback).
+enum : int32_t {
+    kWatchPauseKey = 0x20,       // Space: pause and resume
+    kWatchStepKey = 'K',         // one frame on (pauses first)
+    kWatchFasterKey = 'F',       // 1x, 2x, 4x, as fast as possible, back to 1x
+    kWatchJumpKey = 'Q',         // replay 10 s ahead without drawing
+};
+constexpr int32_t kWatchJumpMs = 10000;
+
 // One per simulation window, kept as its window data.
 struct SimWindow {
     platform::WindowHandle window = platform::kNoWindow;  // 0 once destruction has begun
@@ -85,6 +106,7 @@ struct SimWindow {
     int32_t missionOver = 0;                  // the mission-over message has come
     int32_t suspended = 0;                    // the timer was stopped by deactivation
     SimHost host;                             // the opener's views, panel and repaint
+    FilmWatch watch;                          // film playback: speed, pause, step, jump
 };
 
 // Registers "MASTER"; once at start-up. The platform layer takes the procedure with each
@@ -138,8 +160,14 @@ void SwapKeySnapshots(Universe* universe);
 
 // The live tick; returns 1.
 int32_t LiveTick(Universe& universe, SimWindow& window);
-// The film tick; returns the frame time played, 0 at the end of the film.
+// The film tick; returns the frame time played, 0 at the end of the film or while paused.
+// It reads the watching keys (WatchKeys) and plays one frame unless paused, paced to the
+// watch's speed.
 int32_t FilmTick(Universe& universe, SimWindow& window);
+// The watching keys of this tick's key snapshot: pause, step, speed and jump.
+void WatchKeys(Universe& universe, SimWindow& window);
+// Sets the speed (1, 2, 4 or 0); the pace counts from now.
+void SetFilmSpeed(Universe& universe, SimWindow& window, int32_t speed);
 // One step of the world by `dt` ms.
 void WorldStep(Universe& universe, int32_t dt);
 

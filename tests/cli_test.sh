@@ -82,7 +82,25 @@ loud=$(od -An -tu1 -v -j 44 "$work/1.wav" | tr -s ' ' '\n' | grep -cv '^128$\|^$
 printf '1 down SPACE\n30 up SPACE\n40 tap R\n50 down LEFT\n80 up LEFT\n150 stop\n' > "$work/keys.txt"
 check 0 "sim --input --film --frames" "$game/orvex-tool" sim "$work/s.scn" --input "$work/keys.txt" --film "$work/s.fli" --frames "$work/frames" --every 50
 check 0 "film verify" "$game/orvex-tool" film verify "$work/s.fli"
-check 0 "film render" "$game/orvex-tool" film render "$work/s.fli" --frames "$work/replayed" --every 50
+check 0 "film render" "$game/orvex-tool" film render "$work/s.fli" --frames "$work/replayed" --every 50 --as-flown
+check 2 "film render without an output" "$game/orvex-tool" film render "$work/s.fli"
+check 2 "film render bad seconds" "$game/orvex-tool" film render "$work/s.fli" --gif "$work/s.gif" --from xs
+check 2 "film render bad scale" "$game/orvex-tool" film render "$work/s.fli" --gif "$work/s.gif" --scale 9
+# Exported: a GIF of the seconds chosen, and a video only where ffmpeg is.
+check 0 "film render --gif" "$game/orvex-tool" film render "$work/s.fli" --gif "$work/s.gif" --from 2s --to 4s --scale 2
+[ "$(head -c 6 "$work/s.gif")" = "GIF89a" ] || { echo "FAIL: the exported GIF has no GIF header"; fail=1; }
+# The video's frames go down the pipe whole: a stand-in ffmpeg keeps what it is given.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\nfor a; do out=$a; done\ncat > "$out"\n' > "$work/bin/ffmpeg"
+chmod +x "$work/bin/ffmpeg"
+check 0 "film render --video" env PATH="$work/bin:$PATH" "$game/orvex-tool" film render "$work/s.fli" --video "$work/s.raw" --to 2s
+size=$(stat -c %s "$work/s.raw" 2>/dev/null || echo 0)
+frame=$((240 * 220 * 3))
+[ "$size" -gt 0 ] && [ $((size % frame)) -eq 0 ] || { echo "FAIL: the video pipe got $size bytes, not whole frames of $frame"; fail=1; }
+if ! command -v ffmpeg >/dev/null; then
+  out=$(PATH=/nonexistent "$game/orvex-tool" film render "$work/s.fli" --video "$work/s.mp4" 2>&1)
+  case "$out" in *ffmpeg*) ;; *) echo "FAIL: --video without ffmpeg says: $out"; fail=1 ;; esac
+fi
 for f in "$work"/frames/*.png; do
   cmp -s "$f" "$work/replayed/$(basename "$f")" || { echo "FAIL: replayed frame $(basename "$f") differs from the flown one"; fail=1; }
 done

@@ -36,6 +36,7 @@ game|./orvex-tool scn compile ../../tests/assets/data/sample.json /tmp/s.scn|
 game|./orvex-tool sim /tmp/s.scn --film /tmp/s.fli --wav /tmp/s.wav|destroyed
 game|./orvex-tool sim /tmp/s.scn --film /tmp/s.fli --digest|destroyed
 game|./orvex-tool film verify /tmp/s.fli|replays exactly, world for world
+game|./orvex-tool film render /tmp/s.fli --gif /tmp/s.gif --from 5s --to 15s --scale 2|
 game|./orvex-tool content /tmp/data --loose /tmp/data|
 game|./orvex-tool obj render /tmp/data/n9.spo /tmp/n9.png|n9.png: 240x294
 game|./orvex-tool store extract orvex.sto CRUCERO.SPO /tmp/cruiser.spo|'

@@ -13,6 +13,7 @@
 #include "sim/film_digest.h"
 #include "hud/draw_view.h"
 #include "platform/files.h"
+#include "tools/film_export.h"
 #include "tools/tool.h"
 
 namespace {
@@ -30,7 +31,13 @@ constexpr const char* kAbout =
         "speed as a multiple of real time (--nodraw: the simulation alone, without drawing\n"
         "the frames). render replays it and writes every Nth frame (default 1) of its active\n"
         "view as DIR/frame-NNNNN.png; --from N jumps ahead, replaying the ticks before N without\n"
-        "drawing them (the first picture is then of tick N), --to N stops after tick N.\n"
+        "drawing them (the first picture is then of tick N), --to N stops after tick N; with\n"
+        "an s (--from 12s, --to 20.5s) they are mission seconds instead, the frames outside\n"
+        "them replayed undrawn. --gif OUT.gif writes the frames as an animated GIF in the\n"
+        "game's palette, each with its own time; --video OUT.mp4 pipes them at 25 frames a\n"
+        "second into ffmpeg (which must be on PATH); --scale N enlarges them N times (1 ... 8).\n"
+        "The pictures carry the film player's overlay (the elapsed time, or the subtitles);\n"
+        "--as-flown draws them as the mission showed them when it was flown.\n"
         "A film replays in the world it was recorded in: the object files of the game's data\n"
         "folder (the tool's own folder, or the PATH MAIN-PATH setting).\n";
 
@@ -126,23 +133,55 @@ int Verify(const tool::Call& call) {
     return 0;
 }
 
-// "--frames DIR", "--every N" (1 ... 100000), "--from N" and "--to N" (ticks, 1 ... 10^8).
+// A tick (1 ... 10^8) or, with an "s" after it, mission seconds (0 ... 10^6, with decimals).
+struct FilmPoint {
+    bool valid = false;
+    bool seconds = false;
+    long tick = 0;
+    int64_t ms = 0;
+};
+
+FilmPoint ParsePoint(const std::string& text) {
+    FilmPoint p;
+    if (text.empty()) return p;
+    char* end = nullptr;
+    if (text.back() == 's') {
+        const std::string number = text.substr(0, text.size() - 1);
+        double v = std::strtod(number.c_str(), &end);
+        if (number.empty() || *end != '\0' || !(v >= 0 && v <= 1e6)) return p;
+        p.valid = p.seconds = true;
+        p.ms = static_cast<int64_t>(v * 1000 + 0.5);
+        return p;
+    }
+    long n = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || n < 1 || n > 100000000) return p;
+    p.valid = true;
+    p.tick = n;
+    return p;
+}
+
+// "--frames DIR", "--gif OUT", "--video OUT", "--every N" (1 ... 100000), "--scale N"
+// (1 ... 8), "--from" and "--to" (FilmPoint), "--as-flown".
 int RenderOptions(tool::Args& args, tool::Call* call) {
     auto number = [](const std::string& text, long low, long high) {
         char* end = nullptr;
         long n = std::strtol(text.c_str(), &end, 10);
         return !text.empty() && *end == '\0' && n >= low && n <= high ? n : -1;
     };
+    if (tool::TakeFlag(args, "--as-flown")) call->options["--as-flown"] = "";
     for (size_t i = 0; i + 1 < args.size();) {
-        if (args[i] == "--frames") {
-            call->options["--frames"] = args[i + 1];
+        if (args[i] == "--frames" || args[i] == "--gif" || args[i] == "--video") {
+            call->options[args[i]] = args[i + 1];
         } else if (args[i] == "--every") {
             if (number(args[i + 1], 1, 100000) < 0)
                 return tool::UsageError(kName, "--every must be a whole number from 1 to 100000");
             call->options["--every"] = args[i + 1];
+        } else if (args[i] == "--scale") {
+            if (number(args[i + 1], 1, 8) < 0) return tool::UsageError(kName, "--scale must be a whole number from 1 to 8");
+            call->options["--scale"] = args[i + 1];
         } else if (args[i] == "--from" || args[i] == "--to") {
-            if (number(args[i + 1], 1, 100000000) < 0)
-                return tool::UsageError(kName, args[i] + " must be a tick from 1 to 100000000");
+            if (!ParsePoint(args[i + 1]).valid)
+                return tool::UsageError(kName, args[i] + " takes a tick from 1 to 100000000, or seconds as in 12.5s");
             call->options[args[i]] = args[i + 1];
         } else {
             ++i;
@@ -153,29 +192,61 @@ int RenderOptions(tool::Args& args, tool::Call* call) {
     return tool::kGoOn;
 }
 
-constexpr const char* kRenderArity = "render takes FILE --frames DIR";
+constexpr const char* kRenderArity = "render takes FILE and --frames DIR, --gif OUT.gif or --video OUT.mp4";
+
+void ExportSink(const render::FrameBuffer& fb, const sim::Universe& u, void* context) {
+    tool::ExportFrame(static_cast<tool::FrameExport*>(context), fb, u.missionTime);
+}
 
 int Render(const tool::Call& call) {
     const tool::Args& args = call.args;
     const std::string folder = call.Option("--frames");
+    const std::string gif = call.Option("--gif");
+    const std::string video = call.Option("--video");
     const long every = call.Has("--every") ? std::strtol(call.Option("--every").c_str(), nullptr, 10) : 1;
-    const long from = call.Has("--from") ? std::strtol(call.Option("--from").c_str(), nullptr, 10) : 1;
-    const long to = call.Has("--to") ? std::strtol(call.Option("--to").c_str(), nullptr, 10) : 0;
-    if (folder.empty()) return tool::UsageError(kName, kRenderArity);
-    if (to > 0 && to < from) return tool::UsageError(kName, "--to comes after --from");
+    const int scale = call.Has("--scale") ? static_cast<int>(std::strtol(call.Option("--scale").c_str(), nullptr, 10)) : 1;
+    const FilmPoint from = call.Has("--from") ? ParsePoint(call.Option("--from")) : FilmPoint{true, false, 1, 0};
+    const FilmPoint to = call.Has("--to") ? ParsePoint(call.Option("--to")) : FilmPoint{};
+    const bool exporting = !gif.empty() || !video.empty();
+    if (folder.empty() == !exporting) return tool::UsageError(kName, kRenderArity);
+    if (call.Has("--scale") && !exporting) return tool::UsageError(kName, "--scale is for --gif and --video");
+    if (to.valid && to.seconds == from.seconds && (to.seconds ? to.ms < from.ms : to.tick < from.tick))
+        return tool::UsageError(kName, "--to comes after --from");
     std::vector<uint8_t> film;
     if (!Load(args[0], &film)) return tool::UsageError(kName, "cannot read " + args[0]);
-    if (!platform::CreateFolders(folder)) return tool::Failure(kName, "cannot make the folder " + folder);
+    if (!folder.empty() && !platform::CreateFolders(folder)) return tool::Failure(kName, "cannot make the folder " + folder);
     hud::LoadViewData();
-    const sim::SimHost host = tool::FramePicturesHost(folder, static_cast<int>(every));
+    // Ticks bound the replay itself; seconds choose the frames drawn, the others replayed undrawn.
+    tool::FrameChoice choice;
+    choice.asFlown = call.Has("--as-flown");
+    if (from.seconds) choice.fromMs = from.ms;
+    if (to.valid && to.seconds) choice.toMs = to.ms;
+    const int32_t paintFrom = from.seconds ? 0 : static_cast<int32_t>(from.tick);
+    const int32_t maxTicks = to.valid && !to.seconds ? static_cast<int32_t>(to.tick) : 0;
+    tool::FrameExport out;
+    std::string why;
+    if (exporting && !tool::StartExport(&out, gif, video, tool::FrameWidth(), tool::FrameHeight(), scale, &why))
+        return tool::Failure(kName, why);
+    const sim::SimHost host = exporting ? tool::FrameSinkHost(ExportSink, &out, static_cast<int>(every), choice)
+                                        : tool::FramePicturesHost(folder, static_cast<int>(every), choice);
     sim::ReplayResult r;
-    if (!sim::ReplayFilm(film, &r, static_cast<int32_t>(to), host, static_cast<int32_t>(from)))
-        return tool::UsageError(kName, args[0] + " is not a film (no scenery record)");
-    if (from > 1)
-        std::printf("%s: %d ticks replayed, frames from tick %ld on in %s\n", args[0].c_str(), r.ticks, from,
+    const bool replayed = sim::ReplayFilm(film, &r, maxTicks, host, paintFrom);
+    const bool finished = !exporting || tool::FinishExport(&out, &why);
+    if (!replayed) return tool::UsageError(kName, args[0] + " is not a film (no scenery record)");
+    if (!finished) return tool::Failure(kName, why);
+    std::string where = folder;
+    if (exporting) {
+        where = gif.empty() ? video : video.empty() ? gif : gif + " and " + video;
+        std::printf("%s: %d ticks replayed, %d frames of %dx%d in %s\n", args[0].c_str(), r.ticks,
+                    gif.empty() ? out.videoFrames : out.gifFrames, tool::FrameWidth() * out.scale,
+                    tool::FrameHeight() * out.scale, where.c_str());
+    } else if (from.tick > 1 || from.seconds) {
+        std::printf("%s: %d ticks replayed, frames from %s on in %s\n", args[0].c_str(), r.ticks,
+                    from.seconds ? (std::to_string(from.ms) + " ms").c_str() : ("tick " + std::to_string(from.tick)).c_str(),
                     folder.c_str());
-    else
+    } else {
         std::printf("%s: %d ticks replayed, frames in %s\n", args[0].c_str(), r.ticks, folder.c_str());
+    }
     return 0;
 }
 
@@ -220,10 +291,10 @@ const tool::VerbTable kVerbs = {
               {"verify", 1, 1, false, Verify, "film verify FILE", "verify takes one film"},
               {"timedemo", 1, 1, false, Timedemo, "film timedemo FILE [--nodraw]", "timedemo takes one film",
                TimedemoOptions},
-              {"render", 1, 1, false, Render, "film render FILE --frames DIR [--every N] [--from N] [--to N]", kRenderArity,
+              {"render", 1, 1, false, Render, "film render FILE (--frames DIR | --gif OUT.gif | --video OUT.mp4) [--every N] [--from N|Ss] [--to N|Ss] [--scale N] [--as-flown]", kRenderArity,
                RenderOptions}},
     .about = kAbout,
-    .noVerb = "a verb is needed: info, verify or timedemo",
+    .noVerb = "a verb is needed: info, verify, timedemo or render",
     .unknownVerb = "unknown verb '%s'",
     .before = Before,
 };

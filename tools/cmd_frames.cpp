@@ -21,6 +21,9 @@ struct Pictures {
     std::string folder;  // empty: frames are drawn and not written
     int every = 1;
     int painted = 0;
+    tool::FrameChoice choice;
+    tool::FrameSink sink = nullptr;  // given every frame drawn instead of a PNG
+    void* context = nullptr;
 } gPictures;
 
 render::FrameBuffer* DrawingBuffer() {
@@ -35,23 +38,37 @@ render::FrameBuffer* DrawingBuffer() {
     return fb;
 }
 
+bool Chosen(const sim::Universe& u) {
+    const tool::FrameChoice& c = gPictures.choice;
+    return (c.fromMs < 0 || u.missionTime >= c.fromMs) && (c.toMs < 0 || u.missionTime <= c.toMs);
+}
+
 void PaintAndKeep(sim::SimWindow& window) {
     if (!window.universe) return;
     sim::Universe& u = *window.universe;
-    if (gPictures.painted++ % gPictures.every != 0) {
+    if (!Chosen(u) || gPictures.painted++ % gPictures.every != 0) {
         sim::FrameUpkeep(u);
         return;
     }
     sim::DrawnFrame(u, [](sim::Universe& u, void*) {
-        if (gPictures.folder.empty()) {
+        // As flown: without what the film player draws over a film (its time, subtitles).
+        const int32_t playing = u.playingFilm;
+        if (gPictures.choice.asFlown) u.playingFilm = 0;
+        if (gPictures.sink) {
+            if (render::FrameBuffer* fb = DrawingBuffer()) {
+                hud::DrawView(u, *fb, u.activeView);
+                gPictures.sink(*fb, u, gPictures.context);
+            }
+        } else if (gPictures.folder.empty()) {
             if (render::FrameBuffer* fb = DrawingBuffer()) hud::DrawView(u, *fb, u.activeView);
-            return;
+        } else {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame-%05d.png", gPictures.painted - 1);
+            std::string why;
+            if (!hud::RenderViewToPng(u, u.activeView, kViewWidth, kViewHeight, gPictures.folder + name, &why))
+                platform::LogWarning("%s", why.c_str());
         }
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame-%05d.png", gPictures.painted - 1);
-        std::string why;
-        if (!hud::RenderViewToPng(u, u.activeView, kViewWidth, kViewHeight, gPictures.folder + name, &why))
-            platform::LogWarning("%s", why.c_str());
+        u.playingFilm = playing;
     }, nullptr);
 }
 
@@ -87,13 +104,24 @@ void UseGamePictureSettings() {
 
 namespace tool {
 
-sim::SimHost FramePicturesHost(const std::string& folder, int every) {
-    gPictures = Pictures{folder, every < 1 ? 1 : every, 0};
+sim::SimHost FramePicturesHost(const std::string& folder, int every, const FrameChoice& choice) {
+    gPictures = Pictures{folder, every < 1 ? 1 : every, 0, choice};
     UseGamePictureSettings();
     sim::SimHost host;
     host.repaintViews = PaintAndKeep;
     return host;
 }
+
+sim::SimHost FrameSinkHost(FrameSink sink, void* context, int every, const FrameChoice& choice) {
+    gPictures = Pictures{{}, every < 1 ? 1 : every, 0, choice, sink, context};
+    UseGamePictureSettings();
+    sim::SimHost host;
+    host.repaintViews = PaintAndKeep;
+    return host;
+}
+
+int FrameWidth() { return kViewWidth; }
+int FrameHeight() { return kViewHeight; }
 
 sim::SimHost FrameDrawingHost() {
     gPictures = Pictures{};

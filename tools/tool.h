@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "render/framebuffer.h"
 #include "sim/master.h"
 
 namespace tool {
@@ -92,7 +93,18 @@ void PrintImagePngUsage();      // and of "img png"
 // A host for simulation windows whose every painted frame with a number that is a multiple
 // of `every` is drawn and written as DIR/frame-NNNNN.png (cmd_frames.cpp); the others only
 // do their frame work. For orvex-tool sim --frames and film render; it restarts the count.
-sim::SimHost FramePicturesHost(const std::string& folder, int every);
+// Which painted frames are drawn: those of mission times fromMs ... toMs (-1: no bound), and
+// drawn as the mission showed them when flown (without the film player's overlay) or not.
+struct FrameChoice {
+    int64_t fromMs = -1, toMs = -1;
+    bool asFlown = false;
+};
+sim::SimHost FramePicturesHost(const std::string& folder, int every, const FrameChoice& choice = {});
+// The same, each frame drawn handed to `sink` (a FrameWidth() x FrameHeight() buffer).
+using FrameSink = void (*)(const render::FrameBuffer& fb, const sim::Universe& universe, void* context);
+sim::SimHost FrameSinkHost(FrameSink sink, void* context, int every, const FrameChoice& choice = {});
+int FrameWidth();
+int FrameHeight();
 // A host whose every painted frame is drawn into a view-sized buffer and not kept (timedemo).
 sim::SimHost FrameDrawingHost();
 

@@ -36,24 +36,27 @@ DialogTemplate Keys(bool english) {
     const char* keys =
         english
             ? "Arrows\nSpace\nBackspace\n1 2 3\n4 5\n6 ... 0\nR\nT / Y\nF1 ... F5\nF6 ... F9\n"
-              "Home / End\nDelete\nH\nP\nV\nEscape\nShift+A E J\nShift+H C W\nShift+Esc\nF1 (hold)"
+              "Home / End\nDelete\nH\nP\nV\nEscape\nShift+A E J\nShift+H C W\nShift+Esc\nF1 (hold)\n"
+              "Spc K F Q"
             : "Flechas\nEspacio\nRetroceso\n1 2 3\n4 5\n6 ... 0\nR\nT / Y\nF1 ... F5\nF6 ... F9\n"
               "Inicio / Fin\nSupr\nH\nP\nV\nEsc\nMay\xFAs+A E J\nMay\xFAs+H C W\nMay\xFAs+Esc\nF1 "
-              "(mantener)";
+              "(mantener)\nEsp K F Q";
     const char* actions =
         english
             ? "steer\nfire the lasers\nmissile at the target\nmissile bay\nthrottle down / up\n"
               "throttle 0 ... full\nnearest enemy fighter\nnext / previous enemy\n"
               "look ahead, back, left, right, up\noutside cameras\nnext / previous ship\n"
               "camera mode\nhead-up display\npause\nframe rate\nabandon the mission\n"
-              "attack, engage, join\nhome, continue, wait\neject\nthis sheet"
+              "attack, engage, join\nhome, continue, wait\neject\nthis sheet\n"
+              "film: pause, step, fast, +10 s"
             : "dirigir la nave\ndisparar los l\xE1seres\nmisil al objetivo\nbah\xED"
               "a de misiles\n"
               "menos / m\xE1s gas\ngas de 0 a m\xE1ximo\ncaza enemigo m\xE1s cercano\n"
               "enemigo siguiente / anterior\nmirar delante, atr\xE1s, izq., der., arriba\n"
               "c\xE1maras exteriores\nnave siguiente / anterior\nmodo de c\xE1mara\n"
               "visor\npausa\nim\xE1genes por segundo\nabandonar la misi\xF3n\n"
-              "atacar, enfrentar, formaci\xF3n\na casa, continuar, esperar\neyectarse\nesta hoja";
+              "atacar, enfrentar, formaci\xF3n\na casa, continuar, esperar\neyectarse\nesta hoja\n"
+              "v\xED" "deo: pausa, paso, r\xE1pido, +10 s";
     DialogTemplate t;
     t.caption = english ? "Keys" : "Teclas";
     t.x = 0;

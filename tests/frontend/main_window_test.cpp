@@ -17,12 +17,14 @@
 #include "frontend/main_window.h"
 #include "frontend/object_views.h"
 #include "frontend/screens.h"
+#include "hud/panel.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/settings_store.h"
 #include "platform/text.h"
 #include "sim/master.h"
 #include "sim/object_types.h"
+#include "tests/ui/ui_support.h"
 #include "ui/controls.h"
 
 namespace {
@@ -39,6 +41,10 @@ protected:
         ASSERT_FALSE(folder_.empty());
         fs::copy_file(fs::path(ORVEX_GAME_DIR) / "orvex.sto", fs::path(folder_) / "orvex.sto");
         fs::copy(fs::path(ORVEX_GAME_DIR) / "fonts", fs::path(folder_) / "fonts");
+        for (const char* help : {"help.fli", "help.txt"})
+            fs::copy_file(fs::path(ORVEX_GAME_DIR) / help, fs::path(folder_) / help);
+        fs::create_directory(fs::path(folder_) / "flis");
+        fs::copy_file(fs::path(ORVEX_GAME_DIR) / "flis" / "fleet.fli", fs::path(folder_) / "flis" / "fleet.fli");
         platform::SetConfigFolder(folder_ + "/config");
         ASSERT_TRUE(foundation::WriteSetting("PATH", "MAIN-PATH", platform::Utf8ToCp1252(folder_ + "/")));
         foundation::ResetDataFiles();
@@ -193,7 +199,7 @@ TEST_F(GameTest, AScriptedRunWritesItsRosterToTheUsersDataFolderNeverTheGameFold
 
 // Each entry of the menu, tapped on the screen, reaches what it opens.
 TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
-    enum class Then { Box, Screen, Ends };
+    enum class Then { Box, Screen, FilmDialog, HelpFilm, Ends };
     using frontend::Backdrop;
     struct Case {
         int row;  // of the menu, from Champain
@@ -208,8 +214,8 @@ TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
         {2, Then::Screen, "", Backdrop::Options, 120, 272},
         {3, Then::Screen, "", Backdrop::Missions, 185, 210},
         {4, Then::Screen, "", Backdrop::Database, 170, 270},
-        {5, Then::Box, "film player"},
-        {6, Then::Box, "help film"},
+        {5, Then::FilmDialog},
+        {6, Then::HelpFilm},
         {7, Then::Screen, "", Backdrop::Planet, 120, 270},
         {8, Then::Ends},
     };
@@ -219,6 +225,15 @@ TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
         foundation::ResetDataFiles();
         Play([&](WindowHandle main, GameSession& s) {
             WindowHandle menu = s.currentScreen;
+            // The film dialog, in its own loop, is given the name of a film.
+            ui_test::Script script;
+            bool dialogShown = false;
+            script.At(20, [&] {
+                dialogShown = ui::ActiveDialog() != platform::kNoWindow;
+                ui_test::Type("fleet.fli");
+                ui_test::Press(ui::VK_RETURN);
+            });
+            if (c.then == Then::FilmDialog) script.Start();
             Tap(120, 90 + 20 * c.row);
             platform::DeliverMessages();
             switch (c.then) {
@@ -252,6 +267,37 @@ TEST_F(GameTest, EveryMenuEntryReachesItsScreenOrSaysNotYet) {
                     platform::DeliverMessages();
                     ASSERT_TRUE(platform::IsWindow(s.currentScreen));
                     EXPECT_EQ(Buttons(s.currentScreen).size(), 10u) << "it goes back to the menu";
+                    break;
+                }
+                case Then::FilmDialog: {
+                    EXPECT_TRUE(dialogShown);
+                    EXPECT_FALSE(script.Overran());
+                    const sim::SimWindow* sw = sim::SimWindowOf(s.simWindow);
+                    ASSERT_NE(sw, nullptr) << "the chosen film plays";
+                    EXPECT_EQ(sw->isMission, 0);
+                    EXPECT_EQ(s.currentScreen, s.simWindow);
+                    EXPECT_FALSE(platform::IsWindow(menu));
+                    platform::headless::AdvanceTime(45000);  // the film's 40 s
+                    platform::DeliverMessages();
+                    EXPECT_EQ(s.simWindow, platform::kNoWindow) << "the film has ended";
+                    ASSERT_TRUE(platform::IsWindow(s.currentScreen));
+                    EXPECT_EQ(Buttons(s.currentScreen).size(), 10u) << "the menu comes back";
+                    break;
+                }
+                case Then::HelpFilm: {
+                    const sim::SimWindow* sw = sim::SimWindowOf(s.simWindow);
+                    ASSERT_NE(sw, nullptr);
+                    EXPECT_EQ(sw->isMission, 0);
+                    EXPECT_EQ(s.currentScreen, s.simWindow);
+                    const hud::Panel* panel = hud::PanelOf(sw->panelWindow);
+                    ASSERT_NE(panel, nullptr);
+                    EXPECT_EQ(panel->helpMode, 1);
+                    EXPECT_FALSE(panel->captions.entries.empty()) << "help.txt beside help.fli";
+                    platform::SendMessage(s.simWindow, sim::kMsgAbandon);
+                    platform::DeliverMessages();
+                    EXPECT_EQ(s.simWindow, platform::kNoWindow);
+                    ASSERT_TRUE(platform::IsWindow(s.currentScreen));
+                    EXPECT_EQ(Buttons(s.currentScreen).size(), 10u) << "the menu comes back";
                     break;
                 }
                 case Then::Ends:

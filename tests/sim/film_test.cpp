@@ -11,6 +11,7 @@
 #include "platform/random.h"
 #include "platform/settings_store.h"
 #include "platform/windows.h"
+#include "sim/film_digest.h"
 #include "sim/input.h"
 #include "tests/support/hash.h"
 
@@ -443,6 +444,97 @@ TEST_F(FilmTest, BriefingMarkersSurviveTheReplay) {
     ReplayResult r;
     ASSERT_TRUE(ReplayFilm(film, &r));
     EXPECT_EQ(FirstDifferingTick(film, r.read, r.reRecording, r.written), -1);
+}
+
+}  // namespace
+}  // namespace sim::test
+
+namespace sim::test {
+namespace {
+
+// A film watched in its window with pause, single steps, 2x, 4x, flat out and a jump ahead
+// steps the same world, tick for tick, as a plain replay.
+TEST_F(FilmTest, WatchingWithPauseStepSpeedAndJumpLandsOnThePlainReplaysWorld) {
+    const std::vector<uint8_t> film =
+        Fly(Mission(), "1 down 9\n1 down SPACE\n20 down LEFT\n45 up LEFT\n100 up SPACE\n121 tap R\n"
+                       "160 tap T\n400 stop\n");
+    ReplayResult plain;
+    ASSERT_TRUE(ReplayFilm(film, &plain));
+    ASSERT_GT(plain.missionTime, 20000) << "long enough for a jump of 10 s";
+    // A headless replay plays through whatever keys are down.
+    platform::headless::PressKey(kWatchPauseKey);
+    ReplayResult held;
+    ASSERT_TRUE(ReplayFilm(film, &held));
+    platform::headless::ReleaseKey(kWatchPauseKey);
+    EXPECT_EQ(held.ticks, plain.ticks);
+    const std::string folder = platform::CreateTemporaryFolder("orvex-watch-test");
+    ASSERT_FALSE(folder.empty());
+    const std::string path = folder + "/watched.fli";
+    ASSERT_TRUE(platform::WriteWholeFile(path, film.data(), film.size()));
+    platform::WindowHandle parent = platform::CreateWindow(
+        "MAIN", platform::kNoWindow, {0, 0, 240, 320},
+        [](platform::WindowHandle, uint32_t, intptr_t, intptr_t) -> intptr_t { return 0; }, nullptr);
+    platform::WindowHandle w = OpenFilmWindow(parent, path, {});
+    SimWindow* sw = SimWindowOf(w);
+    ASSERT_NE(sw, nullptr);
+    Universe& u = *sw->universe;
+    u.filmLog.digestOn = true;
+    auto tick = [&] { SimTimerCallback(sw); };
+    auto press = [&](int32_t key) {
+        platform::headless::PressKey(key);
+        tick();
+        platform::headless::ReleaseKey(key);
+        tick();  // seen up, so the next press is a new one
+    };
+
+    for (int i = 0; i < 10; ++i) tick();
+    press(kWatchPauseKey);
+    EXPECT_EQ(sw->paused, 1);
+    const int32_t pausedAt = u.missionTime;
+    for (int i = 0; i < 5; ++i) tick();
+    EXPECT_EQ(u.missionTime, pausedAt) << "paused: nothing plays";
+    press(kWatchStepKey);
+    EXPECT_GT(u.missionTime, pausedAt) << "a step plays one frame";
+    const int32_t stepped = u.missionTime;
+    tick();
+    EXPECT_EQ(u.missionTime, stepped) << "and stays paused";
+    EXPECT_EQ(sw->paused, 1);
+
+    press(kWatchFasterKey);
+    press(kWatchFasterKey);
+    EXPECT_EQ(sw->watch.speed, 4);
+    press(kWatchPauseKey);
+    EXPECT_EQ(sw->paused, 0);
+    uint32_t clock = platform::TickCount();
+    int32_t time = u.missionTime;
+    for (int i = 0; i < 20; ++i) tick();
+    EXPECT_NEAR(static_cast<double>(platform::TickCount() - clock), (u.missionTime - time) / 4.0, 1.0)
+        << "four times real time";
+    press(kWatchFasterKey);
+    EXPECT_EQ(sw->watch.speed, 0);
+    clock = platform::TickCount();
+    for (int i = 0; i < 20; ++i) tick();
+    EXPECT_EQ(platform::TickCount(), clock) << "as fast as possible: no sleep";
+    press(kWatchFasterKey);
+    EXPECT_EQ(sw->watch.speed, 1);
+
+    time = u.missionTime;
+    press(kWatchJumpKey);
+    EXPECT_GE(u.missionTime, time + kWatchJumpMs) << "ten seconds in one tick";
+    // To the end: then nothing more plays.
+    for (int idle = 0, i = 0; idle < 5 && i < 100000; ++i) {
+        const int32_t before = u.missionTime;
+        tick();
+        idle = u.missionTime == before ? idle + 1 : 0;
+    }
+    EXPECT_EQ(u.missionTime, plain.missionTime);
+    const DigestDifference d = CompareDigests(plain.digest, u.filmLog.digest);
+    EXPECT_FALSE(d.found) << DescribeDifference(d);
+    EXPECT_EQ(u.filmLog.digest, plain.digest);
+
+    platform::DestroyWindow(w);
+    platform::DestroyWindow(parent);
+    platform::DeleteFolder(folder);
 }
 
 }  // namespace

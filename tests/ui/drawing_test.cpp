@@ -296,7 +296,7 @@ void ExpectDialogScreen(WindowHandle parent, const char* name, uint64_t expected
 }
 
 TEST_F(Drawing, DialogsAsDrawn) {
-    ExpectDialogScreen(parent, "ui-keys", 0x064d9315877b3801ull, [&] {
+    ExpectDialogScreen(parent, "ui-keys", 0x33b2810319caf3f1ull, [&] {
         ui::DialogBox(parent, *ui::FindDialogTemplate(ui::kKeysDialog + 1), ui::SplashDialogProc);
     });
     ExpectDialogScreen(parent, "ui-box", 0x2c6181dcdebc1136ull, [&] {
