@@ -82,7 +82,9 @@ platform::WindowHandle CreateViewWindow(sim::SimWindow& sw) {
 platform::WindowHandle CreatePanelWindow(sim::SimWindow& sw) { return hud::CreatePanel(sw); }
 
 // A painted frame: the active view drawn and shown with the sun's tint (DrawnFrame does the
-// frame's work around it).
+// frame's work around it). The settings are not applied again here: the mission applied them
+// at its start and no screen can change them while it runs, and a film's own options record
+// (impact, difficulty, invulnerability) must hold for the whole replay.
 void RepaintViews(sim::SimWindow& sw) {
     if (!sw.universe) return;
     sim::Universe& u = *sw.universe;
