@@ -264,13 +264,16 @@ TEST_F(FilmTest, DamagedFilmsEndCleanly) {
         const char* what;
         std::vector<uint8_t> film;
         int32_t ticks;
+        bool started = true;
     };
-    FilmBuilder unknown, batch, shortFrame, negative, shortSubtitles;
+    FilmBuilder unknown, batch, shortFrame, negative, shortSubtitles, shortOptions;
     unknown.Scenery(*s).Options().View(5).Frame(70).Record(12, {1, 2, 3}).Frame(70);
     batch.Scenery(*s).Options().View(5).Frame(70).Record(kFilmTagOrientations, Join({Le16(9), Le32(0)})).Frame(70);
     shortFrame.Scenery(*s).Options().View(5).Frame(70).Bytes(Join({Le16(kFilmTagFrame), Le16(70), {1, 2}}));
     negative.Scenery(*s).Options().View(5).Frame(-5);
     shortSubtitles.Scenery(*s).Options().View(5).Record(kFilmTagSubtitles, Join({Le16(3), Le16(200), {'a'}}));
+    // The scenery whole, then options that end after their first nine bytes.
+    shortOptions.Scenery(*s).Bytes(Join({Le16(kFilmTagOptions), {0, 0, 0, 0, 0, 0, 0, 0, 0xBD}, Le16(7), Le16(0)}));
     std::vector<Case> cases = {
         {"unknown tag", unknown.Film(), 1},
         {"batch naming no object", batch.Film(), 1},
@@ -278,15 +281,19 @@ TEST_F(FilmTest, DamagedFilmsEndCleanly) {
         {"negative frame time", negative.Film(), 0},
         {"subtitles past the data", shortSubtitles.Film(), 0},
         {"no end tag", good.Unended(), 2},
-        {"not a film", std::vector<uint8_t>{0xFF, 0x7F, 1, 2, 3}, 0},
-        {"nothing", {}, 0},
+        {"options past the data", shortOptions.Unended(), 0, false},
+        {"not a film", std::vector<uint8_t>{0xFF, 0x7F, 1, 2, 3}, 0, false},
+        {"nothing", {}, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ReplayResult replay;
-        ReplayFilm(c.film, &replay);
+        EXPECT_EQ(ReplayFilm(c.film, &replay), c.started);
         EXPECT_EQ(replay.ticks, c.ticks);
         EXPECT_TRUE(replay.subtitles.empty());
+        // What a started replay recorded is a film of this system: it plays again.
+        ReplayResult again;
+        EXPECT_EQ(ReplayFilm(replay.reRecording, &again), c.started);
     }
     EXPECT_EQ(gFatalErrors, 0);
 }
