@@ -99,8 +99,17 @@ FileHandle Open(const std::string& native, FileMode mode) {
         case FileMode::ReadWriteCreate: flags |= O_RDWR | O_CREAT; break;
         case FileMode::WriteTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     }
-    int fd = ::open(native.c_str(), flags, 0644);
-    return fd < 0 ? kInvalidFile : fd;
+    // Non-blocking until it is known to be a regular file: a FIFO or a device is refused,
+    // never waited on.
+    int fd = ::open(native.c_str(), flags | O_NONBLOCK, 0644);
+    if (fd < 0) return kInvalidFile;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return kInvalidFile;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 bool ReadWhole(const std::string& native, std::vector<uint8_t>* bytes) {

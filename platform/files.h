@@ -22,7 +22,8 @@ enum class FileMode {
 
 enum class SeekFrom { Start, Current, End };
 
-// Opens a file; kInvalidFile when it cannot be opened. Other openers may still read it.
+// Opens a file; kInvalidFile when it cannot be opened or is not a regular file (a folder, a
+// FIFO, a device: never waited on). Other openers may still read it.
 FileHandle OpenFile(std::string_view path, FileMode mode);
 
 // Bytes read (0 at the end), or -1 on an error.

@@ -137,13 +137,14 @@ TEST(Files, WholeReadsAreCappedAndTakeOnlyRegularFiles) {
         int64_t cap;
         bool read;
         const char* why;
+        bool opens;  // by OpenFile, for reading and for writing
     } cases[] = {
-        {"small", 3, true, ""},
-        {"small", 2, false, "larger than"},
-        {"huge", kDefaultReadLimit, false, "larger than"},
-        {"fifo", kDefaultReadLimit, false, "not a regular file"},
-        {"folder", kDefaultReadLimit, false, "not a regular file"},
-        {"missing", kDefaultReadLimit, false, "no such file"},
+        {"small", 3, true, "", true},
+        {"small", 2, false, "larger than", true},
+        {"huge", kDefaultReadLimit, false, "larger than", true},
+        {"fifo", kDefaultReadLimit, false, "not a regular file", false},
+        {"folder", kDefaultReadLimit, false, "not a regular file", false},
+        {"missing", kDefaultReadLimit, false, "no such file", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,6 +152,13 @@ TEST(Files, WholeReadsAreCappedAndTakeOnlyRegularFiles) {
         std::string why;
         EXPECT_EQ(ReadWholeFile(dir / c.name, &bytes, c.cap, &why), c.read);
         EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        FileHandle file = OpenFile(dir / c.name, FileMode::Read);
+        EXPECT_EQ(file != kInvalidFile, c.opens);
+        CloseFile(file);
+        if (std::string(c.name) == "missing") continue;  // ReadWriteCreate would make it
+        file = OpenFile(dir / c.name, FileMode::ReadWriteCreate);
+        EXPECT_EQ(file != kInvalidFile, c.opens);
+        CloseFile(file);
     }
     std::vector<uint8_t> bytes;
     EXPECT_FALSE(ReadWholeFile(dir / "huge", &bytes));  // the plain form has a cap too
