@@ -26,6 +26,9 @@ struct SimObject;  // a slot of the running mission's object table
 namespace assets {
 
 // ---- Limits ------------------------------------------------------------------------------
+// The largest scenery file, binary or source: its groups, events, goals and 64 messages,
+// briefing and script stay far below this.
+constexpr int64_t kMaxSceneryFileBytes = int64_t{16} << 20;
 constexpr int kMaxGroups = 20;
 constexpr int kMaxShips = 10;        // per group
 constexpr int kMaxWaypoints = 10;    // per group

@@ -356,7 +356,7 @@ void SaveFilm(Universe& u) {
 
 bool OpenFilm(SimWindow& sw, std::string_view path) {
     auto stream = std::make_unique<RecordStream>();
-    if (!assets::openReadToMemory(*stream, path)) return false;
+    if (!assets::openReadToMemory(*stream, path, kMaxFilmBytes)) return false;
     CloseFilm(sw);
     sw.filmReader = stream.release();
     return true;

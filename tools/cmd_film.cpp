@@ -65,7 +65,13 @@ std::string JsonText(const std::string& s) {
     return out + "\"";
 }
 
-bool Load(const std::string& path, std::vector<uint8_t>* film) { return platform::ReadWholeFile(path, film); }
+// False with the reason on stderr.
+bool Load(const std::string& path, std::vector<uint8_t>* film) {
+    std::string why;
+    if (platform::ReadWholeFile(path, film, sim::kMaxFilmBytes, &why)) return true;
+    std::fprintf(stderr, "orvex-tool film: %s\n", why.c_str());
+    return false;
+}
 
 int Info(const tool::Call& call) {
     const tool::Args& args = call.args;

@@ -218,7 +218,7 @@ int Fly(const tool::Call& call) {
     sim::InputScript script;
     if (!scriptPath.empty()) {
         std::vector<uint8_t> text;
-        if (!platform::ReadWholeFile(scriptPath, &text)) return tool::UsageError(kName, "cannot read " + scriptPath);
+        if (!platform::ReadWholeFile(scriptPath, &text, sim::kMaxInputScriptBytes, &why)) return tool::UsageError(kName, why);
         if (!sim::ParseInputScript(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
                                    &script, &why))
             return tool::UsageError(kName, scriptPath + ": " + why);
