@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/files_native.h"
+#include "platform/stop_cleanup.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -250,6 +251,8 @@ bool WriteWhole(const std::string& native, const void* data, size_t size) {
 
 bool ReplaceAtomically(const std::string& target, const void* data, size_t size,
                        bool (*beforeRename)()) {
+    // What an earlier write of the same file left when it was killed goes first.
+    RemoveStaleTemporaries(target, 60);
     std::string temp = target + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
@@ -402,10 +405,16 @@ std::string CreateTemporaryFolder(std::string_view prefix) {
         ::rmdir(pattern.c_str());
         return {};
     }
+    RemoveOnStopSignal(pattern);
     return text + "/";
 }
 
-bool DeleteFolder(std::string_view path) { return ::rmdir(NativePath(path).c_str()) == 0; }
+bool DeleteFolder(std::string_view path) {
+    std::string native = NativePath(path);
+    if (::rmdir(native.c_str()) != 0) return false;
+    ForgetOnStopSignal(native);
+    return true;
+}
 
 std::vector<std::string> ListFolder(std::string_view folder, std::string_view pattern) {
     std::vector<std::string> names;

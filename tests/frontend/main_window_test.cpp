@@ -43,7 +43,8 @@ protected:
         foundation::ResetDataFiles();
         platform::headless::Reset();
         platform::SetConfigFolder(folder_ + "/gone");
-        platform::DeleteFolder(folder_);
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);  // the copied game folder, its settings and roster
     }
 
     // Runs the whole game with `body` as the message loop's work; the program then quits.

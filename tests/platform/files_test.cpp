@@ -173,11 +173,20 @@ TEST(Files, StaleTemporariesAreRemoved) {
     auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
     for (const char* name : names)
         if (std::string(name) != "settings.ini.young1") std::filesystem::last_write_time(dir / name, old);
-    RemoveStaleTemporaries(dir / "settings.ini");
-    EXPECT_FALSE(std::filesystem::exists(dir / "settings.ini.Ab12Cd"));
-    for (const char* kept : {"settings.ini.young1", "settings.ini.damaged", "settings.ini.Ab12C", "other.ini.Ab12Cd",
-                             "settings.ini"})
-        EXPECT_TRUE(std::filesystem::exists(dir / kept)) << kept;
+    // Asked for, or by the next atomic write of the same file.
+    for (bool byWrite : {false, true}) {
+        SCOPED_TRACE(byWrite ? "by the next write" : "asked for");
+        std::ofstream(dir / "settings.ini.Ab12Cd") << "x";
+        std::filesystem::last_write_time(dir / "settings.ini.Ab12Cd", old);
+        if (byWrite)
+            ASSERT_TRUE(ReplaceFileAtomically(dir / "settings.ini", "y", 1));
+        else
+            RemoveStaleTemporaries(dir / "settings.ini");
+        EXPECT_FALSE(std::filesystem::exists(dir / "settings.ini.Ab12Cd"));
+        for (const char* kept : {"settings.ini.young1", "settings.ini.damaged", "settings.ini.Ab12C", "other.ini.Ab12Cd",
+                                 "settings.ini"})
+            EXPECT_TRUE(std::filesystem::exists(dir / kept)) << kept;
+    }
 }
 
 }  // namespace
