@@ -35,6 +35,7 @@ constexpr int kMaxWaypoints = 10;    // per group
 constexpr int kMaxPlayerSlots = 10;
 constexpr int kMaxEvents = 32;
 constexpr int kMaxGoals = 16;
+constexpr int kMaxVariables = 16;  // the mission variables events set and goals read
 constexpr int kMaxMessages = 64;
 constexpr int kGroupParameters = 50;
 constexpr int kMaxNavPoints = 8;
