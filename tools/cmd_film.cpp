@@ -65,18 +65,16 @@ std::string JsonText(const std::string& s) {
     return out + "\"";
 }
 
-// False with the reason on stderr.
-bool Load(const std::string& path, std::vector<uint8_t>* film) {
-    std::string why;
-    if (platform::ReadWholeFile(path, film, sim::kMaxFilmBytes, &why)) return true;
-    std::fprintf(stderr, "orvex-tool film: %s\n", why.c_str());
-    return false;
+// False with *why saying what is wrong with the file.
+bool Load(const std::string& path, std::vector<uint8_t>* film, std::string* why) {
+    return platform::ReadWholeFile(path, film, sim::kMaxFilmBytes, why);
 }
 
 int Info(const tool::Call& call) {
     const tool::Args& args = call.args;
     std::vector<uint8_t> film;
-    if (!Load(args[0], &film)) return tool::UsageError(kName, "cannot read " + args[0]);
+    std::string why;
+    if (!Load(args[0], &film, &why)) return tool::UsageError(kName, why);
     sim::ReplayResult r;
     if (!sim::ReplayFilm(film, &r)) return tool::UsageError(kName, args[0] + " is not a film (no scenery record)");
     bool ended = r.recordsByTag[sim::kFilmTagEnd] > 0;
@@ -106,11 +104,12 @@ int Info(const tool::Call& call) {
 int Verify(const tool::Call& call) {
     const tool::Args& args = call.args;
     std::vector<uint8_t> film;
-    if (!Load(args[0], &film)) return tool::UsageError(kName, "cannot read " + args[0]);
+    std::string why;
+    if (!Load(args[0], &film, &why)) return tool::UsageError(kName, why);
     sim::ReplayResult r;
     if (!sim::ReplayFilm(film, &r)) return tool::UsageError(kName, args[0] + " is not a film (no scenery record)");
     std::vector<uint8_t> digest;
-    bool haveDigest = platform::FileExists(args[0] + ".digest") && Load(args[0] + ".digest", &digest);
+    bool haveDigest = platform::FileExists(args[0] + ".digest") && Load(args[0] + ".digest", &digest, nullptr);
     sim::DigestDifference world;
     if (haveDigest) world = sim::CompareDigests(digest, r.digest);
     int32_t tick = sim::FirstDifferingTick(film, r.read, r.reRecording, r.written);
@@ -170,7 +169,8 @@ int Render(const tool::Call& call) {
     if (folder.empty()) return tool::UsageError(kName, kRenderArity);
     if (to > 0 && to < from) return tool::UsageError(kName, "--to comes after --from");
     std::vector<uint8_t> film;
-    if (!Load(args[0], &film)) return tool::UsageError(kName, "cannot read " + args[0]);
+    std::string why;
+    if (!Load(args[0], &film, &why)) return tool::UsageError(kName, why);
     if (!platform::CreateFolders(folder)) return tool::Failure(kName, "cannot make the folder " + folder);
     hud::LoadViewData();
     const sim::SimHost host = tool::FramePicturesHost(folder, static_cast<int>(every));
@@ -199,7 +199,8 @@ int Timedemo(const tool::Call& call) {
         host = tool::FrameDrawingHost();
     }
     std::vector<uint8_t> film;
-    if (!Load(args[0], &film)) return tool::UsageError(kName, "cannot read " + args[0]);
+    std::string why;
+    if (!Load(args[0], &film, &why)) return tool::UsageError(kName, why);
     sim::ReplayResult r;
     auto start = std::chrono::steady_clock::now();
     bool ok = sim::ReplayFilm(film, &r, 0, host);
