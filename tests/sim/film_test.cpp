@@ -133,6 +133,43 @@ TEST_F(FilmTest, AClosedMissionWindowSavesItsWholeFilm) {
     std::filesystem::remove_all(folder);
 }
 
+// A run whose head-up display mode nobody changed, and every replay, leave the settings as
+// they were; a mode the player changed is kept.
+TEST_F(FilmTest, OnlyAChangedHudModeIsWritten) {
+    std::string folder = (std::filesystem::temp_directory_path() / "orvex-film-hud-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    platform::SetConfigFolder(folder);
+    const std::string file = folder + "/settings.ini";
+    auto settings = [&] {
+        std::vector<uint8_t> bytes;
+        platform::ReadWholeFile(file, &bytes);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* kept;  // in the settings after the run, "" none
+    } cases[] = {
+        {"flown without H", "1 down 9\n6 stop\n", ""},
+        {"H pressed", "2 tap H\n6 stop\n", "HUD=0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file);
+        platform::SetConfigFolder(folder);  // forgets what was read
+        std::vector<uint8_t> film = Fly(Mission(), c.script);
+        std::string after = settings();
+        EXPECT_EQ(after.empty(), !*c.kept) << after;
+        EXPECT_NE(after.find(c.kept), std::string::npos) << after;
+        ReplayResult replay;
+        ASSERT_TRUE(ReplayFilm(film, &replay));
+        EXPECT_EQ(settings(), after);
+    }
+    const char* config = std::getenv("ORVEX_CONFIG_DIR");
+    platform::SetConfigFolder(config ? config : folder + "/gone");
+    std::filesystem::remove_all(folder);
+}
+
 // --- Playback --------------------------------------------------------------------------------
 
 TEST_F(FilmTest, AFilmWithoutFramesEndsOnTheFirstTick) {
