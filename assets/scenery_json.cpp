@@ -778,12 +778,14 @@ bool CheckSceneryReferences(const Scenery& s, std::string* why) {
 bool SceneryFromJson(std::string_view text, Scenery* scenery, std::string* why) {
     sceneryRelease(*scenery);
     sceneryInit(*scenery);
-    SyntaxCheck check;
-    if (!Json::sax_parse(text.begin(), text.end(), &check, nlohmann::detail::input_format_t::json, true)) {
+    Json j = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (j.is_discarded()) {
+        // Parsed again only to say where the text goes wrong.
+        SyntaxCheck check;
+        Json::sax_parse(text.begin(), text.end(), &check, nlohmann::detail::input_format_t::json, true);
         if (why) *why = check.message.empty() ? "not valid JSON" : check.message;
         return false;
     }
-    Json j = Json::parse(text.begin(), text.end(), nullptr, false);
     In in{why};
     if (j.is_discarded() || !ReadScenery(in, j, *scenery) || !CheckSceneryReferences(*scenery, why)) {
         if (why && why->empty()) *why = "not valid JSON";
