@@ -19,7 +19,6 @@ using foundation::Vec3;
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaskFull = 2, kMaskReduced = 1, kMaskLowest = 4;
 constexpr int kExhaustSlot = 250;
-constexpr int kPanelSlot = 255;
 constexpr int kPlatingSlot = 1;
 constexpr uint32_t kOwnPixels = 65536;
 constexpr uint32_t kFlameImage = 255 | (5u << 8);  // any engine flame, animated
@@ -68,6 +67,13 @@ struct Ctx {
         return false;
     }
 };
+
+// A member of an object, or null when it has none: [] on a const json must never miss.
+const json& Field(const json& j, const char* key) {
+    static const json kNone;
+    auto it = j.find(key);
+    return it == j.end() ? kNone : *it;
+}
 
 P ReadP(const json& j, P def = {}) {
     if (!j.is_array() || j.size() < 3) return def;
@@ -150,7 +156,7 @@ void AddPoly(PartOut& out, std::vector<P> pts, P inside, const Poly& style) {
 
 // A lofted body: cross-sections along z, each an n-gon of half width w and half height h.
 void Hull(const json& part, PartOut& out, Ctx& c, bool proxy) {
-    const json& secs = part["sections"];
+    const json& secs = Field(part, "sections");
     if (!secs.is_array() || secs.size() < 2) {
         c.Fail("a hull needs at least two sections [z, halfWidth, halfHeight, y?, x?]");
         return;
@@ -263,12 +269,12 @@ void Hexa(const P (&k)[8], PartOut& out, const Poly& style, const Poly* top = nu
 
 // A wing slab from a root chord to a tip chord: [x, y, zFront, zBack] each.
 void Wing(const json& part, PartOut& out, Ctx& c) {
-    if (!part.contains("root") || !part.contains("tip")) {
+    const json& r = Field(part, "root");
+    const json& t = Field(part, "tip");
+    if (!r.is_array() || r.size() < 4 || !t.is_array() || t.size() < 4) {
         c.Fail("a wing needs \"root\" and \"tip\" as [x, y, zFront, zBack]");
         return;
     }
-    const json& r = part["root"];
-    const json& t = part["tip"];
     double th = part.value("thick", 4.0), tt = part.value("tipThick", th * 0.5);
     P at = ReadP(part.value("at", json()));
     bool vertical = part.value("vertical", false);  // a fin: thickness across x
@@ -481,7 +487,7 @@ void Polygon(const json& part, PartOut& out, Ctx& c) {
         p.pts = pts;
         out.polys.push_back(p);
     } else {
-        AddPoly(out, pts, ReadP(part["inside"]), p);
+        AddPoly(out, pts, ReadP(Field(part, "inside")), p);
     }
     out.centre = Centroid(pts);
 }
@@ -546,7 +552,7 @@ Vec3 NormalOf(const std::vector<P>& pts) {
 int MountKind(const json& m, Ctx& c) {
     static const std::map<std::string, int> kinds = {{"eye", 0}, {"approach", 2}, {"hangar", 3},
                                                      {"gun", 4}, {"launcher", 5}, {"camera", 6}};
-    const json& k = m["kind"];
+    const json& k = Field(m, "kind");
     if (k.is_number_integer()) return k.get<int>();
     auto it = kinds.find(k.is_string() ? k.get<std::string>() : std::string());
     if (it == kinds.end()) {
