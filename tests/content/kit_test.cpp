@@ -24,6 +24,11 @@ TEST(ContentKit, MalformedDesignsAreRefusedWithTheirReason) {
         {"a wing with a tip that is no list", R"([{"type": "wing", "root": [1, 2, 3, 4], "tip": 7}])", "",
          "\"root\" and \"tip\""},
         {"a mount without a kind", "[" + box + "]", R"([{"at": [0, 0, 5]}])", "a mount's kind"},
+        // Numbers beyond an int are held to its range, then refused by the field's own range.
+        {"a hull of 1e300 sides", R"([{"type": "hull", "sides": 1e300, "sections": [[0, 1, 1], [5, 1, 1]]}])", "",
+         "3 ... 16 sides"},
+        {"a colour of hue 1e300", R"([{"type": "box", "colour": [1e300, 0], "min": [0, 0, 0], "max": [1, 1, 1]}])", "",
+         "hue 0 ... 18"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -90,7 +90,7 @@ int ReadColour(const json& part, const char* key, int def, Ctx& c) {
     }
     // Lighting adds up to ten levels to a flat facet's own, and the sum must stay inside
     // the palette's shaded rows: a facet's own level is 0 ... 2 (0 ... 1 for hue 18).
-    int hue = v[0].get<int>(), level = v[1].get<int>();
+    int hue = AsInt(v[0]), level = AsInt(v[1]);
     if (hue < 0 || hue > 18 || level < 0 || level > (hue == 18 ? 1 : 2)) {
         c.Fail(std::string("\"") + key + "\": hue 0 ... 18 and level 0 ... 2 (1 for hue 18)");
         return def;
@@ -161,7 +161,7 @@ void Hull(const json& part, PartOut& out, Ctx& c, bool proxy) {
         c.Fail("a hull needs at least two sections [z, halfWidth, halfHeight, y?, x?]");
         return;
     }
-    int sides = proxy ? 4 : part.value("sides", 6);
+    int sides = proxy ? 4 : IntMember(part, "sides", 6);
     if (sides < 3 || sides > 16) {
         c.Fail("a hull has 3 ... 16 sides");
         return;
@@ -325,7 +325,7 @@ P AxisPoint(char axis, double u, double v, double a) {
 // A ring of quad tubes about an axis: outer and inner faces and both sides.
 void Ring(const json& part, PartOut& out, Ctx& c) {
     double r = part.value("r", 60.0), tube = part.value("tube", 6.0), depth = part.value("depth", 6.0);
-    int n = part.value("segments", 12);
+    int n = IntMember(part, "segments", 12);
     if (n < 3 || n > 48) {
         c.Fail("a ring has 3 ... 48 segments");
         return;
@@ -357,7 +357,7 @@ void Rock(const json& part, PartOut& out, Ctx& c) {
     double r = part.value("r", 60.0), rough = part.value("rough", 0.3);
     P stretch = ReadP(part.value("stretch", json()), P{1, 1, 1});
     P at = ReadP(part.value("at", json()));
-    Noise noise(part.value("seed", 1u));
+    Noise noise(SeedMember(part, "seed", 1u));
     const double g = (1 + std::sqrt(5.0)) / 2;
     std::vector<P> v = {{-1, g, 0}, {1, g, 0}, {-1, -g, 0}, {1, -g, 0}, {0, -1, g}, {0, 1, g},
                         {0, -1, -g}, {0, 1, -g}, {g, 0, -1}, {g, 0, 1}, {-g, 0, -1}, {-g, 0, 1}};
@@ -406,7 +406,7 @@ void Sphere(const json& part, PartOut& out, Ctx& c) {
     double r = part.value("r", 100.0);
     P at = ReadP(part.value("at", json()));
     json map = part.value("map", json::object());
-    int width = map.value("width", 128);
+    int width = IntMember(map, "width", 128);
     if (width < 16 || width > 512 || (width & (width - 1))) {
         c.Fail("a sphere map is 16 ... 512 wide, a power of two");
         return;
@@ -466,8 +466,8 @@ void Polygon(const json& part, PartOut& out, Ctx& c) {
     Poly p;
     p.colour = ReadColour(part, "colour", 9 + 19 * 1, c);
     p.mask = ReadMask(part);
-    p.slot = part.value("slot", 0);
-    p.flags = part.value("flags", 0);
+    p.slot = IntMember(part, "slot", 0);
+    p.flags = IntMember(part, "flags", 0);
     if (part.contains("texture")) {
         std::string why;
         if (!PanelTexture(part["texture"], &p.size1, &p.size2, &p.pixels, &why)) {
@@ -644,7 +644,7 @@ bool BuildModel(const json& design, assets::Model3D* model, std::string* why) {
     facets.resize(facets.size() + assets::kSpareFacets);
     model->facets = std::move(facets);
 
-    int scale = design.value("scale", 0);
+    int scale = IntMember(design, "scale", 0);
     if (scale < 0 || scale > 15) return c.Fail("\"scale\" is 0 ... 15");
     model->scaleShift = scale;
     int mounts = 0;
@@ -677,7 +677,7 @@ bool BuildHeader(const json& design, assets::ObjectTypeHeader* header, std::stri
     h.name = platform::Utf8ToCp1252(design.value("name", ""));
     h.secondName = platform::Utf8ToCp1252(design.value("role", ""));
     h.description = platform::Utf8ToCp1252(design.value("description", ""));
-    h.objectClass = design.value("class", 0);
+    h.objectClass = IntMember(design, "class", 0);
     if (h.name.empty() || h.name.size() > 99 || h.secondName.size() > 99)
         return c.Fail("\"name\" is 1 ... 99 bytes, \"role\" at most 99");
     if (h.description.size() > 30000) return c.Fail("the description is too long");
@@ -689,7 +689,7 @@ bool BuildHeader(const json& design, assets::ObjectTypeHeader* header, std::stri
                                 [&](const assets::ParameterName& n) { return n.name == it.key(); });
         if (pos == names.end())
             return c.Fail("class " + std::to_string(h.objectClass) + " has no parameter \"" + it.key() + "\"");
-        int v = it.value().get<int>();
+        int v = AsInt(it.value());
         if (v < -32768 || v > 32767) return c.Fail("\"" + it.key() + "\" does not fit 16 bits");
         h.params[pos->index] = v;
     }
