@@ -301,6 +301,23 @@ struct In {
     }
 };
 
+// Each parameter's index by its key (ParameterKey, or "#<index>"), made once per object class.
+const std::map<std::string, int>& ParameterKeys(int objectClass) {
+    static std::vector<std::map<std::string, int>> tables;
+    const int classes = static_cast<int>(ClassLabels().size());
+    if (tables.empty()) {
+        tables.resize(static_cast<size_t>(classes));
+        for (int c = 0; c < classes; ++c) {
+            for (int i = 0; i < kGroupParameters; ++i) {
+                tables[static_cast<size_t>(c)][ParameterKey(c, i)] = i;
+                tables[static_cast<size_t>(c)]["#" + std::to_string(i)] = i;
+            }
+        }
+    }
+    // A class without labels of its own names its parameters by number only, as class 0.
+    return tables[static_cast<size_t>(objectClass > 0 && objectClass < classes ? objectClass : 0)];
+}
+
 bool ReadParameters(In& in, const Json& j, const std::string& path, int objectClass, int32_t* parameters) {
     if (j.is_array()) {
         if (j.size() != kGroupParameters) return in.Fail(path, "expected 50 numbers");
@@ -310,11 +327,7 @@ bool ReadParameters(In& in, const Json& j, const std::string& path, int objectCl
         return true;
     }
     if (!j.is_object()) return in.Fail(path, "expected an object of parameters or a list of 50 numbers");
-    std::map<std::string, int> keys;
-    for (int i = 0; i < kGroupParameters; ++i) {
-        keys[ParameterKey(objectClass, i)] = i;
-        keys["#" + std::to_string(i)] = i;
-    }
+    const std::map<std::string, int>& keys = ParameterKeys(objectClass);
     for (auto it = j.begin(); it != j.end(); ++it) {
         auto found = keys.find(it.key());
         if (found == keys.end()) return in.Fail(path, "unknown parameter '" + it.key() + "' for this object class");
