@@ -31,8 +31,9 @@ class GameDataView : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::filesystem::exists(ORVEX_GAME_DIR "/orvex.sto")) GTEST_SKIP() << "game folder not built";
-        config_ = (std::filesystem::temp_directory_path() / "orvex-view-config").string();
-        std::filesystem::create_directories(config_);
+        // A folder of its own: runs of this test in other builds share the temporary folder.
+        config_ = (std::filesystem::temp_directory_path() / "orvex-view-config-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(config_.data()), nullptr);
         platform::SetConfigFolder(config_);
         ASSERT_TRUE(foundation::WriteSetting("PATH", "MAIN-PATH", platform::Utf8ToCp1252(ORVEX_GAME_DIR)));
         foundation::ResetDataFiles();
