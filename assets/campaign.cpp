@@ -11,7 +11,6 @@ namespace assets {
 namespace {
 
 constexpr size_t kHeaderBytes = 2 + 4 + kCampaignTitleBytes;
-constexpr int64_t kMaxCampaignFile = 1 << 24;  // far beyond any real campaign
 
 std::string remembered;
 
@@ -31,7 +30,7 @@ bool ReadWholeDataFile(std::string_view path, std::vector<uint8_t>* bytes) {
     platform::FileHandle file = foundation::OpenDataFile(path, foundation::kModeRead);
     if (file == platform::kInvalidFile) return false;
     int64_t length = platform::FileSize(file);
-    bool ok = length >= 0 && length <= kMaxCampaignFile;
+    bool ok = length >= 0 && length <= kMaxCampaignFileBytes;
     if (ok) {
         bytes->assign(static_cast<size_t>(length), 0);
         int64_t got = 0;

@@ -14,6 +14,7 @@
 
 namespace assets {
 
+constexpr int64_t kMaxCampaignFileBytes = int64_t{1} << 24;  // far beyond any real campaign
 constexpr int32_t kCampaignMagic = 23011;  // 0x59E3, the first two bytes of a .BST
 constexpr int kCampaignTitleBytes = 128;
 constexpr int kCampaignEntryBytes = 20;    // a name of at most 19 characters

@@ -62,7 +62,7 @@ int32_t ReadI16(const uint8_t* p) {
 // Reads a named image file; problems are reported and give false.
 bool LoadNamed(std::string_view name, int32_t kind, IabImage* out) {
     std::vector<uint8_t> bytes;
-    if (!foundation::ReadDataFileWithWarning(name, &bytes)) return false;
+    if (!foundation::ReadDataFileWithWarning(name, &bytes, kMaxIabFileBytes)) return false;
     std::string why;
     if (!ReadIab(bytes.data(), bytes.size(), kind, out, &why)) {
         foundation::ShowError(std::string(name) + ": " + why);

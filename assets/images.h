@@ -51,6 +51,9 @@ struct ImageEntry {
     int32_t index = 0;  // the row's own number, set when it is loaded
 };
 
+// The largest .IAB file: the picture its two signed 16-bit sides can describe.
+constexpr int64_t kMaxIabFileBytes = 4 + int64_t{32767} * 32767;
+
 constexpr int kImageTableRows = 61;
 constexpr int kFirstExplosionRow = 16;     // e1 ... e5
 constexpr int kFirstBigExplosionRow = 39;  // ee1 ... ee7

@@ -552,7 +552,7 @@ void WriteModelBody(Writer& w, const Model3D& m) {
 // --- Reading by name -------------------------------------------------------------------
 
 bool ReadNamed(std::string_view name, std::vector<uint8_t>* bytes) {
-    if (foundation::ReadDataFile(name, bytes)) return true;
+    if (foundation::ReadDataFile(name, bytes, kMaxObjectFileBytes)) return true;
     foundation::ShowError("cannot read the object file " + std::string(name));
     return false;
 }

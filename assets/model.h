@@ -28,6 +28,9 @@ using foundation::Angle;
 using foundation::Mat3;
 using foundation::Vec3;
 
+// The largest object file read: 32767 facets and sixteen 1024 x 1024 textures fit in it,
+// far beyond any model the game draws.
+constexpr int64_t kMaxObjectFileBytes = int64_t{32} << 20;
 constexpr int kMaxFamilies = 15;
 constexpr int kMaxParts = 16;
 constexpr int kMaxFacetVertices = 16;

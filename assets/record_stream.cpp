@@ -5,6 +5,8 @@
 
 #include "foundation/data_files.h"
 #include "foundation/errors.h"
+#include "platform/log.h"
+#include "platform/text.h"
 
 namespace assets {
 namespace {
@@ -47,13 +49,17 @@ bool openRead(RecordStream& stream, std::string_view path) {
     return true;
 }
 
-bool openReadToMemory(RecordStream& stream, std::string_view path) {
+bool openReadToMemory(RecordStream& stream, std::string_view path, int64_t maxSize) {
     if (isOpen(stream)) close(stream);
     platform::FileHandle file = foundation::OpenDataFileWithWarning(path, foundation::kModeRead);
     if (file == platform::kInvalidFile) return false;
     int64_t length = platform::FileSize(file);
-    if (length < 0 || length >= INT32_MAX) {
+    if (length < 0 || length >= INT32_MAX || length > maxSize) {
         foundation::CloseDataFile(file);
+        if (length > maxSize)
+            platform::LogWarning("%s: %lld bytes, more than the %lld a file of its kind can hold; not read",
+                                 platform::Cp1252ToUtf8(path).c_str(), static_cast<long long>(length),
+                                 static_cast<long long>(maxSize));
         return false;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(length) + 1, 0);

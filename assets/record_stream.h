@@ -41,8 +41,8 @@ struct RecordStream {
 bool openRead(RecordStream& stream, std::string_view path);
 
 // Reads a whole data file into a new buffer and continues in memory mode; false when the
-// file cannot be opened or read.
-bool openReadToMemory(RecordStream& stream, std::string_view path);
+// file cannot be opened or read, or holds more than `maxSize` bytes (logged).
+bool openReadToMemory(RecordStream& stream, std::string_view path, int64_t maxSize = INT32_MAX - 1);
 
 // Memory mode on a copy of bytes already in memory, for reading (films and sceneries held
 // in memory, tools, fuzzing).

@@ -14,6 +14,7 @@ namespace assets {
 
 constexpr int kPilotBytes = 392;
 constexpr int kRosterSlots = 100;
+constexpr int64_t kMaxRosterFileBytes = 4 + int64_t{kRosterSlots} * kPilotBytes;  // a full roster
 constexpr int kMaxPilots = 99;
 constexpr int kPilotOptionWords = 28;
 constexpr const char* kRosterFileName = "pilots.spt";

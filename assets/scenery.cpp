@@ -541,10 +541,14 @@ SceneryLoad sceneryFromBytes(const uint8_t* data, size_t size, Scenery& scenery,
 }
 
 SceneryLoad loadSceneryPath(std::string_view path, Scenery& scenery, std::string* why) {
+    if (!platform::FileExists(path)) return loadSceneryFile(path, scenery, why);
     std::vector<uint8_t> bytes;
-    if (platform::FileExists(path) && platform::ReadWholeFile(path, &bytes))
-        return sceneryFromBytes(bytes.data(), bytes.size(), scenery, why);
-    return loadSceneryFile(path, scenery, why);
+    std::string problem;
+    if (!platform::ReadWholeFile(path, &bytes, kMaxSceneryFileBytes, &problem)) {
+        if (why) *why = platform::Cp1252ToUtf8(problem);
+        return SceneryLoad::CannotOpen;
+    }
+    return sceneryFromBytes(bytes.data(), bytes.size(), scenery, why);
 }
 
 std::vector<uint8_t> sceneryToBytes(Scenery& scenery) {

@@ -26,12 +26,16 @@ struct SimObject;  // a slot of the running mission's object table
 namespace assets {
 
 // ---- Limits ------------------------------------------------------------------------------
+// The largest scenery file, binary or source: its groups, events, goals and 64 messages,
+// briefing and script stay far below this.
+constexpr int64_t kMaxSceneryFileBytes = int64_t{16} << 20;
 constexpr int kMaxGroups = 20;
 constexpr int kMaxShips = 10;        // per group
 constexpr int kMaxWaypoints = 10;    // per group
 constexpr int kMaxPlayerSlots = 10;
 constexpr int kMaxEvents = 32;
 constexpr int kMaxGoals = 16;
+constexpr int kMaxVariables = 16;  // the mission variables events set and goals read
 constexpr int kMaxMessages = 64;
 constexpr int kGroupParameters = 50;
 constexpr int kMaxNavPoints = 8;

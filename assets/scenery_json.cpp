@@ -301,6 +301,23 @@ struct In {
     }
 };
 
+// Each parameter's index by its key (ParameterKey, or "#<index>"), made once per object class.
+const std::map<std::string, int>& ParameterKeys(int objectClass) {
+    static std::vector<std::map<std::string, int>> tables;
+    const int classes = static_cast<int>(ClassLabels().size());
+    if (tables.empty()) {
+        tables.resize(static_cast<size_t>(classes));
+        for (int c = 0; c < classes; ++c) {
+            for (int i = 0; i < kGroupParameters; ++i) {
+                tables[static_cast<size_t>(c)][ParameterKey(c, i)] = i;
+                tables[static_cast<size_t>(c)]["#" + std::to_string(i)] = i;
+            }
+        }
+    }
+    // A class without labels of its own names its parameters by number only, as class 0.
+    return tables[static_cast<size_t>(objectClass > 0 && objectClass < classes ? objectClass : 0)];
+}
+
 bool ReadParameters(In& in, const Json& j, const std::string& path, int objectClass, int32_t* parameters) {
     if (j.is_array()) {
         if (j.size() != kGroupParameters) return in.Fail(path, "expected 50 numbers");
@@ -310,11 +327,7 @@ bool ReadParameters(In& in, const Json& j, const std::string& path, int objectCl
         return true;
     }
     if (!j.is_object()) return in.Fail(path, "expected an object of parameters or a list of 50 numbers");
-    std::map<std::string, int> keys;
-    for (int i = 0; i < kGroupParameters; ++i) {
-        keys[ParameterKey(objectClass, i)] = i;
-        keys["#" + std::to_string(i)] = i;
-    }
+    const std::map<std::string, int>& keys = ParameterKeys(objectClass);
     for (auto it = j.begin(); it != j.end(); ++it) {
         auto found = keys.find(it.key());
         if (found == keys.end()) return in.Fail(path, "unknown parameter '" + it.key() + "' for this object class");
@@ -692,32 +705,100 @@ std::string SceneryToJson(const Scenery& s) {
     return CompactNumberLists(j.dump(2, ' ', false, Json::error_handler_t::replace)) + "\n";
 }
 
-bool CheckSceneryReferences(const Scenery& s, std::string* why) {
-    for (int i = 0; i < std::clamp(s.goalCount, 0, kMaxGoals); ++i) {
-        const Goal& goal = s.goals[i];
-        // Kinds 4 and 5 name a variable; the others a group and a ship, or none (-1).
-        if (goal.kind < 0 || goal.kind > 6 || goal.kind == 4 || goal.kind == 5 || goal.reference == -1) continue;
-        int32_t group = static_cast<int32_t>(static_cast<uint32_t>(goal.reference) & 0xFFFF);
-        if (group >= s.groupCount) {
-            if (why) {
-                *why = "goals[" + std::to_string(i) + "].ref: group " + std::to_string(group) + " does not exist (" +
-                       std::to_string(s.groupCount) + " groups)";
-            }
-            return false;
+namespace {
+
+// What an event or goal field names, and whether the scenery has it; *why says what is
+// missing, under `path`.
+struct ReferenceCheck {
+    const Scenery& s;
+    std::string* why;
+
+    bool Fail(const std::string& path, const std::string& text) {
+        if (why) *why = path + ": " + text;
+        return false;
+    }
+    // An object reference: none (-1), or an existing group with any ship or one the group
+    // has; where only the group counts, its ship half is not looked at.
+    bool Object(int32_t reference, const std::string& path, bool shipCounts = true) {
+        if (reference == -1) return true;
+        auto r = static_cast<uint32_t>(reference);
+        int32_t group = static_cast<int32_t>(r & 0xFFFF), ship = static_cast<int32_t>(r >> 16);
+        if (!Group(group, path)) return false;
+        if (!shipCounts || ship == kAnyShip || ship < std::clamp(s.groups[group].shipCount, 0, kMaxShips)) return true;
+        return Fail(path, "ship " + std::to_string(ship) + " of group " + std::to_string(group) + " does not exist (" +
+                              std::to_string(s.groups[group].shipCount) + " ships)");
+    }
+    bool Group(int32_t group, const std::string& path) {
+        if (group >= 0 && group < s.groupCount) return true;
+        return Fail(path, "group " + std::to_string(group) + " does not exist (" + std::to_string(s.groupCount) +
+                              " groups)");
+    }
+    bool Variable(int32_t variable, const std::string& path) {
+        if (variable >= 0 && variable < kMaxVariables) return true;
+        return Fail(path, "variable " + std::to_string(variable) + " does not exist (0 ... " +
+                              std::to_string(kMaxVariables - 1) + ")");
+    }
+    bool Message(int32_t message, const std::string& path) {
+        if (message >= 0 && message < s.messageCount) return true;
+        return Fail(path, "message " + std::to_string(message) + " does not exist (" + std::to_string(s.messageCount) +
+                              " messages)");
+    }
+    bool Event(const SceneryEvent& e, const std::string& path) {
+        switch (e.triggerKind) {
+            case 3: break;  // a timer names nothing
+            case 5:
+                if (!Object(e.triggerRef, path + ".triggerRef") || !Group(e.triggerValue, path + ".triggerValue"))
+                    return false;
+                break;
+            default:
+                if (!Object(e.triggerRef, path + ".triggerRef")) return false;
+        }
+        switch (e.actionKind) {
+            case 1: case 3: case 10: case 11: case 12: case 14:
+                return Object(e.actionRef, path + ".actionRef", false);
+            case 2:
+                return Object(e.actionRef, path + ".actionRef");
+            case 4:  // the group attacks the trigger's group
+                return Object(e.actionRef, path + ".actionRef", false) &&
+                       (e.triggerRef == -1 || Group(e.triggerRef & 0xFFFF, path + ".triggerRef"));
+            case 5: case 6: case 7: case 8: case 9:
+                return Variable(e.actionValue, path + ".actionValue");
+            case 13:
+                return Message(e.actionValue, path + ".actionValue");
+            default:
+                return true;
         }
     }
+    bool Goal(const assets::Goal& goal, const std::string& path) {
+        if (goal.kind < 0 || goal.kind > 6) return true;
+        // Kinds 4 and 5 name a variable (the low 16 bits); the others an object.
+        if (goal.kind == 4 || goal.kind == 5) return Variable(goal.reference & 0xFFFF, path);
+        return Object(goal.reference, path);
+    }
+};
+
+}  // namespace
+
+bool CheckSceneryReferences(const Scenery& s, std::string* why) {
+    ReferenceCheck check{s, why};
+    for (int i = 0; i < std::clamp(s.eventCount, 0, kMaxEvents); ++i)
+        if (!check.Event(s.events[i], "events[" + std::to_string(i) + "]")) return false;
+    for (int i = 0; i < std::clamp(s.goalCount, 0, kMaxGoals); ++i)
+        if (!check.Goal(s.goals[i], "goals[" + std::to_string(i) + "].ref")) return false;
     return true;
 }
 
 bool SceneryFromJson(std::string_view text, Scenery* scenery, std::string* why) {
     sceneryRelease(*scenery);
     sceneryInit(*scenery);
-    SyntaxCheck check;
-    if (!Json::sax_parse(text.begin(), text.end(), &check, nlohmann::detail::input_format_t::json, true)) {
+    Json j = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (j.is_discarded()) {
+        // Parsed again only to say where the text goes wrong.
+        SyntaxCheck check;
+        Json::sax_parse(text.begin(), text.end(), &check, nlohmann::detail::input_format_t::json, true);
         if (why) *why = check.message.empty() ? "not valid JSON" : check.message;
         return false;
     }
-    Json j = Json::parse(text.begin(), text.end(), nullptr, false);
     In in{why};
     if (j.is_discarded() || !ReadScenery(in, j, *scenery) || !CheckSceneryReferences(*scenery, why)) {
         if (why && why->empty()) *why = "not valid JSON";

@@ -23,8 +23,8 @@ std::string SceneryToJson(const Scenery& scenery);
 // then left empty, as it is when a reference cannot resolve (CheckSceneryReferences).
 bool SceneryFromJson(std::string_view text, Scenery* scenery, std::string* why);
 
-// True when every goal that names a group names one the scenery has; else false with *why
-// (which goal and what it names).
+// True when every group, ship, variable and message that the events and goals name is one
+// the scenery has (or none, -1); else false with *why (which field and what it names).
 bool CheckSceneryReferences(const Scenery& scenery, std::string* why);
 
 // Name of a group order, trigger, action or goal kind; nullptr when the kind has none.

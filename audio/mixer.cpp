@@ -283,7 +283,7 @@ SoundSample* LoadSound(SoundMixer& mixer, std::string_view fileName) {
     std::string path = foundation::MainFolder();
     path.append(fileName);
     std::vector<uint8_t> bytes;
-    if (!foundation::ReadDataFile(path, &bytes)) return nullptr;
+    if (!foundation::ReadDataFile(path, &bytes, kMaxWaveFileBytes)) return nullptr;
     std::vector<uint8_t> data;
     if (!ParseSound(bytes.data(), bytes.size(), &data)) {
         platform::LogWarning("%s: %zu bytes is no usable sound (needs more than %d)",

@@ -31,6 +31,7 @@ constexpr int32_t kEngineDuration = 2147483647;  // the engine noise loops "for 
 constexpr int kWaveHeaderBytes = 44;    // skipped at the start of every .wav
 constexpr int kWaveFramingBytes = 96;   // a .wav holds (file size - 96) samples
 constexpr int32_t kMaxSoundLength = 1 << 24;  // longer sounds are refused (12.7 minutes)
+constexpr int64_t kMaxWaveFileBytes = kWaveFramingBytes + int64_t{kMaxSoundLength};
 constexpr int kPositionalCutoff = 5000; // PlaySoundAtPoint: silent at this squared distance
 
 // The start-up sounds, loaded first so that these indices are fixed.

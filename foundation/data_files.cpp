@@ -314,9 +314,16 @@ platform::FileHandle OpenDataFile(std::string_view name, int mode) {
 
 namespace {
 
-bool ReadAndClose(platform::FileHandle file, std::vector<uint8_t>* bytes) {
+bool ReadAndClose(std::string_view name, platform::FileHandle file, std::vector<uint8_t>* bytes, int64_t maxSize) {
     if (file == platform::kInvalidFile) return false;
     int64_t size = platform::FileSize(file);
+    if (size > maxSize) {
+        CloseDataFile(file);
+        platform::LogWarning("%s: %lld bytes, more than the %lld a file of its kind can hold; not read",
+                             platform::Cp1252ToUtf8(name).c_str(), static_cast<long long>(size),
+                             static_cast<long long>(maxSize));
+        return false;
+    }
     std::vector<uint8_t> data(size > 0 ? static_cast<size_t>(size) : 0);
     bool ok = size >= 0 && platform::ReadFile(file, data.data(), size) == size;
     CloseDataFile(file);
@@ -326,12 +333,12 @@ bool ReadAndClose(platform::FileHandle file, std::vector<uint8_t>* bytes) {
 
 }  // namespace
 
-bool ReadDataFile(std::string_view name, std::vector<uint8_t>* bytes) {
-    return ReadAndClose(OpenDataFile(name, kModeRead), bytes);
+bool ReadDataFile(std::string_view name, std::vector<uint8_t>* bytes, int64_t maxSize) {
+    return ReadAndClose(name, OpenDataFile(name, kModeRead), bytes, maxSize);
 }
 
-bool ReadDataFileWithWarning(std::string_view name, std::vector<uint8_t>* bytes) {
-    return ReadAndClose(OpenDataFileWithWarning(name, kModeRead), bytes);
+bool ReadDataFileWithWarning(std::string_view name, std::vector<uint8_t>* bytes, int64_t maxSize) {
+    return ReadAndClose(name, OpenDataFileWithWarning(name, kModeRead), bytes, maxSize);
 }
 
 void CloseDataFile(platform::FileHandle file) {

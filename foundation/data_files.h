@@ -82,10 +82,14 @@ int AltFolderCount();
 platform::FileHandle OpenDataFile(std::string_view name, int mode);
 
 // Reads a whole data file as OpenDataFile finds it (kModeRead) and closes it; false, with
-// `bytes` untouched, when it cannot be opened or read. The loaders of every format use it.
-bool ReadDataFile(std::string_view name, std::vector<uint8_t>* bytes);
+// `bytes` untouched, when it cannot be opened or read, or holds more than `maxSize` bytes
+// (each format passes the most its files can hold; a larger one is logged, nothing is
+// allocated for it). The loaders of every format use it.
+bool ReadDataFile(std::string_view name, std::vector<uint8_t>* bytes,
+                  int64_t maxSize = platform::kDefaultReadLimit);
 // The same through OpenDataFileWithWarning: a missing file is reported in its box.
-bool ReadDataFileWithWarning(std::string_view name, std::vector<uint8_t>* bytes);
+bool ReadDataFileWithWarning(std::string_view name, std::vector<uint8_t>* bytes,
+                             int64_t maxSize = platform::kDefaultReadLimit);
 
 // Closes a handle of OpenDataFile, then deletes the most recently unpacked copy, if any.
 void CloseDataFile(platform::FileHandle file);

@@ -35,7 +35,11 @@ intptr_t MainProc(platform::WindowHandle, uint32_t message, intptr_t, intptr_t) 
 
 bool DataFolderFound() {
     std::string missing;
-    if (foundation::CheckDataFolder(&missing)) return true;
+    if (foundation::CheckDataFolder(&missing)) {
+        // A save of the last film killed half-way left its temporary beside it.
+        platform::RemoveStaleTemporaries(foundation::FilmsFolder() + "camera.fli");
+        return true;
+    }
     std::fprintf(stderr, "orvex: %s\n", missing.c_str());
     foundation::ShowError(missing);
     return false;

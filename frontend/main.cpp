@@ -154,8 +154,9 @@ int main(int argc, char** argv) {
 
     if (headless) {
         std::vector<uint8_t> bytes;
-        if (!platform::ReadWholeFile(scriptPath, &bytes)) {
-            std::fprintf(stderr, "orvex: cannot read the script %s\n", scriptPath.c_str());
+        std::string problem;
+        if (!platform::ReadWholeFile(scriptPath, &bytes, frontend::kMaxProgramScriptBytes, &problem)) {
+            std::fprintf(stderr, "orvex: cannot read the script: %s\n", problem.c_str());
             return 2;
         }
         frontend::ProgramScript script;

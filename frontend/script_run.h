@@ -28,6 +28,7 @@
 namespace frontend {
 
 constexpr uint32_t kTapHoldMs = 100;
+constexpr int64_t kMaxProgramScriptBytes = int64_t{16} << 20;  // the largest script read
 
 enum class ScriptVerb { Down, Up, Text, PointerDown, PointerMove, PointerUp, Shot, Quit };
 

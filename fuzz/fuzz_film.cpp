@@ -16,6 +16,10 @@ namespace {
 
 void Silent(const char*) {}
 
+// Ticks replayed of each film: what a film can make the player do shows within the first
+// hundred; more only repeat the world's steps.
+constexpr int32_t kTicks = 100;
+
 bool CodeBuilt(const sim::ObjectTypeRow& row, sim::ObjectType* type) {
     type->objectClass = row.objectClass == sim::kClassHidden ? sim::kClassCapital : row.objectClass;
     type->hasModel = true;
@@ -41,13 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     foundation::gEngine = foundation::EngineVars{};
     std::vector<uint8_t> film(data, data + size);
     sim::ReplayResult first;
-    if (!sim::ReplayFilm(film, &first, 300)) return 0;
+    if (!sim::ReplayFilm(film, &first, kTicks)) return 0;
     // The replay's recording is a film of this system: it must start again, and it cannot
     // hold more frames than were recorded.
     int64_t frames = 0;
     for (const sim::FilmRecordSpan& s : first.written) frames += s.tag == sim::kFilmTagFrame;
     sim::ReplayResult second;
-    if (!sim::ReplayFilm(first.reRecording, &second, 300)) __builtin_trap();
+    if (!sim::ReplayFilm(first.reRecording, &second, kTicks)) __builtin_trap();
     if (second.recordsByTag[sim::kFilmTagFrame] > frames) __builtin_trap();
     return 0;
 }

@@ -187,7 +187,7 @@ bool ParsePanelBitmap(const std::vector<uint8_t>& bytes, ui::Bitmap8* picture) {
 void InitPanel(Panel* panel) {
     *panel = Panel{};
     std::vector<uint8_t> bytes;
-    if (!foundation::ReadDataFile("panel.bmp", &bytes) || !ParsePanelBitmap(bytes, &panel->pristine))
+    if (!foundation::ReadDataFile("panel.bmp", &bytes, kMaxPanelFileBytes) || !ParsePanelBitmap(bytes, &panel->pristine))
         ui::ResizeBitmap(&panel->pristine, kPanelWidth, kPanelHeightPixels);  // blank
     panel->bits = panel->pristine;
     panel->captionText = foundation::StringText(kCaptionStartText);

@@ -20,6 +20,8 @@ namespace hud {
 
 constexpr int kPanelWidth = 240;
 constexpr int kPanelHeightPixels = 100;
+// panel.bmp: a 240 x 100 picture at any depth, with its palette, stays well under this.
+constexpr int64_t kMaxPanelFileBytes = int64_t{1} << 20;
 constexpr uint32_t kPanelTimerId = 100;
 constexpr uint32_t kPanelTimerPeriod = 500;
 constexpr uint32_t kTapTime = 500;   // ms: a shorter touch of the yoke pad fires

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/files_native.h"
+#include "platform/stop_cleanup.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -100,8 +101,17 @@ FileHandle Open(const std::string& native, FileMode mode) {
         case FileMode::ReadWriteCreate: flags |= O_RDWR | O_CREAT; break;
         case FileMode::WriteTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     }
-    int fd = ::open(native.c_str(), flags, 0644);
-    return fd < 0 ? kInvalidFile : fd;
+    // Non-blocking until it is known to be a regular file: a FIFO or a device is refused,
+    // never waited on.
+    int fd = ::open(native.c_str(), flags | O_NONBLOCK, 0644);
+    if (fd < 0) return kInvalidFile;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return kInvalidFile;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 bool ReadWhole(const std::string& native, std::vector<uint8_t>* bytes) {
@@ -242,6 +252,8 @@ bool WriteWhole(const std::string& native, const void* data, size_t size) {
 
 bool ReplaceAtomically(const std::string& target, const void* data, size_t size,
                        bool (*beforeRename)()) {
+    // What an earlier write of the same file left when it was killed goes first.
+    RemoveStaleTemporaries(target, 60);
     std::string temp = target + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
@@ -432,10 +444,16 @@ std::string CreateTemporaryFolder(std::string_view prefix) {
         ::rmdir(pattern.c_str());
         return {};
     }
+    RemoveOnStopSignal(pattern);
     return text + "/";
 }
 
-bool DeleteFolder(std::string_view path) { return ::rmdir(NativePath(path).c_str()) == 0; }
+bool DeleteFolder(std::string_view path) {
+    std::string native = NativePath(path);
+    if (::rmdir(native.c_str()) != 0) return false;
+    ForgetOnStopSignal(native);
+    return true;
+}
 
 std::vector<std::string> ListFolder(std::string_view folder, std::string_view pattern) {
     std::vector<std::string> names;

@@ -22,7 +22,8 @@ enum class FileMode {
 
 enum class SeekFrom { Start, Current, End };
 
-// Opens a file; kInvalidFile when it cannot be opened. Other openers may still read it.
+// Opens a file; kInvalidFile when it cannot be opened or is not a regular file (a folder, a
+// FIFO, a device: never waited on). Other openers may still read it.
 FileHandle OpenFile(std::string_view path, FileMode mode);
 
 // Bytes read (0 at the end), or -1 on an error.
@@ -63,7 +64,8 @@ void RemoveStaleTemporaries(std::string_view path, int minAgeSeconds = 60);
 bool WriteWholeFile(std::string_view path, const void* data, size_t size);
 
 // Writes a whole file safely: a new file beside it, flushed, then renamed over the old one,
-// so an interruption leaves either the old or the new content and never a mix.
+// so an interruption leaves either the old or the new content and never a mix; the stale
+// temporaries of an earlier write killed half-way (RemoveStaleTemporaries) are removed first.
 // beforeRename, when given, runs between the two steps; returning false abandons the write
 // (the test hook for an interrupted write).
 bool ReplaceFileAtomically(std::string_view path, const void* data, size_t size,
@@ -80,6 +82,8 @@ bool CreateFolders(std::string_view path, bool ownerOnly = false);
 // Creates a new, empty folder that only this user may enter (mode 0700), with a unique name
 // under $TMPDIR (or /tmp), for the program's private working copies. Returns its path in
 // this layer's form (Windows-1252, '/' separators, trailing '/'), or "" when it cannot be made.
+// A signal that stops the program removes it with its files (platform/stop_cleanup.h) until
+// DeleteFolder removes it.
 std::string CreateTemporaryFolder(std::string_view prefix);
 
 // Removes an empty folder; false when it is not empty or cannot be removed.

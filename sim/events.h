@@ -17,7 +17,7 @@ namespace sim {
 struct SimObject;
 struct Universe;
 
-constexpr int kMissionVariables = 16;
+constexpr int kMissionVariables = assets::kMaxVariables;
 
 // Trigger kinds (SceneryEvent::triggerKind).
 enum : int32_t {

@@ -359,7 +359,7 @@ void SaveFilm(Universe& u) {
 
 bool OpenFilm(SimWindow& sw, std::string_view path) {
     auto stream = std::make_unique<RecordStream>();
-    if (!assets::openReadToMemory(*stream, path)) return false;
+    if (!assets::openReadToMemory(*stream, path, kMaxFilmBytes)) return false;
     CloseFilm(sw);
     sw.filmReader = stream.release();
     return true;
@@ -607,7 +607,9 @@ bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t 
         ++result->ticks;
         if (sw.missionOver && result->missionOverTick < 0) result->missionOverTick = result->ticks;
     }
-    result->started = u.scenery && !u.objects.empty() && u.filmLog.byTag[kFilmTagScenery] > 0;
+    // Only a start writes the scenery into the recorder: a scenery record read whole but
+    // followed by damaged options ended playback before the universe started.
+    result->started = !u.filmLog.written.empty() && u.filmLog.written.front().tag == kFilmTagScenery;
     if (u.scenery) result->title = u.scenery->title;
     result->missionTime = u.missionTime;
     for (int t = 0; t < kFilmTagLimit; ++t) result->recordsByTag[t] = u.filmLog.byTag[t];

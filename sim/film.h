@@ -53,6 +53,10 @@ enum : int32_t {
     kFilmTagLimit = 20,  // this tag and above end playback
 };
 
+// The largest film read: ten hours of play record under a tenth of it; a record stream
+// addresses 2 GiB at most.
+constexpr int64_t kMaxFilmBytes = int64_t{256} << 20;
+
 constexpr uint32_t kFilmNoObject = 2147483647u;    // a 32-bit reference to no object
 constexpr uint32_t kFilmSlotRef = 0xFFFE0000u;     // | slot: an object outside any group
 constexpr int kFilmViewPayload = 58;               // bytes of a view record's payload

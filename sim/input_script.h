@@ -23,6 +23,9 @@
 
 namespace sim {
 
+// The largest script read: hours of ticks with several events each stay below it.
+constexpr int64_t kMaxInputScriptBytes = int64_t{16} << 20;
+
 enum class ScriptAction { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, SecondaryDown, SecondaryUp, Stop };
 
 struct ScriptEvent {

@@ -173,7 +173,7 @@ void StartUniverse(Universe* u, Scenery* scenery) {
     u->slotCursor = 0;
     u->missileSerial = 1;
     u->lastMissileWarning = -1000000;
-    u->hudMode = std::min(std::max(foundation::ReadSettingInt("MISC", "HUD", 3), 0), 3);
+    u->hudMode = u->hudModeAtStart = std::min(std::max(foundation::ReadSettingInt("MISC", "HUD", 3), 0), 3);
     u->prevScaledTime = u->scaledTime = 0;
     u->frameTime = 0;
     for (int32_t& s : u->frameSamples) s = 55;
@@ -212,7 +212,8 @@ void ClearUniverse(Universe* u) {
 }
 
 void DestroyUniverse(Universe* u) {
-    foundation::WriteSettingInt("MISC", "HUD", u->hudMode);
+    // Only a mode the player changed is kept: a replay or a tool's run never writes settings.
+    if (u->hudModeAtStart >= 0 && u->hudMode != u->hudModeAtStart) foundation::WriteSettingInt("MISC", "HUD", u->hudMode);
     // The groups' run-time arrays stay readable for the debriefing.
     if (u->scenery) u->scenery->groupCount = 0;
     ClearUniverse(u);

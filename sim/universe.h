@@ -235,6 +235,7 @@ struct Universe {
     int32_t currentSnapshot = 0;
     int32_t lightDir[3] = {0, 0, 128};
     int32_t hudMode = 3;                        // 0 ... 3
+    int32_t hudModeAtStart = -1;                // as the settings gave it; -1 before a start
     SimObject* player = nullptr;
     int32_t missionTime = 0;                    // ms of simulated time
     std::string bigMessage;                     // the centred message

@@ -113,6 +113,24 @@ changed=0
 for f in "$work"/replayed/*.png; do cmp -s "$f" "$work/far/$(basename "$f")" || changed=1; done
 [ "$changed" -eq 1 ] || { echo "FAIL: film render ignores the game's picture settings"; fail=1; }
 check 0 "film verify without the Milky Way" "$game/orvex-tool" film verify "$work/s.fli"
+# A FIFO given as a file is refused at once, saying why, by every reader (a reader that
+# waited for a writer would hang here until the timeout).
+mkfifo "$work/pipe"
+while read -r what; do
+  check 2 "$what on a FIFO" timeout 10 "$game/orvex-tool" $what
+  grep -q "not a regular file" /tmp/cli.$$ || { echo "FAIL: $what on a FIFO does not say why"; cat /tmp/cli.$$; fail=1; }
+done <<CASES
+scn check $work/pipe
+scn compile $work/pipe $work/out.scn
+bst info $work/pipe
+roster info $work/pipe
+obj info $work/pipe
+img info $work/pipe
+film verify $work/pipe
+sound info $work/pipe
+font info $work/pipe
+sim $work/s.scn --input $work/pipe
+CASES
 rm -rf "$work"
 rm -rf "$config" /tmp/cli.$$
 exit $fail

@@ -28,9 +28,9 @@ int TakeJson(tool::Args& args, tool::Call* call) {
 int Info(const tool::Call& call) {
     const std::string& path = call.args[0];
     std::vector<uint8_t> bytes;
-    if (!platform::ReadWholeFile(path, &bytes)) return tool::UsageError(kName, "cannot read " + path);
-    assets::Campaign c;
     std::string why;
+    if (!platform::ReadWholeFile(path, &bytes, assets::kMaxCampaignFileBytes, &why)) return tool::UsageError(kName, why);
+    assets::Campaign c;
     if (!assets::ParseCampaign(bytes.data(), bytes.size(), &c, &why)) return tool::UsageError(kName, path + ": " + why);
     using platform::Cp1252ToUtf8;
     if (call.json) {

@@ -72,12 +72,16 @@ std::string JsonText(const std::string& s) {
     return out + "\"";
 }
 
-bool Load(const std::string& path, std::vector<uint8_t>* film) { return platform::ReadWholeFile(path, film); }
+// False with *why saying what is wrong with the file.
+bool Load(const std::string& path, std::vector<uint8_t>* film, std::string* why) {
+    return platform::ReadWholeFile(path, film, sim::kMaxFilmBytes, why);
+}
 
 int Info(const tool::Call& call) {
     const tool::Args& args = call.args;
     std::vector<uint8_t> film;
-    if (!Load(args[0], &film)) return tool::UsageError(kName, "cannot read " + args[0]);
+    std::string why;
+    if (!Load(args[0], &film, &why)) return tool::UsageError(kName, why);
     sim::ReplayResult r;
     if (!sim::ReplayFilm(film, &r)) return tool::UsageError(kName, args[0] + " is not a film (no scenery record)");
     bool ended = r.recordsByTag[sim::kFilmTagEnd] > 0;
@@ -107,11 +111,12 @@ int Info(const tool::Call& call) {
 int Verify(const tool::Call& call) {
     const tool::Args& args = call.args;
     std::vector<uint8_t> film;
-    if (!Load(args[0], &film)) return tool::UsageError(kName, "cannot read " + args[0]);
+    std::string why;
+    if (!Load(args[0], &film, &why)) return tool::UsageError(kName, why);
     sim::ReplayResult r;
     if (!sim::ReplayFilm(film, &r)) return tool::UsageError(kName, args[0] + " is not a film (no scenery record)");
     std::vector<uint8_t> digest;
-    bool haveDigest = platform::FileExists(args[0] + ".digest") && Load(args[0] + ".digest", &digest);
+    bool haveDigest = platform::FileExists(args[0] + ".digest") && Load(args[0] + ".digest", &digest, nullptr);
     sim::DigestDifference world;
     if (haveDigest) world = sim::CompareDigests(digest, r.digest);
     int32_t tick = sim::FirstDifferingTick(film, r.read, r.reRecording, r.written);
@@ -213,7 +218,8 @@ int Render(const tool::Call& call) {
     if (to.valid && to.seconds == from.seconds && (to.seconds ? to.ms < from.ms : to.tick < from.tick))
         return tool::UsageError(kName, "--to comes after --from");
     std::vector<uint8_t> film;
-    if (!Load(args[0], &film)) return tool::UsageError(kName, "cannot read " + args[0]);
+    std::string why;
+    if (!Load(args[0], &film, &why)) return tool::UsageError(kName, why);
     if (!folder.empty() && !platform::CreateFolders(folder)) return tool::Failure(kName, "cannot make the folder " + folder);
     hud::LoadViewData();
     // Ticks bound the replay itself; seconds choose the frames drawn, the others replayed undrawn.
@@ -224,7 +230,6 @@ int Render(const tool::Call& call) {
     const int32_t paintFrom = from.seconds ? 0 : static_cast<int32_t>(from.tick);
     const int32_t maxTicks = to.valid && !to.seconds ? static_cast<int32_t>(to.tick) : 0;
     tool::FrameExport out;
-    std::string why;
     if (exporting && !tool::StartExport(&out, gif, video, tool::FrameWidth(), tool::FrameHeight(), scale, &why))
         return tool::Failure(kName, why);
     const sim::SimHost host = exporting ? tool::FrameSinkHost(ExportSink, &out, static_cast<int>(every), choice)
@@ -264,7 +269,8 @@ int Timedemo(const tool::Call& call) {
         host = tool::FrameDrawingHost();
     }
     std::vector<uint8_t> film;
-    if (!Load(args[0], &film)) return tool::UsageError(kName, "cannot read " + args[0]);
+    std::string why;
+    if (!Load(args[0], &film, &why)) return tool::UsageError(kName, why);
     sim::ReplayResult r;
     auto start = std::chrono::steady_clock::now();
     bool ok = sim::ReplayFilm(film, &r, 0, host);

@@ -59,9 +59,8 @@ int Info(const tool::Call& call) {
     const tool::Args& args = call.args;
     const bool json = call.json;
     std::vector<uint8_t> bytes;
-    if (!platform::ReadWholeFile(args[0], &bytes)) {
-        return tool::UsageError(kName, "cannot read " + args[0]);
-    }
+    std::string why;
+    if (!platform::ReadWholeFile(args[0], &bytes, ui::kMaxFontFileBytes, &why)) return tool::UsageError(kName, why);
     ui::Font font;
     if (!ui::ParseFont(bytes.data(), bytes.size(), &font)) {
         return tool::UsageError(kName, args[0] + " is not a glyph sheet");

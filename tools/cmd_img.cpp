@@ -41,8 +41,8 @@ int Info(const tool::Call& call) {
     int kind = 0;
     if (kindGiven) ParseInt(call.Option("--kind"), &kind);  // checked when it was taken
     std::vector<uint8_t> bytes;
-    if (!platform::ReadWholeFile(path, &bytes))
-        return tool::UsageError(kName, "cannot read " + path);
+    std::string problem;
+    if (!platform::ReadWholeFile(path, &bytes, assets::kMaxIabFileBytes, &problem)) return tool::UsageError(kName, problem);
     int row = TableRow(path);
     if (!kindGiven) kind = row >= 0 ? assets::ImageTable[row].imageKind : 0;
     assets::IabImage image;

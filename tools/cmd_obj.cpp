@@ -287,11 +287,10 @@ int Info(const tool::Call& call) {
     const std::string& path = call.args[0];
     const bool bare = call.Has("--bare") || EndsWithNoCase(path, ".ob3");
     std::vector<uint8_t> bytes;
-    if (!platform::ReadWholeFile(path, &bytes))
-        return tool::UsageError(kName, "cannot read " + path);
+    std::string why;
+    if (!platform::ReadWholeFile(path, &bytes, assets::kMaxObjectFileBytes, &why)) return tool::UsageError(kName, why);
     assets::ObjectTypeHeader header;
     assets::Model3D model;
-    std::string why;
     assets::ObjectFileStatus status;
     size_t modelAt = 0;
     if (bare) {

@@ -113,10 +113,10 @@ int RenderObject(const char* kName, tool::Args args) {
     if (args.size() != 2) return tool::UsageError(kName, "obj expects FILE OUT.png (try --help)");
     const std::string& path = args[0];
     std::vector<uint8_t> bytes;
-    if (!platform::ReadWholeFile(path, &bytes)) return tool::UsageError(kName, "cannot read " + path);
+    std::string why;
+    if (!platform::ReadWholeFile(path, &bytes, assets::kMaxObjectFileBytes, &why)) return tool::UsageError(kName, why);
     assets::Model3D model;
     assets::ObjectTypeHeader header;
-    std::string why;
     bare = bare || EndsWithNoCase(path, ".ob3");
     assets::ObjectFileStatus status =
         bare ? assets::ReadModel3D(bytes.data(), bytes.size(), &model, &why)
@@ -255,7 +255,8 @@ int RenderImage(const char* kName, tool::Args args) {
     if (args.size() != 2) return tool::UsageError(kName, "img expects FILE OUT.png (try --help)");
     const std::string& path = args[0];
     std::vector<uint8_t> bytes;
-    if (!platform::ReadWholeFile(path, &bytes)) return tool::UsageError(kName, "cannot read " + path);
+    std::string problem;
+    if (!platform::ReadWholeFile(path, &bytes, assets::kMaxIabFileBytes, &problem)) return tool::UsageError(kName, problem);
     if (kind < 0) {
         std::string name = path.substr(path.find_last_of("/\\") + 1);
         kind = 0;

@@ -21,9 +21,9 @@ int TakeJson(tool::Args& args, tool::Call* call) {
 int Info(const tool::Call& call) {
     const std::string& path = call.args[0];
     std::vector<uint8_t> bytes;
-    if (!platform::ReadWholeFile(path, &bytes)) return tool::UsageError(kName, "cannot read " + path);
-    auto roster = std::make_unique<assets::Roster>();
     std::string why;
+    if (!platform::ReadWholeFile(path, &bytes, assets::kMaxRosterFileBytes, &why)) return tool::UsageError(kName, why);
+    auto roster = std::make_unique<assets::Roster>();
     if (!assets::ParseRoster(bytes.data(), bytes.size(), roster.get(), &why)) {
         return tool::UsageError(kName, path + ": " + why);
     }

@@ -72,10 +72,10 @@ int Check(const tool::Call& call) {
     const std::string& path = call.args[0];
     const bool json = call.json;
     std::vector<uint8_t> bytes;
-    if (!platform::ReadWholeFile(path, &bytes)) return tool::UsageError(kName, "cannot read " + path);
+    std::string why;
+    if (!platform::ReadWholeFile(path, &bytes, assets::kMaxSceneryFileBytes, &why)) return tool::UsageError(kName, why);
     auto s = std::make_unique<assets::Scenery>();
     assets::sceneryInit(*s);
-    std::string why;
     bool source = LooksLikeJson(bytes);
     bool ok = source ? assets::SceneryFromJson(std::string(bytes.begin(), bytes.end()), s.get(), &why)
                      : ReadScn(bytes, s.get(), &why);
@@ -140,10 +140,10 @@ int Before(tool::Args& args, tool::Call* call) {
 int Compile(const tool::Call& call) {
     const tool::Args& args = call.args;
     std::vector<uint8_t> bytes;
-    if (!platform::ReadWholeFile(args[0], &bytes)) return tool::UsageError(kName, "cannot read " + args[0]);
+    std::string why;
+    if (!platform::ReadWholeFile(args[0], &bytes, assets::kMaxSceneryFileBytes, &why)) return tool::UsageError(kName, why);
     auto s = std::make_unique<assets::Scenery>();
     assets::sceneryInit(*s);
-    std::string why;
     if (!assets::SceneryFromJson(std::string(bytes.begin(), bytes.end()), s.get(), &why)) {
         return tool::UsageError(kName, args[0] + ": " + why);
     }
@@ -157,10 +157,10 @@ int Compile(const tool::Call& call) {
 int Decompile(const tool::Call& call) {
     const tool::Args& args = call.args;
     std::vector<uint8_t> bytes;
-    if (!platform::ReadWholeFile(args[0], &bytes)) return tool::UsageError(kName, "cannot read " + args[0]);
+    std::string why;
+    if (!platform::ReadWholeFile(args[0], &bytes, assets::kMaxSceneryFileBytes, &why)) return tool::UsageError(kName, why);
     auto s = std::make_unique<assets::Scenery>();
     assets::sceneryInit(*s);
-    std::string why;
     if (!ReadScn(bytes, s.get(), &why)) return tool::UsageError(kName, args[0] + ": " + why);
     std::fputs(assets::SceneryToJson(*s).c_str(), stdout);
     return 0;

@@ -1,8 +1,6 @@
 // orvex-tool sim: a scenery flown headless to its end by the computer pilots, with the
 // outcome printed. The run is deterministic: the same scenery gives the same printout.
-#include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,53 +54,19 @@ const char* ResultName(int32_t result) {
 
 std::string Utf8(const char* text, size_t size) { return platform::Cp1252ToUtf8(std::string(text, strnlen(text, size))); }
 
-// The private folder's files as the signal handler removes them: a handler may only touch
-// what was laid out before it runs, so the paths are made once, in fixed buffers.
-struct PrivatePaths {
-    char folder[4096] = {};
-    char file[4096 + 16] = {};
-    char lock[4096 + 32] = {};
-};
-PrivatePaths gPrivate;
-
-void RemovePrivate() {
-    if (gPrivate.folder[0] == '\0') return;
-    ::unlink(gPrivate.file);
-    ::unlink(gPrivate.lock);
-    ::rmdir(gPrivate.folder);
-}
-
-extern "C" void OnStopSignal(int signal) {
-    RemovePrivate();
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
 // A private, empty settings folder: the run neither depends on nor changes the user's settings.
-// It goes when the run ends, and on SIGINT or SIGTERM too.
+// It goes when the run ends; a stop by a signal removes it too (CreateTemporaryFolder).
 struct PrivateSettings {
     std::string folder;
     PrivateSettings() {
         folder = platform::CreateTemporaryFolder("orvex-sim");
-        if (folder.empty()) return;
-        platform::SetConfigFolder(folder);
-        std::string native = platform::NativePath(folder);
-        if (!native.empty() && native.back() == '/') native.pop_back();
-        if (native.size() >= sizeof gPrivate.folder) return;
-        std::snprintf(gPrivate.folder, sizeof gPrivate.folder, "%s", native.c_str());
-        std::snprintf(gPrivate.file, sizeof gPrivate.file, "%s/settings.ini", native.c_str());
-        std::snprintf(gPrivate.lock, sizeof gPrivate.lock, "%s/settings.ini.lock", native.c_str());
-        std::signal(SIGINT, OnStopSignal);
-        std::signal(SIGTERM, OnStopSignal);
+        if (!folder.empty()) platform::SetConfigFolder(folder);
     }
     ~PrivateSettings() {
         if (folder.empty()) return;
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
         platform::DeleteFile(platform::SettingsFilePath());
         platform::DeleteFile(platform::SettingsFilePath() + ".lock");
         platform::DeleteFolder(folder);
-        gPrivate = PrivatePaths{};
     }
 };
 
@@ -218,7 +182,7 @@ int Fly(const tool::Call& call) {
     sim::InputScript script;
     if (!scriptPath.empty()) {
         std::vector<uint8_t> text;
-        if (!platform::ReadWholeFile(scriptPath, &text)) return tool::UsageError(kName, "cannot read " + scriptPath);
+        if (!platform::ReadWholeFile(scriptPath, &text, sim::kMaxInputScriptBytes, &why)) return tool::UsageError(kName, why);
         if (!sim::ParseInputScript(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
                                    &script, &why))
             return tool::UsageError(kName, scriptPath + ": " + why);

@@ -47,8 +47,8 @@ int Frame(const tool::Call& call) {
     const std::string& in = call.args[0];
     const std::string& out = call.args[1];
     std::vector<uint8_t> bytes, samples;
-    if (!platform::ReadWholeFile(in, &bytes)) return tool::UsageError(kName, "cannot read " + in);
     std::string why;
+    if (!platform::ReadWholeFile(in, &bytes, audio::kMaxWaveFileBytes, &why)) return tool::UsageError(kName, why);
     if (!audio::ReadPcmWave(bytes.data(), bytes.size(), &samples, &why)) {
         return tool::UsageError(kName, in + ": " + why);
     }
@@ -70,7 +70,8 @@ int Beeps(const tool::Call& call) {
 int Info(const tool::Call& call) {
     const std::string& path = call.args[0];
     std::vector<uint8_t> bytes, samples;
-    if (!platform::ReadWholeFile(path, &bytes)) return tool::UsageError(kName, "cannot read " + path);
+    std::string why;
+    if (!platform::ReadWholeFile(path, &bytes, audio::kMaxWaveFileBytes, &why)) return tool::UsageError(kName, why);
     if (!audio::ParseSound(bytes.data(), bytes.size(), &samples)) {
         return tool::UsageError(kName, path + ": " + std::to_string(bytes.size()) +
                                            " bytes holds no sound (needs more than 96)");

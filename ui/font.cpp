@@ -101,7 +101,7 @@ int LoadStockFonts(std::string_view folder) {
         Font& font = gStock[static_cast<int>(face.id)];
         font = Font{};
         std::vector<uint8_t> bytes;
-        if (foundation::ReadDataFile(std::string(folder) + face.file, &bytes) &&
+        if (foundation::ReadDataFile(std::string(folder) + face.file, &bytes, kMaxFontFileBytes) &&
             ParseFont(bytes.data(), bytes.size(), &font)) {
             ++loaded;
         }

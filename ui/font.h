@@ -53,6 +53,8 @@ inline constexpr FontFace kFontFaces[kFontCount] = {
 
 constexpr int kFirstFontChar = 32;
 constexpr int kFontGlyphCount = 224;
+// The largest sheet: the header, the glyph table and every glyph at 255 x 255 pixels.
+constexpr int64_t kMaxFontFileBytes = 16 + 12 * kFontGlyphCount + 4 + int64_t{kFontGlyphCount} * 255 * 32;
 
 // Reads a sheet; false (and `font` untouched) when the bytes are not a whole, valid sheet.
 bool ParseFont(const uint8_t* data, size_t size, Font* font);

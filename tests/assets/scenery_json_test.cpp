@@ -112,6 +112,29 @@ TEST_F(MissionsTest, BadSourcesAreRefusedWithTheirPlace) {
         {"{\"goals\": [{\"kind\": \"destroy\", \"ref\": {\"group\": 0}}]}", "goals[0].ref: group 0 does not exist"},
         {"{\"groups\": [{}], \"goals\": [{\"kind\": \"varAtLeast\", \"ref\": 0}, {\"kind\": \"anySurvives\", \"ref\": {\"group\": 3}}]}",
          "goals[1].ref: group 3"},
+        {"{\"goals\": [{\"kind\": \"varAtMost\", \"ref\": 16}]}", "goals[0].ref: variable 16 does not exist"},
+        // Events naming what the scenery lacks.
+        {"{\"groups\": [{}], \"events\": [{\"trigger\": \"groupEnters\", \"triggerRef\": {\"group\": 2}}]}",
+         "events[0].triggerRef: group 2 does not exist (1 groups)"},
+        {"{\"groups\": [{\"shipCount\": 2}], \"events\": [{\"triggerRef\": {\"group\": 0, \"ship\": 2}}]}",
+         "events[0].triggerRef: ship 2 of group 0 does not exist"},
+        {"{\"groups\": [{\"shipCount\": 1}], \"events\": [{\"trigger\": \"groupTouchesGroup\", \"triggerRef\": {\"group\": 0}, "
+         "\"triggerValue\": 3}]}",
+         "events[0].triggerValue: group 3"},
+        {"{\"groups\": [{}], \"events\": [{\"trigger\": \"timeout\", \"action\": \"activateGroup\", \"actionRef\": {\"group\": 1}}]}",
+         "events[0].actionRef: group 1"},
+        {"{\"groups\": [{\"shipCount\": 1}], \"events\": [{\"trigger\": \"timeout\", \"action\": \"destroy\", "
+         "\"actionRef\": {\"group\": 0, \"ship\": 4}}]}",
+         "events[0].actionRef: ship 4 of group 0"},
+        {"{\"groups\": [{}], \"events\": [{\"trigger\": \"timeout\", \"action\": \"engage\", \"actionRef\": {\"group\": 0}, "
+         "\"triggerRef\": {\"group\": 5}}]}",
+         "events[0].triggerRef: group 5"},
+        {"{\"events\": [{\"trigger\": \"timeout\", \"action\": \"setVar\", \"actionValue\": 16}]}",
+         "events[0].actionValue: variable 16 does not exist"},
+        {"{\"events\": [{\"trigger\": \"timeout\", \"action\": \"toggleVar\", \"actionValue\": -1}]}",
+         "events[0].actionValue: variable -1"},
+        {"{\"messages\": [{}], \"events\": [{\"trigger\": \"timeout\", \"action\": \"showMessage\", \"actionValue\": 1}]}",
+         "events[0].actionValue: message 1 does not exist (1 messages)"},
     };
     for (const Case& c : cases) {
         auto s = NewScenery();
@@ -119,6 +142,25 @@ TEST_F(MissionsTest, BadSourcesAreRefusedWithTheirPlace) {
         EXPECT_FALSE(SceneryFromJson(c.source, s.get(), &why)) << c.source;
         EXPECT_NE(why.find(c.where), std::string::npos) << c.source << " -> " << why;
         EXPECT_EQ(s->groupCount, 0);
+    }
+}
+
+// What resolves is taken: a timer names nothing, a group action looks at the group only,
+// "none" and any ship name no ship in particular.
+TEST(SceneryJson, ReferencesThatResolveAreTaken) {
+    const char* sources[] = {
+        "{\"events\": [{\"trigger\": \"timeout\", \"triggerRef\": {\"group\": 9}, \"action\": \"setVar\", \"actionValue\": 15}]}",
+        "{\"groups\": [{}], \"events\": [{\"trigger\": \"timeout\", \"action\": \"activateGroup\", \"actionRef\": {\"group\": 0}}]}",
+        "{\"groups\": [{\"shipCount\": 2}], \"events\": [{\"trigger\": \"objectExplodes\", \"triggerRef\": {\"group\": 0, \"ship\": 1}, "
+        "\"action\": \"destroy\", \"actionRef\": {\"group\": 0, \"ship\": \"any\"}}]}",
+        "{\"events\": [{\"trigger\": \"groupEnters\", \"triggerRef\": \"none\", \"action\": \"goHome\", \"actionRef\": \"none\"}]}",
+        "{\"messages\": [{}], \"events\": [{\"trigger\": \"timeout\", \"action\": \"showMessage\", \"actionValue\": 0}], "
+        "\"goals\": [{\"kind\": \"varAtLeast\", \"ref\": 15}]}",
+    };
+    for (const char* source : sources) {
+        auto s = NewScenery();
+        std::string why;
+        EXPECT_TRUE(SceneryFromJson(source, s.get(), &why)) << source << " -> " << why;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -259,6 +260,41 @@ TEST_F(DataFiles, MissingFilesAndTheWarningBox) {
         EXPECT_EQ(boxes[0].caption, "Error fatal");
         EXPECT_EQ(boxes[0].flags, platform::kBoxOk | platform::kBoxIconStop);
     }
+}
+
+std::vector<std::string> gLogged;
+void KeepLog(const char* line) { gLogged.emplace_back(line); }
+
+// A whole data file is read only up to its format's cap, and only when it is a regular
+// file: a FIFO in the game folder is refused at once instead of waited on.
+TEST_F(DataFiles, WholeReadsAreCappedAndTakeOnlyRegularFiles) {
+    WriteText(main_ / "three.dat", "abc");
+    ASSERT_EQ(::mkfifo((main_ / "pipe.dat").c_str(), 0600), 0);
+    fs::create_directory(main_ / "folder.dat");
+    struct Case {
+        const char* name;
+        int64_t cap;
+        bool read;
+        const char* logged;  // part of the log line, "" for none
+    } cases[] = {
+        {"three.dat", 3, true, ""},
+        {"three.dat", 2, false, "3 bytes, more than the 2"},
+        {"pipe.dat", 100, false, ""},
+        {"folder.dat", 100, false, ""},
+    };
+    platform::SetLogSink(KeepLog);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gLogged.clear();
+        Bytes bytes{9};
+        EXPECT_EQ(ReadDataFile(c.name, &bytes, c.cap), c.read);
+        EXPECT_EQ(bytes, c.read ? FromText("abc") : Bytes{9});  // untouched when refused
+        std::string all;
+        for (const std::string& line : gLogged) all += line;
+        EXPECT_NE(all.find(c.logged), std::string::npos) << all;
+        EXPECT_EQ(Fetch(c.name), c.read || c.cap < 3 ? "abc" : "<none>");
+    }
+    platform::SetLogSink(QuietLog);
 }
 
 // The data is checked once at start: without a store the answer names the folder looked in.

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,10 @@ protected:
         folder_ = platform::CreateTemporaryFolder("orvex-panel-test");
         ASSERT_FALSE(folder_.empty());
     }
-    void TearDown() override { platform::DeleteFolder(folder_); }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);  // scripts, shots, settings and the error log
+    }
     struct Shot {
         std::vector<uint8_t> rgb;
         int width = 0, height = 0;

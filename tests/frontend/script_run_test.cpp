@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
 #include <sstream>
@@ -136,7 +137,10 @@ protected:
         folder_ = platform::CreateTemporaryFolder("orvex-script-test");
         ASSERT_FALSE(folder_.empty());
     }
-    void TearDown() override { platform::DeleteFolder(folder_); }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);  // scripts, shots, settings and the error log
+    }
     // The PNG bytes of every shot of a run of `script`, in the order taken.
     std::vector<std::vector<uint8_t>> Run(const std::string& script, int* code = nullptr) {
         std::string n = std::to_string(++runs_);

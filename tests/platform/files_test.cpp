@@ -137,13 +137,14 @@ TEST(Files, WholeReadsAreCappedAndTakeOnlyRegularFiles) {
         int64_t cap;
         bool read;
         const char* why;
+        bool opens;  // by OpenFile, for reading and for writing
     } cases[] = {
-        {"small", 3, true, ""},
-        {"small", 2, false, "larger than"},
-        {"huge", kDefaultReadLimit, false, "larger than"},
-        {"fifo", kDefaultReadLimit, false, "not a regular file"},
-        {"folder", kDefaultReadLimit, false, "not a regular file"},
-        {"missing", kDefaultReadLimit, false, "no such file"},
+        {"small", 3, true, "", true},
+        {"small", 2, false, "larger than", true},
+        {"huge", kDefaultReadLimit, false, "larger than", true},
+        {"fifo", kDefaultReadLimit, false, "not a regular file", false},
+        {"folder", kDefaultReadLimit, false, "not a regular file", false},
+        {"missing", kDefaultReadLimit, false, "no such file", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,6 +152,13 @@ TEST(Files, WholeReadsAreCappedAndTakeOnlyRegularFiles) {
         std::string why;
         EXPECT_EQ(ReadWholeFile(dir / c.name, &bytes, c.cap, &why), c.read);
         EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        FileHandle file = OpenFile(dir / c.name, FileMode::Read);
+        EXPECT_EQ(file != kInvalidFile, c.opens);
+        CloseFile(file);
+        if (std::string(c.name) == "missing") continue;  // ReadWriteCreate would make it
+        file = OpenFile(dir / c.name, FileMode::ReadWriteCreate);
+        EXPECT_EQ(file != kInvalidFile, c.opens);
+        CloseFile(file);
     }
     std::vector<uint8_t> bytes;
     EXPECT_FALSE(ReadWholeFile(dir / "huge", &bytes));  // the plain form has a cap too
@@ -165,11 +173,20 @@ TEST(Files, StaleTemporariesAreRemoved) {
     auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
     for (const char* name : names)
         if (std::string(name) != "settings.ini.young1") std::filesystem::last_write_time(dir / name, old);
-    RemoveStaleTemporaries(dir / "settings.ini");
-    EXPECT_FALSE(std::filesystem::exists(dir / "settings.ini.Ab12Cd"));
-    for (const char* kept : {"settings.ini.young1", "settings.ini.damaged", "settings.ini.Ab12C", "other.ini.Ab12Cd",
-                             "settings.ini"})
-        EXPECT_TRUE(std::filesystem::exists(dir / kept)) << kept;
+    // Asked for, or by the next atomic write of the same file.
+    for (bool byWrite : {false, true}) {
+        SCOPED_TRACE(byWrite ? "by the next write" : "asked for");
+        std::ofstream(dir / "settings.ini.Ab12Cd") << "x";
+        std::filesystem::last_write_time(dir / "settings.ini.Ab12Cd", old);
+        if (byWrite)
+            ASSERT_TRUE(ReplaceFileAtomically(dir / "settings.ini", "y", 1));
+        else
+            RemoveStaleTemporaries(dir / "settings.ini");
+        EXPECT_FALSE(std::filesystem::exists(dir / "settings.ini.Ab12Cd"));
+        for (const char* kept : {"settings.ini.young1", "settings.ini.damaged", "settings.ini.Ab12C", "other.ini.Ab12Cd",
+                                 "settings.ini"})
+            EXPECT_TRUE(std::filesystem::exists(dir / kept)) << kept;
+    }
 }
 
 }  // namespace

@@ -134,6 +134,43 @@ TEST_F(FilmTest, AClosedMissionWindowSavesItsWholeFilm) {
     std::filesystem::remove_all(folder);
 }
 
+// A run whose head-up display mode nobody changed, and every replay, leave the settings as
+// they were; a mode the player changed is kept.
+TEST_F(FilmTest, OnlyAChangedHudModeIsWritten) {
+    std::string folder = (std::filesystem::temp_directory_path() / "orvex-film-hud-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    platform::SetConfigFolder(folder);
+    const std::string file = folder + "/settings.ini";
+    auto settings = [&] {
+        std::vector<uint8_t> bytes;
+        platform::ReadWholeFile(file, &bytes);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* kept;  // in the settings after the run, "" none
+    } cases[] = {
+        {"flown without H", "1 down 9\n6 stop\n", ""},
+        {"H pressed", "2 tap H\n6 stop\n", "HUD=0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file);
+        platform::SetConfigFolder(folder);  // forgets what was read
+        std::vector<uint8_t> film = Fly(Mission(), c.script);
+        std::string after = settings();
+        EXPECT_EQ(after.empty(), !*c.kept) << after;
+        EXPECT_NE(after.find(c.kept), std::string::npos) << after;
+        ReplayResult replay;
+        ASSERT_TRUE(ReplayFilm(film, &replay));
+        EXPECT_EQ(settings(), after);
+    }
+    const char* config = std::getenv("ORVEX_CONFIG_DIR");
+    platform::SetConfigFolder(config ? config : folder + "/gone");
+    std::filesystem::remove_all(folder);
+}
+
 // --- Playback --------------------------------------------------------------------------------
 
 TEST_F(FilmTest, AFilmWithoutFramesEndsOnTheFirstTick) {
@@ -265,13 +302,16 @@ TEST_F(FilmTest, DamagedFilmsEndCleanly) {
         const char* what;
         std::vector<uint8_t> film;
         int32_t ticks;
+        bool started = true;
     };
-    FilmBuilder unknown, batch, shortFrame, negative, shortSubtitles;
+    FilmBuilder unknown, batch, shortFrame, negative, shortSubtitles, shortOptions;
     unknown.Scenery(*s).Options().View(5).Frame(70).Record(12, {1, 2, 3}).Frame(70);
     batch.Scenery(*s).Options().View(5).Frame(70).Record(kFilmTagOrientations, Join({Le16(9), Le32(0)})).Frame(70);
     shortFrame.Scenery(*s).Options().View(5).Frame(70).Bytes(Join({Le16(kFilmTagFrame), Le16(70), {1, 2}}));
     negative.Scenery(*s).Options().View(5).Frame(-5);
     shortSubtitles.Scenery(*s).Options().View(5).Record(kFilmTagSubtitles, Join({Le16(3), Le16(200), {'a'}}));
+    // The scenery whole, then options that end after their first nine bytes.
+    shortOptions.Scenery(*s).Bytes(Join({Le16(kFilmTagOptions), {0, 0, 0, 0, 0, 0, 0, 0, 0xBD}, Le16(7), Le16(0)}));
     std::vector<Case> cases = {
         {"unknown tag", unknown.Film(), 1},
         {"batch naming no object", batch.Film(), 1},
@@ -279,15 +319,19 @@ TEST_F(FilmTest, DamagedFilmsEndCleanly) {
         {"negative frame time", negative.Film(), 0},
         {"subtitles past the data", shortSubtitles.Film(), 0},
         {"no end tag", good.Unended(), 2},
-        {"not a film", std::vector<uint8_t>{0xFF, 0x7F, 1, 2, 3}, 0},
-        {"nothing", {}, 0},
+        {"options past the data", shortOptions.Unended(), 0, false},
+        {"not a film", std::vector<uint8_t>{0xFF, 0x7F, 1, 2, 3}, 0, false},
+        {"nothing", {}, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ReplayResult replay;
-        ReplayFilm(c.film, &replay);
+        EXPECT_EQ(ReplayFilm(c.film, &replay), c.started);
         EXPECT_EQ(replay.ticks, c.ticks);
         EXPECT_TRUE(replay.subtitles.empty());
+        // What a started replay recorded is a film of this system: it plays again.
+        ReplayResult again;
+        EXPECT_EQ(ReplayFilm(replay.reRecording, &again), c.started);
     }
     EXPECT_EQ(gFatalErrors, 0);
 }

@@ -10,6 +10,31 @@
 #include "sim/object_types.h"
 
 namespace content {
+
+int AsInt(const nlohmann::json& v) {
+    constexpr int64_t lo = INT32_MIN, hi = INT32_MAX;
+    if (v.is_number_float()) {
+        double d = v.get<double>();
+        if (std::isnan(d)) return 0;
+        return d <= double(lo) ? int(lo) : d >= double(hi) ? int(hi) : int(d);
+    }
+    if (v.is_number_unsigned()) return int(std::min<uint64_t>(v.get<uint64_t>(), uint64_t(hi)));
+    if (v.is_number_integer()) return int(std::clamp<int64_t>(v.get<int64_t>(), lo, hi));
+    return v.get<int>();  // throws: not a number
+}
+
+int IntMember(const nlohmann::json& object, const char* key, int fallback) {
+    auto it = object.find(key);
+    return it == object.end() ? fallback : AsInt(*it);
+}
+
+uint32_t SeedMember(const nlohmann::json& object, const char* key, uint32_t fallback) {
+    auto it = object.find(key);
+    if (it == object.end()) return fallback;
+    if (it->is_number_integer()) return uint32_t(it->get<uint64_t>());
+    return uint32_t(int64_t{AsInt(*it)});
+}
+
 namespace {
 
 using nlohmann::json;
@@ -25,7 +50,7 @@ uint8_t Shade(int hue, double bright) { return Code(hue, Clamp(int(std::lround((
 bool PlanetMapImpl(const json& map, int width, std::vector<uint8_t>* pixels, int* average,
                    std::string* why) {
     std::string style = map.value("style", "rock");
-    uint32_t seed = map.value("seed", 1u);
+    uint32_t seed = SeedMember(map, "seed", 1u);
     int h = width / 2;
     pixels->assign(size_t(width) * h, 0);
     long long levelSum = 0;
@@ -88,9 +113,9 @@ bool PlanetMap(const json& map, int width, std::vector<uint8_t>* pixels, int* av
 }
 
 std::vector<uint8_t> PlatingTexture(const json& source) {
-    int hue = source.value("hue", 9), level = source.value("level", 3);
+    int hue = IntMember(source, "hue", 9), level = IntMember(source, "level", 3);
     bool lights = source.value("lights", true);
-    Noise noise(source.value("seed", 5u));
+    Noise noise(SeedMember(source, "seed", 5u));
     Canvas c(32, 32, Code(hue, level));
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
@@ -112,7 +137,7 @@ std::vector<uint8_t> PlatingTexture(const json& source) {
 
 bool PanelTexture(const json& source, int* width, int* height, std::vector<uint8_t>* pixels,
                   std::string* why) {
-    int layout = source.value("layout", 0);
+    int layout = IntMember(source, "layout", 0);
     if (layout != 0 && layout != 1) {
         *why = "a panel texture has layout 0 or 1";
         return false;

@@ -15,6 +15,14 @@
 
 namespace content {
 
+// A number of a source as an int (a fraction cut off), held to int's range: a float beyond
+// it cannot be converted. What is no number throws as the JSON library's own conversion.
+int AsInt(const nlohmann::json& value);
+// The same of a member, `fallback` when the object has none.
+int IntMember(const nlohmann::json& object, const char* key, int fallback);
+// A member as a 32-bit seed (its low 32 bits), `fallback` when the object has none.
+uint32_t SeedMember(const nlohmann::json& object, const char* key, uint32_t fallback);
+
 // A colour code: hue 0 ... 18 darkened by level 0 ... 10.
 constexpr uint8_t Code(int hue, int level) { return uint8_t(hue + 19 * level); }
 constexpr uint8_t kTransparent = 247;

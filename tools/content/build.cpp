@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "audio/mixer.h"
 #include "foundation/store_writer.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -177,10 +178,7 @@ bool BuildContent(const BuildOptions& options, std::map<std::string, std::vector
         }
         for (const std::string& w : waves) {
             std::vector<uint8_t> bytes;
-            if (!platform::ReadWholeFile(JoinPath(options.sounds, w), &bytes)) {
-                *why = "cannot read " + JoinPath(options.sounds, w);
-                return false;
-            }
+            if (!platform::ReadWholeFile(JoinPath(options.sounds, w), &bytes, audio::kMaxWaveFileBytes, why)) return false;
             if (!Add(&out, &seen, w, std::move(bytes), why)) return false;
         }
     }

@@ -19,7 +19,6 @@ using foundation::Vec3;
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaskFull = 2, kMaskReduced = 1, kMaskLowest = 4;
 constexpr int kExhaustSlot = 250;
-constexpr int kPanelSlot = 255;
 constexpr int kPlatingSlot = 1;
 constexpr uint32_t kOwnPixels = 65536;
 constexpr uint32_t kFlameImage = 255 | (5u << 8);  // any engine flame, animated
@@ -69,6 +68,13 @@ struct Ctx {
     }
 };
 
+// A member of an object, or null when it has none: [] on a const json must never miss.
+const json& Field(const json& j, const char* key) {
+    static const json kNone;
+    auto it = j.find(key);
+    return it == j.end() ? kNone : *it;
+}
+
 P ReadP(const json& j, P def = {}) {
     if (!j.is_array() || j.size() < 3) return def;
     return {j[0].get<double>(), j[1].get<double>(), j[2].get<double>()};
@@ -84,7 +90,7 @@ int ReadColour(const json& part, const char* key, int def, Ctx& c) {
     }
     // Lighting adds up to ten levels to a flat facet's own, and the sum must stay inside
     // the palette's shaded rows: a facet's own level is 0 ... 2 (0 ... 1 for hue 18).
-    int hue = v[0].get<int>(), level = v[1].get<int>();
+    int hue = AsInt(v[0]), level = AsInt(v[1]);
     if (hue < 0 || hue > 18 || level < 0 || level > (hue == 18 ? 1 : 2)) {
         c.Fail(std::string("\"") + key + "\": hue 0 ... 18 and level 0 ... 2 (1 for hue 18)");
         return def;
@@ -150,12 +156,12 @@ void AddPoly(PartOut& out, std::vector<P> pts, P inside, const Poly& style) {
 
 // A lofted body: cross-sections along z, each an n-gon of half width w and half height h.
 void Hull(const json& part, PartOut& out, Ctx& c, bool proxy) {
-    const json& secs = part["sections"];
+    const json& secs = Field(part, "sections");
     if (!secs.is_array() || secs.size() < 2) {
         c.Fail("a hull needs at least two sections [z, halfWidth, halfHeight, y?, x?]");
         return;
     }
-    int sides = proxy ? 4 : part.value("sides", 6);
+    int sides = proxy ? 4 : IntMember(part, "sides", 6);
     if (sides < 3 || sides > 16) {
         c.Fail("a hull has 3 ... 16 sides");
         return;
@@ -263,12 +269,12 @@ void Hexa(const P (&k)[8], PartOut& out, const Poly& style, const Poly* top = nu
 
 // A wing slab from a root chord to a tip chord: [x, y, zFront, zBack] each.
 void Wing(const json& part, PartOut& out, Ctx& c) {
-    if (!part.contains("root") || !part.contains("tip")) {
+    const json& r = Field(part, "root");
+    const json& t = Field(part, "tip");
+    if (!r.is_array() || r.size() < 4 || !t.is_array() || t.size() < 4) {
         c.Fail("a wing needs \"root\" and \"tip\" as [x, y, zFront, zBack]");
         return;
     }
-    const json& r = part["root"];
-    const json& t = part["tip"];
     double th = part.value("thick", 4.0), tt = part.value("tipThick", th * 0.5);
     P at = ReadP(part.value("at", json()));
     bool vertical = part.value("vertical", false);  // a fin: thickness across x
@@ -319,7 +325,7 @@ P AxisPoint(char axis, double u, double v, double a) {
 // A ring of quad tubes about an axis: outer and inner faces and both sides.
 void Ring(const json& part, PartOut& out, Ctx& c) {
     double r = part.value("r", 60.0), tube = part.value("tube", 6.0), depth = part.value("depth", 6.0);
-    int n = part.value("segments", 12);
+    int n = IntMember(part, "segments", 12);
     if (n < 3 || n > 48) {
         c.Fail("a ring has 3 ... 48 segments");
         return;
@@ -351,7 +357,7 @@ void Rock(const json& part, PartOut& out, Ctx& c) {
     double r = part.value("r", 60.0), rough = part.value("rough", 0.3);
     P stretch = ReadP(part.value("stretch", json()), P{1, 1, 1});
     P at = ReadP(part.value("at", json()));
-    Noise noise(part.value("seed", 1u));
+    Noise noise(SeedMember(part, "seed", 1u));
     const double g = (1 + std::sqrt(5.0)) / 2;
     std::vector<P> v = {{-1, g, 0}, {1, g, 0}, {-1, -g, 0}, {1, -g, 0}, {0, -1, g}, {0, 1, g},
                         {0, -1, -g}, {0, 1, -g}, {g, 0, -1}, {g, 0, 1}, {-g, 0, -1}, {-g, 0, 1}};
@@ -400,7 +406,7 @@ void Sphere(const json& part, PartOut& out, Ctx& c) {
     double r = part.value("r", 100.0);
     P at = ReadP(part.value("at", json()));
     json map = part.value("map", json::object());
-    int width = map.value("width", 128);
+    int width = IntMember(map, "width", 128);
     if (width < 16 || width > 512 || (width & (width - 1))) {
         c.Fail("a sphere map is 16 ... 512 wide, a power of two");
         return;
@@ -460,8 +466,8 @@ void Polygon(const json& part, PartOut& out, Ctx& c) {
     Poly p;
     p.colour = ReadColour(part, "colour", 9 + 19 * 1, c);
     p.mask = ReadMask(part);
-    p.slot = part.value("slot", 0);
-    p.flags = part.value("flags", 0);
+    p.slot = IntMember(part, "slot", 0);
+    p.flags = IntMember(part, "flags", 0);
     if (part.contains("texture")) {
         std::string why;
         if (!PanelTexture(part["texture"], &p.size1, &p.size2, &p.pixels, &why)) {
@@ -481,7 +487,7 @@ void Polygon(const json& part, PartOut& out, Ctx& c) {
         p.pts = pts;
         out.polys.push_back(p);
     } else {
-        AddPoly(out, pts, ReadP(part["inside"]), p);
+        AddPoly(out, pts, ReadP(Field(part, "inside")), p);
     }
     out.centre = Centroid(pts);
 }
@@ -546,7 +552,7 @@ Vec3 NormalOf(const std::vector<P>& pts) {
 int MountKind(const json& m, Ctx& c) {
     static const std::map<std::string, int> kinds = {{"eye", 0}, {"approach", 2}, {"hangar", 3},
                                                      {"gun", 4}, {"launcher", 5}, {"camera", 6}};
-    const json& k = m["kind"];
+    const json& k = Field(m, "kind");
     if (k.is_number_integer()) return k.get<int>();
     auto it = kinds.find(k.is_string() ? k.get<std::string>() : std::string());
     if (it == kinds.end()) {
@@ -638,7 +644,7 @@ bool BuildModel(const json& design, assets::Model3D* model, std::string* why) {
     facets.resize(facets.size() + assets::kSpareFacets);
     model->facets = std::move(facets);
 
-    int scale = design.value("scale", 0);
+    int scale = IntMember(design, "scale", 0);
     if (scale < 0 || scale > 15) return c.Fail("\"scale\" is 0 ... 15");
     model->scaleShift = scale;
     int mounts = 0;
@@ -671,7 +677,7 @@ bool BuildHeader(const json& design, assets::ObjectTypeHeader* header, std::stri
     h.name = platform::Utf8ToCp1252(design.value("name", ""));
     h.secondName = platform::Utf8ToCp1252(design.value("role", ""));
     h.description = platform::Utf8ToCp1252(design.value("description", ""));
-    h.objectClass = design.value("class", 0);
+    h.objectClass = IntMember(design, "class", 0);
     if (h.name.empty() || h.name.size() > 99 || h.secondName.size() > 99)
         return c.Fail("\"name\" is 1 ... 99 bytes, \"role\" at most 99");
     if (h.description.size() > 30000) return c.Fail("the description is too long");
@@ -683,7 +689,7 @@ bool BuildHeader(const json& design, assets::ObjectTypeHeader* header, std::stri
                                 [&](const assets::ParameterName& n) { return n.name == it.key(); });
         if (pos == names.end())
             return c.Fail("class " + std::to_string(h.objectClass) + " has no parameter \"" + it.key() + "\"");
-        int v = it.value().get<int>();
+        int v = AsInt(it.value());
         if (v < -32768 || v > 32767) return c.Fail("\"" + it.key() + "\" does not fit 16 bits");
         h.params[pos->index] = v;
     }
