@@ -20,7 +20,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaskFull = 2, kMaskReduced = 1, kMaskLowest = 4;
 constexpr int kExhaustSlot = 250;
 constexpr int kCockpitHiddenSlot = 251;  // left out when the craft is drawn around its own cockpit
-constexpr int kPanelSlot = 255;
 constexpr int kPlatingSlot = 1;
 constexpr uint32_t kOwnPixels = 65536;
 constexpr uint32_t kFlameImage = 255 | (5u << 8);  // any engine flame, animated
