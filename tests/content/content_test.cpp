@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -208,6 +209,75 @@ TEST_F(GameFolder, ABoltFiredAtAFighterFrom500UnitsHitsIt) {
                 hit = inside(prev) || inside(prev + step / 2) || inside(prev + step / 4) || inside(pos);
             }
             EXPECT_TRUE(hit) << "lateral offset " << lateral;
+        }
+        sim::ReleaseObjectType(i);
+    }
+}
+
+// Seen from its own cockpit (the eye as the cockpit layer places it, 15 % out from the
+// model's centre), no facet the craft shows there may lie close beside or above the eye:
+// such a facet fills the view as a slab. The hull below the eye is the view's floor.
+TEST_F(GameFolder, NoFighterHullCrowdsItsOwnCockpitView) {
+    constexpr double kNear = 8.0;  // model units
+    constexpr int kHiddenInCockpit = 251, kEngine = 250;
+    for (int i = 0; i < sim::kObjectTypeCount; ++i) {
+        if (ExpectedClass(i) != sim::kClassFighter || sim::ObjectTypeTable[i].fileName[0] == '*') continue;
+        sim::ObjectType* t = sim::LoadObjectType(i);
+        ASSERT_NE(t, nullptr);
+        ASSERT_NE(t->model, nullptr);
+        SCOPED_TRACE(sim::ObjectTypeTable[i].fileName);
+        const assets::Model3D& m = *t->model;
+        double eye[3] = {};
+        for (int k = 0; k < std::min(m.mountCount, 19); ++k)
+            if (m.mountPoints[k][0] == assets::kMountEye)
+                for (int a = 0; a < 3; ++a) eye[a] = m.mountPoints[k][a + 1] * 1.15;
+        for (int f = 0; f < m.facetCount; ++f) {
+            const assets::Facet& facet = m.facets[f];
+            if (facet.kind != 0 && facet.kind != 1) continue;
+            if (facet.slotId == kHiddenInCockpit || facet.slotId == kEngine || facet.vertexCount < 3) continue;
+            auto v = [&](int k, int a) {
+                const foundation::Vec3& p = facet.vertices[k];
+                return double(a == 0 ? p.x : a == 1 ? p.y : p.z) / (1 << assets::kLoadShift);
+            };
+            auto sub = [](const double* a, const double* b, double* out) { for (int k = 0; k < 3; ++k) out[k] = a[k] - b[k]; };
+            auto cross = [](const double* a, const double* b, double* out) {
+                out[0] = a[1] * b[2] - a[2] * b[1];
+                out[1] = a[2] * b[0] - a[0] * b[2];
+                out[2] = a[0] * b[1] - a[1] * b[0];
+            };
+            auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+            double p0[3] = {v(0, 0), v(0, 1), v(0, 2)}, n[3] = {};
+            for (int k = 1; k + 1 < facet.vertexCount; ++k) {  // the polygon's area normal
+                double a[3], b[3], c[3], e1[3], e2[3];
+                for (int x = 0; x < 3; ++x) a[x] = v(k, x), b[x] = v(k + 1, x);
+                sub(a, p0, e1);
+                sub(b, p0, e2);
+                cross(e1, e2, c);
+                for (int x = 0; x < 3; ++x) n[x] += c[x];
+            }
+            double len = std::sqrt(dot(n, n));
+            if (len < 1e-6) continue;
+            for (double& x : n) x /= len;
+            double toEye[3];
+            sub(eye, p0, toEye);
+            const double outward[3] = {double(facet.normal.x), double(facet.normal.y), double(facet.normal.z)};
+            if (dot(outward, toEye) <= 0) continue;  // the eye sees its back, which is never drawn
+            double distance = std::abs(dot(n, toEye));
+            if (distance >= kNear) continue;
+            if (dot(n, toEye) < 0) for (double& x : n) x = -x;
+            double foot[3];
+            for (int x = 0; x < 3; ++x) foot[x] = eye[x] - n[x] * distance;
+            if (foot[1] < eye[1] - 2) continue;  // beneath the eye
+            bool inside = true;
+            for (int k = 0; k < facet.vertexCount && inside; ++k) {
+                double a[3], b[3], e[3], w[3], c[3];
+                for (int x = 0; x < 3; ++x) a[x] = v(k, x), b[x] = v((k + 1) % facet.vertexCount, x);
+                sub(b, a, e);
+                sub(foot, a, w);
+                cross(e, w, c);
+                inside = dot(c, n) >= 0;
+            }
+            EXPECT_FALSE(inside) << "facet " << f << " lies " << distance << " units beside the eye";
         }
         sim::ReleaseObjectType(i);
     }

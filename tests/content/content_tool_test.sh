@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # orvex-tool content never writes outside its output folder, whatever a source names: the
-# campaign's "file" is taken as a plain file name or refused.
+# campaign's "file" is taken as a plain file name or refused; a malformed design is refused.
 set -u
 tool="$(cd "$1" && pwd)/orvex-tool"
 sources=$2
@@ -30,5 +30,15 @@ for row in "${cases[@]}"; do
   [ -z "$outside" ] || { echo "FAIL: '$file' wrote outside the output folder: $outside"; fail=1; }
   [ ! -e "/tmp/orvex-content-escape-$$.bst" ] || { echo "FAIL: '$file' wrote an absolute path"; rm -f "/tmp/orvex-content-escape-$$.bst"; fail=1; }
   if [ -n "$lands" ] && [ ! -f "$work/a/b/out/$lands" ]; then echo "FAIL: '$file' did not land at $lands"; fail=1; fi
+done
+
+# A design's "fit" outside 8 ... 127, or not a number, is refused with a message.
+for fit in '"x"' 500 0 -3 null; do
+  rm -rf "$work/src" "$work/out"
+  cp -r "$sources" "$work/src"
+  sed -i "0,/\"fit\": [0-9]*,/s//\"fit\": $fit,/" "$work/src/objects/fighters.json"
+  "$tool" content "$work/out" --sources "$work/src" >"$work/log" 2>&1
+  got=$?
+  [ "$got" -eq 2 ] && grep -q '"fit" is 8' "$work/log" || { echo "FAIL: fit $fit: exit $got"; cat "$work/log"; fail=1; }
 done
 exit $fail

@@ -19,6 +19,7 @@ using foundation::Vec3;
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaskFull = 2, kMaskReduced = 1, kMaskLowest = 4;
 constexpr int kExhaustSlot = 250;
+constexpr int kCockpitHiddenSlot = 251;  // left out when the craft is drawn around its own cockpit
 constexpr int kPlatingSlot = 1;
 constexpr uint32_t kOwnPixels = 65536;
 constexpr uint32_t kFlameImage = 255 | (5u << 8);  // any engine flame, animated
@@ -533,6 +534,10 @@ bool BuildPart(const json& part, std::vector<PartOut>* parts, Ctx& c) {
         return c.Fail("unknown part type \"" + type + "\"");
     }
     if (!c.ok) return false;
+    // A canopy around the eye would fill the view from inside; the cockpit model stands for it.
+    if (part.value("cockpitHidden", false))
+        for (Poly& p : o.polys)
+            if (p.slot == 0) p.slot = kCockpitHiddenSlot;
     parts->push_back(o);
     if (part.value("mirror", false)) {
         MirrorX(o);
@@ -547,6 +552,32 @@ Vec3 NormalOf(const std::vector<P>& pts) {
     if (l < 1e-9) return {};
     n = n * (90.0 / l);
     return ToVec(n);
+}
+
+// "fit": the design grows (or shrinks) evenly until its farthest vertex lies that many units
+// from the origin on some axis, so a design keeps its proportions while filling the model range.
+bool FitParts(const json& design, std::vector<PartOut>* parts, double* grow, Ctx& c) {
+    *grow = 1.0;
+    if (!design.contains("fit")) return true;
+    const json& f = design["fit"];
+    if (!f.is_number() || f.get<double>() < 8 || f.get<double>() > 127) return c.Fail("\"fit\" is 8 ... 127");
+    double extent = 0;
+    for (const PartOut& part : *parts)
+        for (const Poly& p : part.polys)
+            for (const P& v : p.pts) extent = std::max({extent, std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+    if (extent < 1) return c.Fail("\"fit\" needs a design with some extent");
+    *grow = f.get<double>() / extent;
+    for (PartOut& part : *parts) {
+        part.centre = part.centre * *grow;
+        for (Poly& p : part.polys) {
+            for (P& v : p.pts) v = v * *grow;
+            p.texO = p.texO * *grow;
+            p.texU = p.texU * *grow;
+            p.texV = p.texV * *grow;
+            if (p.kind == 2 || p.kind == 3 || p.kind == 6) p.size2 = Round(p.size2 * *grow);
+        }
+    }
+    return true;
 }
 
 int MountKind(const json& m, Ctx& c) {
@@ -571,6 +602,8 @@ bool BuildModel(const json& design, assets::Model3D* model, std::string* why) {
     for (const json& part : design.value("parts", json::array()))
         if (!BuildPart(part, &parts, c)) return false;
     if (parts.empty()) return c.Fail("a design needs at least one part");
+    double grow = 1.0;
+    if (!FitParts(design, &parts, &grow, c)) return false;
 
     // Families: the first part is the core (reference point at the origin); the others
     // point toward their centre; past 15, a part joins the family nearest in direction.
@@ -651,7 +684,7 @@ bool BuildModel(const json& design, assets::Model3D* model, std::string* why) {
     for (const json& m : design.value("mounts", json::array())) {
         int kind = MountKind(m, c);
         if (!c.ok) return false;
-        P at = ReadP(m.value("at", json()));
+        P at = ReadP(m.value("at", json())) * grow;
         std::vector<P> points = {at};
         if (m.value("mirror", false)) points.push_back(P{-at.x, at.y, at.z});
         for (const P& p : points) {
