@@ -2,13 +2,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "assets/scenery.h"
 #include "assets/scenery_json.h"
+#include "assets/type_table.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "sim/object_types.h"
@@ -18,33 +18,24 @@ namespace {
 
 constexpr const char* kName = "scn";
 
-// An object type table read from a text file.
-struct TypeFile {
-    std::vector<std::string> names;
-    std::vector<int> classes;
-};
-TypeFile gTypeFile;
+// The object type table --types names, read once for the run.
+assets::TypeTableFile gTypeFile;
 const char* TypeFileName(int row) { return gTypeFile.names[row].c_str(); }
 int TypeFileClass(int row) { return gTypeFile.classes[row]; }
 assets::ObjectTypeNames gTypeTable;
 
 bool LoadTypes(const std::string& path, std::string* why) {
     std::vector<uint8_t> bytes;
-    if (!platform::ReadWholeFile(path, &bytes)) {
-        *why = "cannot read " + path;
+    std::string unread;
+    if (!platform::ReadWholeFile(path, &bytes, static_cast<int64_t>(assets::kMaxTypeTableBytes), &unread)) {
+        *why = unread.empty() ? "cannot read " + path : unread;
         return false;
     }
-    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream words(line);
-        std::string name;
-        int objectClass = 0;
-        if (!(words >> name)) continue;
-        words >> objectClass;
-        gTypeFile.names.push_back(platform::Utf8ToCp1252(name));
-        gTypeFile.classes.push_back(objectClass);
+    std::string problem;
+    if (!assets::ParseTypeTable(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                &gTypeFile, &problem)) {
+        *why = path + ": " + problem;
+        return false;
     }
     gTypeTable = {static_cast<int>(gTypeFile.names.size()), TypeFileName, TypeFileClass, nullptr};
     assets::SetObjectTypeNames(&gTypeTable);
