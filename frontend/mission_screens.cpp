@@ -14,6 +14,7 @@
 #include "foundation/settings.h"
 #include "foundation/strings.h"
 #include "frontend/brief_view.h"
+#include "frontend/database_screen.h"
 #include "frontend/film_screens.h"
 #include "frontend/main_window.h"
 #include "platform/dialogs.h"
@@ -45,7 +46,6 @@ enum : int {
 
 constexpr int kPointsEjected = -100, kPointsFriendKill = -500, kPointsSuccess = 500;
 constexpr int kPointsPlayerKill = 50, kPointsGroupKill = 10;
-constexpr int kMaxSearch = 1000;
 constexpr size_t kFilmNameLength = 128;
 
 constexpr uint32_t kVisible = ui::WS_VISIBLE;
@@ -217,16 +217,6 @@ struct QuickState {
 
 bool IsFighterRow(int row) { return sim::ObjectTypeTable[row].objectClass == sim::kClassFighter; }
 
-int NextFighterRow(int row, int direction) {
-    for (int n = 0; n < kMaxSearch; ++n) {
-        row += direction;
-        if (row >= sim::kObjectTypeCount) row = 0;
-        if (row < 0) row = sim::kObjectTypeCount - 1;
-        if (IsFighterRow(row)) return row;
-    }
-    return row;
-}
-
 void ShowShip(platform::WindowHandle screen, int row) {
     if (platform::WindowHandle view = ui::DialogItem(screen, kIdShipView); platform::IsWindow(view))
         platform::SendMessage(view, kMsgShipType, row);
@@ -274,7 +264,8 @@ intptr_t QuickMissionProc(GameSession& s, platform::WindowHandle screen, uint32_
     switch (ui::CommandId(wParam)) {
         case kIdShipNext:
         case kIdShipPrevious:
-            st->shipRow = NextFighterRow(st->shipRow, ui::CommandId(wParam) == kIdShipNext ? 1 : -1);
+            st->shipRow = SearchTypeRow({sim::ObjectTypeTable, sim::kObjectTypeCount + 1}, st->shipRow, sim::kClassFighter,
+                                        ui::CommandId(wParam) == kIdShipNext ? 1 : -1);
             ShowShip(screen, st->shipRow);
             break;
         case ui::IDOK: {

@@ -513,6 +513,37 @@ TEST_F(GameData, AQuickMissionFliesTheChosenFighterAgainstTheWave) {
     EXPECT_EQ(wave20Ships[0] + wave20Ships[1] + wave20Ships[2], 18);
 }
 
+TEST_F(GameData, TheQuickMissionArrowsWrapOverTheFighters) {
+    constexpr int kNext = 160, kPrevious = 60, kLastFighter = -1;
+    struct Case {
+        std::vector<int> taps;  // x of each arrow tapped
+        int fighter;            // which fighter of the table, in its order, is flown afterwards
+    } cases[] = {
+        {{}, 0},  // row 0 shown at first
+        {{kNext}, 1},
+        {{kPrevious}, kLastFighter},  // from row 0 back round to the end
+        {{kPrevious, kNext}, 0},      // from the last fighter on round to the start
+        {{kNext, kNext, kPrevious}, 1},
+    };
+    for (const Case& c : cases) {
+        int flown = -1;
+        std::vector<int> fighters;
+        Play([&](WindowHandle main, GameSession& s) {
+            for (int r = 0; r < sim::kObjectTypeCount; ++r)
+                if (sim::ObjectTypeTable[r].objectClass == sim::kClassFighter) fighters.push_back(r);
+            platform::PostMessage(main, ui::WM_COMMAND, ui::MakeCommand(1187, 0), 0);
+            platform::DeliverMessages();
+            for (int x : c.taps) Tap(x, 110);
+            Tap(170, 270);  // OK
+            if (s.scenery) flown = s.scenery->groups[0].objectType;
+        });
+        ASSERT_GE(fighters.size(), 3u);
+        ASSERT_EQ(fighters[0], 0);
+        const int want = c.fighter == kLastFighter ? fighters.back() : fighters[static_cast<size_t>(c.fighter)];
+        EXPECT_EQ(flown, want) << c.taps.size() << " arrows tapped";
+    }
+}
+
 TEST_F(GameData, RecordVideoMovesTheMissionsFilmToTheNameChosen) {
     struct Case {
         const char* name;
