@@ -82,11 +82,6 @@ platform::Rect ClientArea(platform::WindowHandle window) {
     return {0, 0, r.width, r.height};
 }
 
-void PostSize(GameSession& s) {
-    platform::Rect r = ClientArea(s.mainWindow);
-    platform::PostMessage(s.mainWindow, platform::kMsgSize, 0, platform::PackPoint(r.width, r.height));
-}
-
 void NotYet(GameSession& s, const char* what) {
     platform::MessageBox(s.mainWindow, std::string(what) + ": not in this version yet.", "Orvex",
                          platform::kBoxOk | platform::kBoxIconInformation);
@@ -120,7 +115,7 @@ void StartMission(GameSession& s) {
     platform::WindowHandle mission = sim::OpenMissionWindow(s.mainWindow, s.scenery.get(), MissionHost());
     sim::SimWindow* sw = sim::SimWindowOf(mission);
     if (!sw) {
-        PostSize(s);
+        PostMainWindowLayout(s);
         return;
     }
     if (s.scripted && sw->universe) sw->universe->recorder.savesCameraFilm = false;
@@ -148,7 +143,7 @@ void MissionOver(GameSession& s, uint32_t message) {
         if (wasMission) ShowDebriefing(s, outcome);
         else CampaignFilmOver(s);
     }
-    PostSize(s);
+    PostMainWindowLayout(s);
 }
 
 void Command(GameSession& s, int command) {
@@ -240,7 +235,7 @@ intptr_t MainWindowProc(platform::WindowHandle window, uint32_t message, intptr_
             Command(*s, ui::CommandId(wParam));
             return 0;
         case kMsgRelayout:
-            PostSize(*s);
+            PostMainWindowLayout(*s);
             return 0;
         case kMsgStartMission:
             if (wParam == 1) {
@@ -334,7 +329,7 @@ int RunGame(const GameStart& start, const MessageLoop& loop) {
     // chose (a test's copy of the data) takes the roster's changes as a player's run would.
     assets::GetRoster().leaveFile = loop.leaveGameFolder && IsProgramFolder(foundation::MainFolder());
     // The menu comes with the first layout, unless a mission is briefed at once.
-    PostSize(*session);
+    PostMainWindowLayout(*session);
     if (!start.brief.empty()) BriefScenery(*session, start.brief);
     if (start.mainWindow) *start.mainWindow = main;
 

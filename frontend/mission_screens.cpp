@@ -131,11 +131,6 @@ std::string TitleOf(const assets::Scenery& s) { return std::string(s.title, strn
 
 void Post(GameSession& s, uint32_t message, intptr_t wParam = 0) { platform::PostMessage(s.mainWindow, message, wParam); }
 
-void PostSize(GameSession& s) {
-    platform::Rect r = platform::WindowRect(s.mainWindow);
-    platform::PostMessage(s.mainWindow, platform::kMsgSize, 0, platform::PackPoint(r.width, r.height));
-}
-
 bool IsCommand(uint32_t message, intptr_t wParam, int id) {
     return message == ui::WM_COMMAND && ui::CommandId(wParam) == id;
 }
@@ -479,7 +474,7 @@ bool BriefScenery(GameSession& s, const std::string& path) {
     s.backdrop = Backdrop::Briefing;
     ShowScreen(s, kBriefing, BriefingProc, 0);
     s.backdrop = Backdrop::Main;
-    PostSize(s);
+    PostMainWindowLayout(s);
     return true;
 }
 
@@ -512,7 +507,7 @@ bool StartQuickMission(GameSession& s, const std::string& sceneryName, int wingm
     ArrangeQuickMission(*s.scenery, wingmen, shipType, wave, type ? type->params : nullptr);
     if (type) sim::ReleaseObjectType(shipType);
     Post(s, kMsgStartMission, 1);
-    PostSize(s);
+    PostMainWindowLayout(s);
     return true;
 }
 
@@ -592,7 +587,7 @@ void DebriefingClosed(GameSession& s, intptr_t result) {
     foundation::ApplyOptions(options);
     if (!s.campaign) {
         s.currentScreen = platform::kNoWindow;
-        PostSize(s);
+        PostMainWindowLayout(s);
         return;
     }
     // Only a mission won goes on: an undecided one (abandoned) is flown again.
@@ -609,7 +604,7 @@ void DebriefingClosed(GameSession& s, intptr_t result) {
         }
     }
     if (!ContinueCampaign(s)) s.campaign.reset();
-    PostSize(s);
+    PostMainWindowLayout(s);
 }
 
 void NextCampaignEntry(GameSession& s) {
@@ -620,7 +615,7 @@ void NextCampaignEntry(GameSession& s) {
     if (!ContinueCampaign(s)) {
         s.campaign.reset();
         CloseScreen(s);
-        PostSize(s);
+        PostMainWindowLayout(s);
     }
 }
 
@@ -648,7 +643,7 @@ void ContinuePilotCampaign(GameSession& s) {
     s.campaignIndex = pilot.campaignPosition;
     if (!ContinueCampaign(s)) {
         s.campaign.reset();
-        PostSize(s);
+        PostMainWindowLayout(s);
     }
 }
 
