@@ -23,6 +23,7 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "tests/frontend/play_support.h"
 #include "platform/random.h"
 #include "platform/settings_store.h"
 #include "platform/text.h"
@@ -183,30 +184,8 @@ protected:
     }
 
     // Runs the whole game with `body` as the message loop's work; the program then quits.
-    int Play(const std::function<void(WindowHandle main, GameSession& session)>& body) {
-        struct Context {
-            const std::function<void(WindowHandle, GameSession&)>* body;
-            WindowHandle main = platform::kNoWindow;
-        } context{&body};
-        frontend::GameStart start;
-        start.mainWindow = &context.main;
-        auto run = [](void* c) {
-            auto& ctx = *static_cast<Context*>(c);
-            platform::DeliverMessages();
-            if (GameSession* s = frontend::SessionOf(ctx.main)) (*ctx.body)(ctx.main, *s);
-            if (!platform::QuitPosted()) platform::PostQuit(0);
-            platform::DeliverMessages();
-            return platform::QuitCode();
-        };
-        return frontend::RunGame(start, frontend::MessageLoop{run, &context, false});
-    }
-
-    static void Tap(int x, int y) {
-        platform::headless::Pointer(platform::PointerEvent::Down, x, y);
-        platform::DeliverMessages();
-        platform::headless::Pointer(platform::PointerEvent::Up, x, y);
-        platform::DeliverMessages();
-    }
+    static int Play(const frontend_test::PlayBody& body) { return frontend_test::PlayGame(body); }
+    static void Tap(int x, int y) { frontend_test::TapScreen(x, y); }
     static void Wait(uint32_t ms) {
         platform::headless::AdvanceTime(ms);
         platform::DeliverMessages();
