@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -410,6 +411,9 @@ void RecordVideo(GameSession& s, platform::WindowHandle screen) {
                              platform::kBoxOk | platform::kBoxIconWarning);
         return;
     }
+    // Kept under its own name: deleting the chosen file first would delete the film itself.
+    std::error_code error;
+    if (std::filesystem::equivalent(recorded, chosen, error)) return;
     platform::DeleteFile(chosen);
     bool moved = platform::RenameFile(recorded, chosen);
     if (!moved) {  // another file system: copy, then remove the recording

@@ -529,11 +529,14 @@ TEST_F(GameData, RecordVideoMovesTheMissionsFilmToTheNameChosen) {
         bool existed;     // a film of that name was there
         int answer;       // to the overwrite question
         bool moved;
+        bool itself = false;  // the name is the recording's own
     };
     const Case cases[] = {
         {"patrol", false, 0, true},
         {"old", true, platform::kAnswerYes, true},
         {"old", true, platform::kAnswerNo, false},  // asked again, then cancelled
+        {"camera", true, platform::kAnswerYes, false, true},
+        {"CAMERA", true, platform::kAnswerYes, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.moved ? " moved" : " kept"));
@@ -568,6 +571,11 @@ TEST_F(GameData, RecordVideoMovesTheMissionsFilmToTheNameChosen) {
             platform::DeliverMessages();
         });
         ASSERT_TRUE(recordedExists);
+        if (c.itself) {
+            ASSERT_TRUE(platform::ReadWholeFile(films + "camera.fli", &saved)) << "the film is lost";
+            EXPECT_EQ(saved, recorded);
+            continue;
+        }
         EXPECT_EQ(platform::FileExists(films + "camera.fli"), !c.moved);
         ASSERT_TRUE(platform::ReadWholeFile(chosen, &saved));
         if (c.moved) EXPECT_EQ(saved, recorded);
