@@ -72,9 +72,6 @@ platform::Rect ClientArea(platform::WindowHandle window) {
     return {0, 0, r.width, r.height};
 }
 
-void PostSize(GameSession& s) {
-    platform::Rect r = ClientArea(s.mainWindow);
-    platform::PostMessage(s.mainWindow, platform::kMsgSize, 0, platform::PackPoint(r.width, r.height));
 }
 
 intptr_t MainMenuProc(GameSession& s, platform::WindowHandle, uint32_t message, intptr_t wParam, intptr_t) {
@@ -105,7 +102,7 @@ void StartMission(GameSession& s) {
     platform::WindowHandle mission = sim::OpenMissionWindow(s.mainWindow, s.scenery.get(), MissionHost());
     sim::SimWindow* sw = sim::SimWindowOf(mission);
     if (!sw) {
-        PostSize(s);
+        PostMainWindowLayout(s);
         return;
     }
     s.simWindow = mission;
@@ -132,7 +129,7 @@ void MissionOver(GameSession& s, uint32_t message) {
         if (wasMission) ShowDebriefing(s, outcome);
         else CampaignFilmOver(s);
     }
-    PostSize(s);
+    PostMainWindowLayout(s);
 }
 
 void Command(GameSession& s, int command) {
@@ -224,7 +221,7 @@ intptr_t MainWindowProc(platform::WindowHandle window, uint32_t message, intptr_
             Command(*s, ui::CommandId(wParam));
             return 0;
         case kMsgRelayout:
-            PostSize(*s);
+            PostMainWindowLayout(*s);
             return 0;
         case kMsgStartMission:
             if (wParam == 1) {
@@ -317,7 +314,7 @@ int RunGame(const GameStart& start, const MessageLoop& loop) {
     Trace(start, "roster");
     assets::LoadRoster();
     // The menu comes with the first layout, unless a mission is briefed at once.
-    PostSize(*session);
+    PostMainWindowLayout(*session);
     if (!start.brief.empty()) BriefScenery(*session, start.brief);
     if (!start.film.empty()) PlayStartFilm(*session, start.film);
     if (start.mainWindow) *start.mainWindow = main;

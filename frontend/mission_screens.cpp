@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "foundation/settings.h"
 #include "foundation/strings.h"
 #include "frontend/brief_view.h"
+#include "frontend/database_screen.h"
 #include "frontend/film_screens.h"
 #include "frontend/main_window.h"
 #include "platform/dialogs.h"
@@ -45,7 +47,6 @@ enum : int {
 
 constexpr int kPointsEjected = -100, kPointsFriendKill = -500, kPointsSuccess = 500;
 constexpr int kPointsPlayerKill = 50, kPointsGroupKill = 10;
-constexpr int kMaxSearch = 1000;
 constexpr size_t kFilmNameLength = 128;
 
 constexpr uint32_t kVisible = ui::WS_VISIBLE;
@@ -131,11 +132,6 @@ std::string TitleOf(const assets::Scenery& s) { return std::string(s.title, strn
 
 void Post(GameSession& s, uint32_t message, intptr_t wParam = 0) { platform::PostMessage(s.mainWindow, message, wParam); }
 
-void PostSize(GameSession& s) {
-    platform::Rect r = platform::WindowRect(s.mainWindow);
-    platform::PostMessage(s.mainWindow, platform::kMsgSize, 0, platform::PackPoint(r.width, r.height));
-}
-
 bool IsCommand(uint32_t message, intptr_t wParam, int id) {
     return message == ui::WM_COMMAND && ui::CommandId(wParam) == id;
 }
@@ -217,16 +213,6 @@ struct QuickState {
 
 bool IsFighterRow(int row) { return sim::ObjectTypeTable[row].objectClass == sim::kClassFighter; }
 
-int NextFighterRow(int row, int direction) {
-    for (int n = 0; n < kMaxSearch; ++n) {
-        row += direction;
-        if (row >= sim::kObjectTypeCount) row = 0;
-        if (row < 0) row = sim::kObjectTypeCount - 1;
-        if (IsFighterRow(row)) return row;
-    }
-    return row;
-}
-
 void ShowShip(platform::WindowHandle screen, int row) {
     if (platform::WindowHandle view = ui::DialogItem(screen, kIdShipView); platform::IsWindow(view))
         platform::SendMessage(view, kMsgShipType, row);
@@ -274,7 +260,8 @@ intptr_t QuickMissionProc(GameSession& s, platform::WindowHandle screen, uint32_
     switch (ui::CommandId(wParam)) {
         case kIdShipNext:
         case kIdShipPrevious:
-            st->shipRow = NextFighterRow(st->shipRow, ui::CommandId(wParam) == kIdShipNext ? 1 : -1);
+            st->shipRow = SearchTypeRow({sim::ObjectTypeTable, sim::kObjectTypeCount + 1}, st->shipRow, sim::kClassFighter,
+                                        ui::CommandId(wParam) == kIdShipNext ? 1 : -1);
             ShowShip(screen, st->shipRow);
             break;
         case ui::IDOK: {
@@ -424,6 +411,9 @@ void RecordVideo(GameSession& s, platform::WindowHandle screen) {
                              platform::kBoxOk | platform::kBoxIconWarning);
         return;
     }
+    // Kept under its own name: deleting the chosen file first would delete the film itself.
+    std::error_code error;
+    if (std::filesystem::equivalent(recorded, chosen, error)) return;
     platform::DeleteFile(chosen);
     bool moved = platform::RenameFile(recorded, chosen);
     if (!moved) {  // another file system: copy, then remove the recording
@@ -488,7 +478,7 @@ bool BriefScenery(GameSession& s, const std::string& path) {
     s.backdrop = Backdrop::Briefing;
     ShowScreen(s, kBriefing, BriefingProc, 0);
     s.backdrop = Backdrop::Main;
-    PostSize(s);
+    PostMainWindowLayout(s);
     return true;
 }
 
@@ -521,7 +511,7 @@ bool StartQuickMission(GameSession& s, const std::string& sceneryName, int wingm
     ArrangeQuickMission(*s.scenery, wingmen, shipType, wave, type ? type->params : nullptr);
     if (type) sim::ReleaseObjectType(shipType);
     Post(s, kMsgStartMission, 1);
-    PostSize(s);
+    PostMainWindowLayout(s);
     return true;
 }
 
@@ -601,7 +591,7 @@ void DebriefingClosed(GameSession& s, intptr_t result) {
     foundation::ApplyOptions(options);
     if (!s.campaign) {
         s.currentScreen = platform::kNoWindow;
-        PostSize(s);
+        PostMainWindowLayout(s);
         return;
     }
     // Only a mission won goes on: an undecided one (abandoned) is flown again.
@@ -618,7 +608,7 @@ void DebriefingClosed(GameSession& s, intptr_t result) {
         }
     }
     if (!ContinueCampaign(s)) s.campaign.reset();
-    PostSize(s);
+    PostMainWindowLayout(s);
 }
 
 void NextCampaignEntry(GameSession& s) {
@@ -629,7 +619,7 @@ void NextCampaignEntry(GameSession& s) {
     if (!ContinueCampaign(s)) {
         s.campaign.reset();
         CloseScreen(s);
-        PostSize(s);
+        PostMainWindowLayout(s);
     }
 }
 
@@ -657,7 +647,7 @@ void ContinuePilotCampaign(GameSession& s) {
     s.campaignIndex = pilot.campaignPosition;
     if (!ContinueCampaign(s)) {
         s.campaign.reset();
-        PostSize(s);
+        PostMainWindowLayout(s);
     }
 }
 

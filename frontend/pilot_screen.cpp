@@ -147,8 +147,7 @@ void DeletePilot(GameSession& s, platform::WindowHandle screen) {
 void Close(GameSession& s, platform::WindowHandle screen) {
     platform::DestroyWindow(screen);
     if (s.currentScreen == screen) s.currentScreen = platform::kNoWindow;
-    platform::Rect r = platform::WindowRect(s.mainWindow);
-    platform::SendMessage(s.mainWindow, platform::kMsgSize, 0, platform::PackPoint(r.width, r.height));
+    LayOutMainWindow(s);
 }
 
 intptr_t PilotScreenProc(GameSession& s, platform::WindowHandle screen, uint32_t message, intptr_t wParam, intptr_t) {

@@ -241,6 +241,16 @@ void CloseScreen(GameSession& session) {
     session.currentScreen = platform::kNoWindow;
 }
 
+void LayOutMainWindow(GameSession& session) {
+    const platform::Rect r = platform::WindowRect(session.mainWindow);
+    platform::SendMessage(session.mainWindow, platform::kMsgSize, 0, platform::PackPoint(r.width, r.height));
+}
+
+void PostMainWindowLayout(GameSession& session) {
+    const platform::Rect r = platform::WindowRect(session.mainWindow);
+    platform::PostMessage(session.mainWindow, platform::kMsgSize, 0, platform::PackPoint(r.width, r.height));
+}
+
 namespace {
 ScreenState* StateOf(platform::WindowHandle screen) {
     if (!platform::IsWindow(screen) || platform::WindowClass(screen) != "DWND") return nullptr;

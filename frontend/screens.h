@@ -86,6 +86,11 @@ platform::WindowHandle ShowScreen(GameSession& session, std::span<const ui::Cont
 // Destroys the current screen, if any.
 void CloseScreen(GameSession& session);
 
+// The main window lays out its screen again (with none, the main menu): at once, or once
+// the messages already queued are handled.
+void LayOutMainWindow(GameSession& session);
+void PostMainWindowLayout(GameSession& session);
+
 // A screen's own record, kept with the screen window and freed when it is destroyed
 // (after its procedure has seen the destroy message); null for a screen that set none (or
 // another window). The procedure a screen runs, or none.

@@ -19,8 +19,10 @@ void ScreenChanged() {
     if (ActiveBackend().screenUpdated) ActiveBackend().screenUpdated(gScreen);
 }
 
-// The part of the window's screen rectangle that lies on the screen.
+// The part of the window's screen rectangle that lies on the screen; none while the window
+// or one it lies in is hidden, so a hidden screen's timers never draw over the one shown.
 Rect VisibleScreenRect(WindowHandle window) {
+    if (!IsWindowVisible(window)) return Rect{};
     Rect r = WindowScreenRect(window);
     int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
     int x1 = std::min(r.x + r.width, kScreenWidth), y1 = std::min(r.y + r.height, kScreenHeight);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The ship database from the main menu on the headless backend: each category tab (by the
 # stylus, the fourth by the keyboard), the arrow button, the zoom screen turned by its
-# trackball and closed, OK back to the menu, with a screenshot of each; the game folder
-# stays as it was.
+# trackball (and still once let go) and closed, OK back to the menu, with a screenshot of
+# each; the game folder stays as it was.
 set -u
 game=$(cd "$1" && pwd)
 fail=0
@@ -38,13 +38,14 @@ cat > "$work/database.txt" <<'SCRIPT'
 3600 pointer move 209 236
 3650 pointer up 209 236
 3700 shot turned
-3800 pointer down 50 240    # OK of the zoom screen
-3850 pointer up 50 240
-4200 shot back
-4300 pointer down 170 270   # OK
-4350 pointer up 170 270
-4700 shot menu
-4800 quit
+4200 shot still             # the turned view stops, and the screen hidden below draws nothing
+4300 pointer down 50 240    # OK of the zoom screen
+4350 pointer up 50 240
+4700 shot back
+4800 pointer down 170 270   # OK
+4850 pointer up 170 270
+5200 shot menu
+5300 quit
 SCRIPT
 "$game/orvex" --headless --script "$work/database.txt" --shots "$work/shots" --config "$work/config" 2>"$work/err"
 code=$?
@@ -56,6 +57,7 @@ done
 for ((i = 1; i < ${#shots[@]}; ++i)); do
   cmp -s "$work/shots/${shots[i - 1]}.png" "$work/shots/${shots[i]}.png" && say "${shots[i - 1]}.png and ${shots[i]}.png are the same"
 done
+cmp -s "$work/shots/turned.png" "$work/shots/still.png" || say "the zoom screen changes after the trackball let go of it"
 [ -s "$work/err" ] && { say "the run reported problems"; cat "$work/err"; }
 
 written=$(find "$game" -newer "$work/marker")

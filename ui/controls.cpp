@@ -491,8 +491,9 @@ std::vector<Line> Wrap(const Font& font, const std::string& text, int width) {
                 lines.push_back({at, stop - at});
                 break;
             }
+            // The space that did not fit ends the line too: the next one starts at its word.
             size_t space = text.find_last_of(' ', fit);
-            size_t next = space != std::string::npos && space >= at && space < fit
+            size_t next = space != std::string::npos && space >= at && space <= fit
                               ? space + 1
                               : std::max(fit, at + 1);
             lines.push_back({at, next - at});

@@ -20,6 +20,7 @@
 #include "hud/panel.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "tests/frontend/play_support.h"
 #include "platform/settings_store.h"
 #include "platform/text.h"
 #include "sim/master.h"
@@ -60,34 +61,14 @@ protected:
 
     // Runs the whole game with `body` as the message loop's work; the program then quits.
     // The player's files go to user() unless `folders` says otherwise.
-    int Play(const std::function<void(WindowHandle main, GameSession& session)>& body, bool scripted = false,
-             std::vector<std::string>* trace = nullptr, const foundation::FolderChoice* folders = nullptr) {
-        struct Context {
-            const std::function<void(WindowHandle, GameSession&)>* body;
-            WindowHandle main = platform::kNoWindow;
-        } context{&body};
-        frontend::GameStart start;
-        if (folders) start.folders = *folders;
-        else start.folders.userFolder = user();
-        start.trace = trace;
-        start.mainWindow = &context.main;
-        auto run = [](void* c) {
-            auto& ctx = *static_cast<Context*>(c);
-            platform::DeliverMessages();
-            if (GameSession* s = frontend::SessionOf(ctx.main)) (*ctx.body)(ctx.main, *s);
-            if (!platform::QuitPosted()) platform::PostQuit(0);
-            platform::DeliverMessages();
-            return platform::QuitCode();
-        };
-        return frontend::RunGame(start, frontend::MessageLoop{run, &context, scripted});
+    int Play(const frontend_test::PlayBody& body, bool scripted = false, std::vector<std::string>* trace = nullptr,
+             const foundation::FolderChoice* folders = nullptr) {
+        foundation::FolderChoice chosen;
+        if (folders) chosen = *folders;
+        else chosen.userFolder = user();
+        return frontend_test::PlayGame(body, scripted, trace, chosen);
     }
-
-    static void Tap(int x, int y) {
-        platform::headless::Pointer(platform::PointerEvent::Down, x, y);
-        platform::DeliverMessages();
-        platform::headless::Pointer(platform::PointerEvent::Up, x, y);
-        platform::DeliverMessages();
-    }
+    static void Tap(int x, int y) { frontend_test::TapScreen(x, y); }
     static std::vector<WindowHandle> Buttons(WindowHandle screen) {
         std::vector<WindowHandle> out;
         for (WindowHandle w : ui::ChildControls(screen))

@@ -23,6 +23,7 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "tests/frontend/play_support.h"
 #include "platform/random.h"
 #include "platform/settings_store.h"
 #include "platform/text.h"
@@ -186,31 +187,12 @@ protected:
     }
 
     // Runs the whole game with `body` as the message loop's work; the program then quits.
-    int Play(const std::function<void(WindowHandle main, GameSession& session)>& body) {
-        struct Context {
-            const std::function<void(WindowHandle, GameSession&)>* body;
-            WindowHandle main = platform::kNoWindow;
-        } context{&body};
-        frontend::GameStart start;
-        start.mainWindow = &context.main;
-        start.folders.userFolder = folder_ + "/";  // the player's files beside the test's data
-        auto run = [](void* c) {
-            auto& ctx = *static_cast<Context*>(c);
-            platform::DeliverMessages();
-            if (GameSession* s = frontend::SessionOf(ctx.main)) (*ctx.body)(ctx.main, *s);
-            if (!platform::QuitPosted()) platform::PostQuit(0);
-            platform::DeliverMessages();
-            return platform::QuitCode();
-        };
-        return frontend::RunGame(start, frontend::MessageLoop{run, &context, false});
+    int Play(const frontend_test::PlayBody& body) {
+        foundation::FolderChoice folders;
+        folders.userFolder = folder_ + "/";  // the player's files beside the test's data
+        return frontend_test::PlayGame(body, false, nullptr, folders);
     }
-
-    static void Tap(int x, int y) {
-        platform::headless::Pointer(platform::PointerEvent::Down, x, y);
-        platform::DeliverMessages();
-        platform::headless::Pointer(platform::PointerEvent::Up, x, y);
-        platform::DeliverMessages();
-    }
+    static void Tap(int x, int y) { frontend_test::TapScreen(x, y); }
     static void Wait(uint32_t ms) {
         platform::headless::AdvanceTime(ms);
         platform::DeliverMessages();
@@ -517,17 +499,51 @@ TEST_F(GameData, AQuickMissionFliesTheChosenFighterAgainstTheWave) {
     EXPECT_EQ(wave20Ships[0] + wave20Ships[1] + wave20Ships[2], 18);
 }
 
+TEST_F(GameData, TheQuickMissionArrowsWrapOverTheFighters) {
+    constexpr int kNext = 160, kPrevious = 60, kLastFighter = -1;
+    struct Case {
+        std::vector<int> taps;  // x of each arrow tapped
+        int fighter;            // which fighter of the table, in its order, is flown afterwards
+    } cases[] = {
+        {{}, 0},  // row 0 shown at first
+        {{kNext}, 1},
+        {{kPrevious}, kLastFighter},  // from row 0 back round to the end
+        {{kPrevious, kNext}, 0},      // from the last fighter on round to the start
+        {{kNext, kNext, kPrevious}, 1},
+    };
+    for (const Case& c : cases) {
+        int flown = -1;
+        std::vector<int> fighters;
+        Play([&](WindowHandle main, GameSession& s) {
+            for (int r = 0; r < sim::kObjectTypeCount; ++r)
+                if (sim::ObjectTypeTable[r].objectClass == sim::kClassFighter) fighters.push_back(r);
+            platform::PostMessage(main, ui::WM_COMMAND, ui::MakeCommand(1187, 0), 0);
+            platform::DeliverMessages();
+            for (int x : c.taps) Tap(x, 110);
+            Tap(170, 270);  // OK
+            if (s.scenery) flown = s.scenery->groups[0].objectType;
+        });
+        ASSERT_GE(fighters.size(), 3u);
+        ASSERT_EQ(fighters[0], 0);
+        const int want = c.fighter == kLastFighter ? fighters.back() : fighters[static_cast<size_t>(c.fighter)];
+        EXPECT_EQ(flown, want) << c.taps.size() << " arrows tapped";
+    }
+}
+
 TEST_F(GameData, RecordVideoMovesTheMissionsFilmToTheNameChosen) {
     struct Case {
         const char* name;
         bool existed;     // a film of that name was there
         int answer;       // to the overwrite question
         bool moved;
+        bool itself = false;  // the name is the recording's own
     };
     const Case cases[] = {
         {"patrol", false, 0, true},
         {"old", true, platform::kAnswerYes, true},
         {"old", true, platform::kAnswerNo, false},  // asked again, then cancelled
+        {"camera", true, platform::kAnswerYes, false, true},
+        {"CAMERA", true, platform::kAnswerYes, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.moved ? " moved" : " kept"));
@@ -562,6 +578,11 @@ TEST_F(GameData, RecordVideoMovesTheMissionsFilmToTheNameChosen) {
             platform::DeliverMessages();
         });
         ASSERT_TRUE(recordedExists);
+        if (c.itself) {
+            ASSERT_TRUE(platform::ReadWholeFile(films + "camera.fli", &saved)) << "the film is lost";
+            EXPECT_EQ(saved, recorded);
+            continue;
+        }
         EXPECT_EQ(platform::FileExists(films + "camera.fli"), !c.moved);
         ASSERT_TRUE(platform::ReadWholeFile(chosen, &saved));
         if (c.moved) EXPECT_EQ(saved, recorded);

@@ -17,6 +17,7 @@
 #include "frontend/pilot_screen.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "tests/frontend/play_support.h"
 #include "platform/settings_store.h"
 #include "platform/text.h"
 #include "ui/controls.h"
@@ -62,30 +63,13 @@ protected:
         fs::remove_all(platform::Cp1252ToUtf8(folder_));
     }
 
-    void Play(const std::function<void(WindowHandle main, GameSession& session)>& body) {
-        struct Context {
-            const std::function<void(WindowHandle, GameSession&)>* body;
-            WindowHandle main = platform::kNoWindow;
-        } context{&body};
-        frontend::GameStart start;
-        start.mainWindow = &context.main;
-        start.folders.userFolder = folder_ + "/";  // the player's files beside the test's data
-        auto run = [](void* c) {
-            auto& ctx = *static_cast<Context*>(c);
-            platform::DeliverMessages();
-            if (GameSession* s = frontend::SessionOf(ctx.main)) (*ctx.body)(ctx.main, *s);
-            if (!platform::QuitPosted()) platform::PostQuit(0);
-            platform::DeliverMessages();
-            return platform::QuitCode();
-        };
-        frontend::RunGame(start, frontend::MessageLoop{run, &context, true});
+    // The game run as a scripted run, the player's files beside the test's data.
+    void Play(const frontend_test::PlayBody& body) {
+        foundation::FolderChoice folders;
+        folders.userFolder = folder_ + "/";
+        frontend_test::PlayGame(body, true, nullptr, folders);
     }
-    static void Tap(int x, int y) {
-        platform::headless::Pointer(platform::PointerEvent::Down, x, y);
-        platform::DeliverMessages();
-        platform::headless::Pointer(platform::PointerEvent::Up, x, y);
-        platform::DeliverMessages();
-    }
+    static void Tap(int x, int y) { frontend_test::TapScreen(x, y); }
     static void Command(WindowHandle main, int command) {
         platform::PostMessage(main, ui::WM_COMMAND, ui::MakeCommand(command, 0), 0);
         platform::DeliverMessages();

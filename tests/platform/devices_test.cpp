@@ -43,6 +43,41 @@ TEST_F(Devices, PresentConvertsBottomUpRowsThroughThePalette) {
     EXPECT_EQ(rgb[(20 * kScreenWidth + 10) * 3 + 2], 255);
 }
 
+TEST_F(Devices, AHiddenWindowDrawsNothingOnTheScreen) {
+    Rgb palette[256] = {};
+    palette[1] = {255, 0, 0};
+    const uint8_t pixels[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    const uint32_t red32[8] = {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000};
+    struct Case {
+        const char* call;
+        void (*draw)(WindowHandle, const uint8_t*, const uint32_t*, const Rgb*);
+    } cases[] = {
+        {"PresentSurface", [](WindowHandle w, const uint8_t* p, const uint32_t*, const Rgb* pal) {
+             PresentSurface(w, 0, 0, Surface8{p, 4, 2, 4, false}, pal);
+         }},
+        {"PresentSurface32", [](WindowHandle w, const uint8_t*, const uint32_t* p, const Rgb*) {
+             PresentSurface32(w, 0, 0, Surface32{p, 4, 2, 4});
+         }},
+        {"FillWindowRect", [](WindowHandle w, const uint8_t*, const uint32_t*, const Rgb*) {
+             FillWindowRect(w, {0, 0, 4, 2}, Rgb{255, 0, 0});
+         }},
+    };
+    const uint32_t* screen = ScreenPixels();
+    for (const Case& c : cases) {
+        headless::Reset();
+        // A screen hidden under another one, with a view of its own that keeps drawing.
+        WindowHandle screenBelow = CreateWindow("DWND", kNoWindow, {0, 0, 20, 20}, Quiet, nullptr);
+        WindowHandle view = CreateWindow("VIEWNAVE", screenBelow, {2, 2, 4, 2}, Quiet, nullptr);
+        FillWindowRect(view, {0, 0, 4, 2}, Rgb{0, 0, 0});
+        ShowWindow(screenBelow, false);
+        c.draw(view, pixels, red32, palette);
+        EXPECT_EQ(screen[3 * kScreenWidth + 3], 0u) << c.call << " while the screen is hidden";
+        ShowWindow(screenBelow, true);
+        c.draw(view, pixels, red32, palette);
+        EXPECT_EQ(screen[3 * kScreenWidth + 3], 0xFF0000u) << c.call << " once the screen is shown";
+    }
+}
+
 TEST_F(Devices, AudioPlaysTheRingAsVirtualTimePasses) {
     std::vector<uint8_t> ring(65536);
     for (size_t i = 0; i < ring.size(); ++i) ring[i] = static_cast<uint8_t>(i);

@@ -298,6 +298,31 @@ TEST_F(Controls, TypingIntoAnEdit) {
     EXPECT_EQ(ui::GetWindowText(edit), "Anax");
 }
 
+TEST_F(Controls, WrappedLinesStartAtTheirWord) {
+    const ui::Font& font = ui::StockFont(ui::FontId::Control);
+    auto advance = [&](char ch) { return static_cast<int>(font.glyphs[static_cast<uint8_t>(ch)].advance); };
+    const int four = 4 * advance('a');
+    // A tap at the start of the second line puts the caret where that line begins.
+    struct Case {
+        const char* text;
+        int inner;  // pixels of text a line holds
+        const char* typed;
+    } cases[] = {
+        {"aaaa bbbb", four, "aaaa !bbbb"},                       // the space is what does not fit
+        {"aaaa bbbb", four + advance(' ') + 1, "aaaa !bbbb"},  // the space fits, the word not
+        {"aaaa  bbbb", four + advance(' ') + 1, "aaaa  !bbbb"},  // two spaces: the second starts no line
+        {"aaaaaaaa", four, "aaaa!aaaa"},                         // a word too long breaks inside
+    };
+    for (const Case& c : cases) {
+        WindowHandle e = Make("EDIT", c.text, ui::ES_MULTILINE, {10, 10, c.inner + 2, 4 * font.height}, 7);
+        EXPECT_EQ(platform::SendMessage(e, ui::EM_GETLINECOUNT), 2) << c.text << " in " << c.inner;
+        TapIn(e, 1, 1 + font.height + font.height / 2);
+        Type("!");
+        EXPECT_EQ(ui::GetWindowText(e), c.typed) << "in " << c.inner;
+        platform::DestroyWindow(e);
+    }
+}
+
 TEST_F(Controls, LongTextScrollsByItsBarAndKeys) {
     std::string text;
     for (int i = 0; i < 20; ++i) text += "line " + std::to_string(i) + "\n";
