@@ -28,8 +28,7 @@ bool PlayFilm(GameSession& s, const std::string& path) {
     if (s.scripted && sw->universe) sw->universe->recorder.savesCameraFilm = false;
     s.simWindow = film;
     s.currentScreen = film;
-    platform::Rect r = platform::WindowRect(s.mainWindow);
-    platform::SendMessage(s.mainWindow, platform::kMsgSize, 0, platform::PackPoint(r.width, r.height));
+    LayOutMainWindow(s);
     sim::StartSimTimer(sw, 1);
     platform::ShowWindow(film, true);
     platform::SetFocus(film);

@@ -72,8 +72,6 @@ platform::Rect ClientArea(platform::WindowHandle window) {
     return {0, 0, r.width, r.height};
 }
 
-}
-
 intptr_t MainMenuProc(GameSession& s, platform::WindowHandle, uint32_t message, intptr_t wParam, intptr_t) {
     if (message == ui::WM_COMMAND) platform::PostMessage(s.mainWindow, ui::WM_COMMAND, wParam, 0);
     return 0;
