@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "foundation/data_files.h"
 #include "foundation/engine.h"
@@ -562,6 +563,28 @@ std::pair<const uint8_t*, size_t> Payload(const std::vector<uint8_t>& bytes, con
     return {bytes.data() + from, static_cast<size_t>(to - from)};
 }
 
+// Two scenery records hold the same scenery, their message sounds aside: a sound's handle is
+// the mixer slot it was loaded into, which depends on what the program had loaded before.
+bool SameScenery(const std::vector<uint8_t>& a, const FilmRecordSpan& x, const std::vector<uint8_t>& b,
+                 const FilmRecordSpan& y) {
+    auto stored = [](const std::vector<uint8_t>& bytes, const FilmRecordSpan& s, std::vector<uint8_t>* out) {
+        if (s.start < 0 || s.end < s.start || static_cast<size_t>(s.end) > bytes.size()) return false;
+        auto scenery = std::make_unique<Scenery>();
+        assets::SceneryReadOptions asStored;
+        asStored.scaleMarkers = false;
+        asStored.resolveSounds = false;
+        if (assets::sceneryFromBytes(bytes.data() + s.start, static_cast<size_t>(s.end - s.start), *scenery,
+                                     nullptr, asStored) != assets::SceneryLoad::Loaded)
+            return false;
+        for (int i = 0; i < std::clamp(scenery->messageCount, 0, assets::kMaxMessages); ++i)
+            scenery->messages[i].soundHandle = 0;
+        *out = assets::sceneryToBytes(*scenery);
+        return true;
+    };
+    std::vector<uint8_t> first, second;
+    return stored(a, x, &first) && stored(b, y, &second) && first == second;
+}
+
 bool Compared(int32_t tag) {
     return tag == kFilmTagScenery || tag == kFilmTagOptions || tag == kFilmTagTargetChange ||
            tag == kFilmTagOrder || tag == kFilmTagFrame;
@@ -646,6 +669,7 @@ int32_t FirstDifferingTick(const std::vector<uint8_t>& a, const std::vector<Film
         auto [pa, na] = Payload(a, *x[i]);
         auto [pb, nb] = Payload(b, *y[i]);
         bool same = x[i]->tag == y[i]->tag && na == nb && pa && pb && std::memcmp(pa, pb, na) == 0;
+        if (!same && x[i]->tag == kFilmTagScenery && y[i]->tag == kFilmTagScenery) same = SameScenery(a, *x[i], b, *y[i]);
         if (!same) return std::min(x[i]->tick, y[i]->tick) + (x[i]->tag == kFilmTagScenery ? 0 : 1);
     }
     if (x.size() == y.size()) return -1;

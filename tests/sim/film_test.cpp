@@ -247,6 +247,43 @@ TEST_F(FilmTest, PauseAndResumeWriteThePose) {
     EXPECT_EQ(FirstDifferingTick(film, replay.read, replay.reRecording, replay.written), -1);
 }
 
+// A message sound's handle is the mixer slot the recording program had it in: a replay that
+// loads it elsewhere still holds the same scenery; another message text does not.
+TEST_F(FilmTest, SceneryRecordsCompareWithoutTheirSoundSlots) {
+    struct Case {
+        const char* name;
+        int32_t handle;
+        const char* text;
+        int32_t differsAt;
+    } cases[] = {
+        {"same", 1234, "Contacto", -1},
+        {"another slot", 77, "Contacto", -1},
+        {"another text", 1234, "Retirada", 0},
+    };
+    auto film = [&](int32_t handle, const char* text) {
+        Scenery* s = Mission();
+        s->messageCount = 1;
+        std::snprintf(s->messages[0].soundName, sizeof s->messages[0].soundName, "%s", "radio1.wav");
+        std::snprintf(s->messages[0].text, sizeof s->messages[0].text, "%s", text);
+        s->messages[0].soundHandle = handle;
+        FilmBuilder b;
+        b.Scenery(*s).Options().View(5).Frame(70);
+        return b.Film();
+    };
+    const std::vector<uint8_t> recorded = film(1234, "Contacto");
+    ReplayResult first;
+    ASSERT_TRUE(ReplayFilm(recorded, &first));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> other = film(c.handle, c.text);
+        ReplayResult second;
+        ASSERT_TRUE(ReplayFilm(other, &second));
+        EXPECT_EQ(FirstDifferingTick(recorded, first.read, other, second.read), c.differsAt);
+        EXPECT_EQ(FirstDifferingTick(other, second.read, second.reRecording, second.written), -1)
+            << "the replay loads the sound into a slot of its own";
+    }
+}
+
 TEST_F(FilmTest, VerifyNamesTheFirstTickThatDiffers) {
     // A step that behaves differently on the second run: the replay is no longer the
     // mission that was flown.
