@@ -5,9 +5,9 @@
 // A film is a record stream: the scenery (tag 0), the options (19) and a view record (3);
 // then per tick its target changes (4) and orders (15) and one frame record (8); between
 // ticks view records (3) when the first view's camera changes and an object pose (7) when
-// the player resumes from a pause or takes over another ship; then the end tag (5). The frame record holds only what
-// the simulation cannot reproduce: the tick's duration and the inputs of the film-driven
-// ships (EncodeFilmControls, sim/master.h).
+// the player resumes from a pause or takes over another ship; then the end tag (5). The
+// frame record holds only what the simulation cannot reproduce: the tick's duration and the
+// inputs of the film-driven ships (EncodeFilmControls, sim/master.h).
 //
 // Where to look:
 //   Record*          - the recorder's records, in the order a tick writes them
