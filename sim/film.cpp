@@ -15,6 +15,7 @@
 #include "platform/windows.h"
 #include "sim/cameras.h"
 #include "sim/film_digest.h"
+#include "sim/input.h"
 #include "sim/master.h"
 
 namespace sim {
@@ -77,6 +78,14 @@ struct ViewValues {
     int32_t chaseDistance = 128, lookPitch = 0, lookHeading = 0, mountCursor = -1;
 };
 
+// A film names an object outside any group as none. The replay made such an object itself
+// (the escape pod the camera went over to), so a none in its place keeps it.
+SimObject* ResolvedKeeping(Universe& u, uint32_t ref, SimObject* current) {
+    SimObject* named = ResolveFilmRef32(u, ref);
+    if (named || !current || current->state != kSlotLive || FilmRef32(u, current) != kFilmNoObject) return named;
+    return current;
+}
+
 void ApplyView(Universe& u, const ViewValues& v) {
     View& view = u.views[0];
     view.orbit = v.orbit;
@@ -84,8 +93,8 @@ void ApplyView(Universe& u, const ViewValues& v) {
     view.cameraMode = v.cameraMode;
     view.zoom = v.zoom;
     view.cameraPos = v.cameraPos;
-    view.followed = ResolveFilmRef32(u, v.followed);
-    view.lookTarget = ResolveFilmRef32(u, v.lookTarget);
+    view.followed = ResolvedKeeping(u, v.followed, view.followed);
+    view.lookTarget = ResolvedKeeping(u, v.lookTarget, view.lookTarget);
     for (int i = 0; i < 3; ++i) view.angleSum[i] = v.angleSum[i];
     view.smoothedOrbit = v.smoothedOrbit;
     view.chaseDistance = std::clamp(v.chaseDistance, 64, 1000);
@@ -193,16 +202,10 @@ uint32_t FilmRef32(const Universe& u, const SimObject* o) {
             s->groups[g].ships[i] == o)
             return o->groupRef;
     }
-    int32_t slot = ObjectIndex(u, o);
-    return slot < 0 ? kFilmNoObject : kFilmSlotRef | static_cast<uint32_t>(slot);
+    return kFilmNoObject;
 }
 
 SimObject* ResolveFilmRef32(Universe& u, uint32_t ref) {
-    if ((ref & 0xFFFF0000u) == kFilmSlotRef) {
-        uint32_t slot = ref & 0xFFFF;
-        if (slot >= u.objects.size() || u.objects[slot].state != kSlotLive) return nullptr;
-        return &u.objects[slot];
-    }
     if ((ref >> 16) >= 2047) return nullptr;
     Scenery* s = SceneryOf(u);
     if (!s) return nullptr;
@@ -242,6 +245,7 @@ void RecordStart(Universe& u) {
         u.filmLog.writtenFrames = 0;
     }
     u.filmLog.digest.clear();
+    u.filmLog.drivenRef = kFilmNoObject;
     std::fill(std::begin(u.filmLog.filmedFlightModels), std::end(u.filmLog.filmedFlightModels), 0);
     if (u.scenery) {
         assets::sceneryWrite(*u.scenery, *r);
@@ -294,6 +298,22 @@ void RecordPose(Universe& u, SimObject& o) {
     WriteVec(*r, o.pos);
     for (int32_t e : o.orient.m) assets::write32(*r, e);
     End(u.filmLog, *r, kFilmTagPose);
+    DriveShip(u, o);
+}
+
+SimObject* FilmDrivenShip(Universe& u) {
+    if (u.filmLog.drivenRef != kFilmNoObject) return ResolveFilmRef32(u, u.filmLog.drivenRef);
+    Scenery* s = u.scenery;
+    if (!s || s->playerSlotCount < 1) return nullptr;
+    return ResolveFilmRef32(u, static_cast<uint32_t>(s->playerSlotGroup[0] & 0xFFFF) |
+                                   (static_cast<uint32_t>(s->playerSlotShip[0] & 0xFFFF) << 16));
+}
+
+void DriveShip(Universe& u, SimObject& ship) {
+    uint32_t ref = FilmRef32(u, &ship);
+    if (ObjectClass(ship) != kClassFighter || ref == kFilmNoObject) return;
+    GiveControl(u, &ship);
+    u.filmLog.drivenRef = ref;
 }
 
 void RecordTargetChange(Universe& u, SimObject& ship) {
@@ -469,6 +489,7 @@ FilmRead PlayNextRecords(Universe& u, SimWindow& sw, FilmFrame* frame) {
                 o->pos = pos;
                 o->orient = m;
                 RebuildDerived(o);
+                DriveShip(u, *o);
             } else if (!assets::skipBytes(r, 48)) {
                 return FilmRead::End;
             }

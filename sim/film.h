@@ -5,9 +5,9 @@
 // A film is a record stream: the scenery (tag 0), the options (19) and a view record (3);
 // then per tick its target changes (4) and orders (15) and one frame record (8); between
 // ticks view records (3) when the first view's camera changes and an object pose (7) when
-// the player resumes from a pause; then the end tag (5). The frame record holds only what
-// the simulation cannot reproduce: the tick's duration and the inputs of the film-driven
-// ships (EncodeFilmControls, sim/master.h).
+// the player resumes from a pause or takes over another ship; then the end tag (5). The
+// frame record holds only what the simulation cannot reproduce: the tick's duration and the
+// inputs of the film-driven ships (EncodeFilmControls, sim/master.h).
 //
 // Where to look:
 //   Record*          - the recorder's records, in the order a tick writes them
@@ -58,17 +58,16 @@ enum : int32_t {
 constexpr int64_t kMaxFilmBytes = int64_t{256} << 20;
 
 constexpr uint32_t kFilmNoObject = 2147483647u;    // a 32-bit reference to no object
-constexpr uint32_t kFilmSlotRef = 0xFFFE0000u;     // | slot: an object outside any group
 constexpr int kFilmViewPayload = 58;               // bytes of a view record's payload
 constexpr int32_t kFilmBatchEnd = 32767;           // ends an orientation batch
 
 // --- Object references -----------------------------------------------------------------------
 
-// The 32-bit film reference of an object: its groupRef when its group's table holds it, a
-// slot reference for an object outside any group (escape pods), kFilmNoObject for none.
+// The 32-bit film reference of an object: its groupRef when its group's table holds it;
+// kFilmNoObject for none and for an object outside any group (an escape pod, a missile),
+// which a film cannot name.
 uint32_t FilmRef32(const Universe& universe, const SimObject* object);
-// The object a 32-bit reference names, or none (high 16 bits 2047 or more name none,
-// except a slot reference to a live object).
+// The object a 32-bit reference names, or none (high 16 bits 2047 or more name none).
 SimObject* ResolveFilmRef32(Universe& universe, uint32_t ref);
 // The 16-bit reference: group in the low byte, ship in the high byte.
 int32_t FilmRef16(const SimObject& object);
@@ -88,8 +87,16 @@ void RecordView(Universe& universe);
 // The camera state changed by a key: the view record, and during playback the free-camera
 // flag, so the film's own view records no longer move the camera.
 void RecordCameraByUser(Universe& universe);
-// An object pose record: the object's 16-bit reference, position and orientation.
+// An object pose record: the object's 16-bit reference, position and orientation. A pose
+// record names the ship the player flies (DriveShip).
 void RecordPose(Universe& universe, SimObject& object);
+// The ship whose inputs the frame records carry: player slot 0's until a pose record names
+// another fighter of a group, then that one; written and read alike, so that a film in which
+// the player took over another ship replays it.
+SimObject* FilmDrivenShip(Universe& universe);
+// A pose record for `ship` was written or read: a fighter of a group becomes the ship the
+// frames drive, and the player's (in a replay, the film's reading gives it to the player).
+void DriveShip(Universe& universe, SimObject& ship);
 // A target change of a player slot ship.
 void RecordTargetChange(Universe& universe, SimObject& ship);
 // One radio order queued by a ship.

@@ -7,6 +7,7 @@
 #include "foundation/language.h"
 #include "platform/random.h"
 #include "sim/events.h"
+#include "sim/motion.h"
 #include "sim/pilots.h"
 #include "sim/universe.h"
 #include "sim/weapons.h"
@@ -490,9 +491,7 @@ void CheckRoutePoint(Universe& u, SimObject& ship) {
     int32_t count = std::clamp(group->navPointCount, 0, assets::kMaxNavPoints);
     if (ship.routeIndex < 0 || ship.routeIndex >= count) return;
     const Vec3 point = group->navPoints[ship.routeIndex];
-    bool reached = WithinRange(ship.pos, point, kRouteReach) ||
-                   (ObjectClass(ship) == kClassCapital && CapitalArrived(ship, point));
-    if (!reached) return;
+    if (!Near(&ship, point, kRouteReach)) return;
     RaiseEvent(u, kEventRoutePoint, ship.groupRef);
     ++ship.routeIndex;
 }

@@ -347,7 +347,9 @@ void ShipKeys(Universe& u, SimObject& ship) {
         auto enemy = [&](SimObject& o) { return IsEnemyFighter(u, ship, o); };
         auto other = [&](SimObject& o) {
             int32_t c = ObjectClass(o);
-            return IsLive(&o) && &o != &ship && (c == kClassFighter || c == kClassCapital || c == kClassOther);
+            // Only what a film can name as a target: an object of a group.
+            return IsLive(&o) && &o != &ship && (c == kClassFighter || c == kClassCapital || c == kClassOther) &&
+                   FilmRef32(u, &o) != kFilmNoObject;
         };
         if (KeyPressed(u, KeyLetter('T')))
             ChooseTarget(u, ship, shift ? Scan(u, ship.target, 1, other) : Scan(u, ship.target, 1, enemy));
@@ -519,10 +521,16 @@ SimObject* NextShip(Universe& u, SimObject* object) { return StepShip(u, object,
 SimObject* PreviousShip(Universe& u, SimObject* object) { return StepShip(u, object, -1); }
 
 void TakeControl(Universe& u, SimObject* object) {
-    if (!IsLive(object) || ObjectClass(*object) != kClassFighter || object == u.player) return;
+    if (u.playingFilm || !GiveControl(u, object)) return;
+    RecordPose(u, *object);
+}
+
+bool GiveControl(Universe& u, SimObject* object) {
+    if (!IsLive(object) || ObjectClass(*object) != kClassFighter || object == u.player) return false;
     if (u.player) u.player->controller = kControlPilot;
     u.player = object;
     object->controller = kControlPlayer;
+    return true;
 }
 
 }  // namespace sim

@@ -95,8 +95,11 @@ void ClearHardwareButtons(Universe& universe);
 // wrapping; the object itself when there is no other. None for none.
 SimObject* NextShip(Universe& universe, SimObject* object);
 SimObject* PreviousShip(Universe& universe, SimObject* object);
-// The player takes over a fighter; the old player ship gets the computer pilot.
+// The player takes over a fighter; the old player ship gets the computer pilot. The film
+// records it as a pose of the new ship. Nothing changes while a film plays.
 void TakeControl(Universe& universe, SimObject* object);
+// The hand-over itself, for the film's reading too; false when nothing changed.
+bool GiveControl(Universe& universe, SimObject* object);
 // The time F1 went down (0 while up), for the key reference.
 uint32_t KeyReferenceTimer(const Universe& universe);
 

@@ -210,6 +210,12 @@ void RecordFilm(Universe& u, int32_t dt) {
                 ship->targetChanged = 0;
             }
         }
+        // A ship the player took over is no player slot's, but its target changes are filmed.
+        SimObject* driven = FilmDrivenShip(u);
+        if (driven && driven->targetChanged) {
+            RecordTargetChange(u, *driven);
+            driven->targetChanged = 0;
+        }
         for (int g = 0; g < std::min(scenery->groupCount, kMaxGroups); ++g)
             for (SimObject* ship : scenery->groups[g].ships) {
                 if (!ship) continue;
@@ -217,7 +223,7 @@ void RecordFilm(Universe& u, int32_t dt) {
                     RecordOrder(u, *ship, ship->radioQueue[k]);
             }
     }
-    SimObject* first = PlayerSlotZeroShip(u);
+    SimObject* first = FilmDrivenShip(u);
     int32_t saved = first ? MarkFilmDriven(first) : 0;
     std::vector<uint8_t> controls;
     EncodeFilmControls(u, &controls);
@@ -535,9 +541,9 @@ int32_t FilmTick(Universe& u, SimWindow& sw) {
     sw.watch.stepAsked = 0;
     if (!sw.paused || stepping) {
         for (int records = 0;; ++records) {
-            SimObject* first = PlayerSlotZeroShip(u);
+            SimObject* first = FilmDrivenShip(u);
             if (first) MarkFilmDriven(first);
-            bool piloted = first && SlotZeroPiloted(u);
+            bool piloted = first && first == PlayerSlotZeroShip(u) && SlotZeroPiloted(u);
             SavedInputs before = first ? InputsOf(*first) : SavedInputs{};
             FilmFrame frame;
             FilmRead read = records < kMaxRecordsPerFilmTick ? PlayNextRecords(u, sw, &frame) : FilmRead::End;
@@ -680,7 +686,7 @@ void EncodeFilmControls(const Universe& u, std::vector<uint8_t>* out) {
                 PutInt32(out, static_cast<uint32_t>(o.pitchInput));
                 PutInt32(out, static_cast<uint32_t>(o.yawInput));
             } else if (o.command == 5) {
-                PutInt32(out, o.target ? o.target->groupRef : 0xFFFFFFFFu);
+                PutInt32(out, FilmRef32(u, o.target));
             }
         }
     }
@@ -725,13 +731,7 @@ bool DecodeFilmControls(Universe& u, const std::vector<uint8_t>& bytes) {
                 o.yawInput = static_cast<int32_t>(int32At());
             } else if (o.command == 5) {
                 if (!take(4)) return false;
-                uint32_t ref = int32At();
-                o.target = nullptr;
-                for (SimObject& other : u.objects)
-                    if (other.state == kSlotLive && other.groupRef == ref) {
-                        o.target = &other;
-                        break;
-                    }
+                o.target = ResolveFilmRef32(u, int32At());
             }
         }
     }

@@ -168,7 +168,7 @@ void FighterState(Universe& u, SimObject& ship, Group* group, int32_t* attack) {
                 return;
             }
             SimObject* engaged = LeaderOfGroup(u, leader->orderTarget);
-            if (engaged && leader->orderKind == 1 && WithinRange(engaged->pos, ship.pos, kEngageRange)) {
+            if (engaged && leader->orderKind == 1 && Near(engaged, ship.pos, kEngageRange)) {
                 AttackRandomShip(u, ship, leader->orderTarget);
                 return;
             }
@@ -195,7 +195,7 @@ void FighterState(Universe& u, SimObject& ship, Group* group, int32_t* attack) {
                 return;
             }
             int32_t hint = ObjectClass(*leader) == kClassFighter ? CurrentSpeed(*leader) : 0;
-            if (ship.orderKind == 1 && WithinRange(leader->pos, ship.pos, kEngageRange))
+            if (ship.orderKind == 1 && Near(leader, ship.pos, kEngageRange))
                 AttackRandomShip(u, ship, ship.orderTarget);
             FlyTo(u, ship, leader->pos, hint);
             return;
@@ -206,7 +206,7 @@ void FighterState(Universe& u, SimObject& ship, Group* group, int32_t* attack) {
                 return;
             }
             *attack = 1;
-            if (!WithinRange(target->pos, ship.pos, kAttackRange)) ship.aiState = kPilotChase;
+            if (!Near(target, ship.pos, kAttackRange)) ship.aiState = kPilotChase;
             int32_t speed = ObjectClass(*target) == kClassFighter ? CurrentSpeed(*target) : 0;
             int64_t threshold = 32768 - int64_t{CautionValue(u, ship)} * 300;
             if (platform::Rand() > threshold) {
@@ -225,7 +225,7 @@ void FighterState(Universe& u, SimObject& ship, Group* group, int32_t* attack) {
                 ship.aiState = kPilotChoose;
                 return;
             }
-            if (WithinRange(target->pos, ship.pos, kAttackRange)) {
+            if (Near(target, ship.pos, kAttackRange)) {
                 ship.aiState = kPilotAttack;
                 return;
             }
@@ -313,19 +313,6 @@ void FighterState(Universe& u, SimObject& ship, Group* group, int32_t* attack) {
 
 }  // namespace
 
-bool CapitalArrived(const SimObject& ship, Vec3 point) {
-    // A capital ship stops where its motion's box test says it is near the point, further
-    // out than 128: arriving must be judged by the same test, or the ship waits there for ever.
-    return WithinRange(point, ship.pos, 128) || Near(&ship, point, 128);
-}
-
-bool WithinRange(Vec3 p, Vec3 q, int32_t range) {
-    if (range <= 0) return false;
-    int64_t dx = int64_t{p.x} - q.x, dy = int64_t{p.y} - q.y, dz = int64_t{p.z} - q.z;
-    if (std::llabs(dx) >= range || std::llabs(dy) >= range || std::llabs(dz) >= range) return false;
-    return dx * dx + dy * dy + dz * dz < int64_t{range} * range;
-}
-
 int32_t CautionValue(Universe& u, const SimObject& ship) {
     Group* group = GroupOf(u, ship);
     if (!group) return 0;
@@ -371,7 +358,7 @@ void CapitalPilot(Universe& u, SimObject& ship) {
         case kPilotGoToGroup:
             if (!target) {
                 ship.aiState = kPilotChoose;
-            } else if (WithinRange(target->pos, ship.pos, 4096)) {
+            } else if (Near(target, ship.pos, 4096)) {
                 ship.destination = ship.pos;
                 steer(ship.destination, kMotionToPoint);
                 ship.aiState = kPilotTurrets;
@@ -381,7 +368,7 @@ void CapitalPilot(Universe& u, SimObject& ship) {
             }
             return;
         case kPilotGoToPoint:
-            if (CapitalArrived(ship, ship.destination))
+            if (Near(&ship, ship.destination, 128))
                 ship.aiState = kPilotChoose;
             else
                 steer(ship.destination, kMotionToPoint);
@@ -411,9 +398,9 @@ void CapitalPilot(Universe& u, SimObject& ship) {
 int32_t FlyTo(Universe& u, SimObject& ship, Vec3 point, int32_t speedHint) {
     ClearControls(ship);
     const int32_t dt = u.frameTime;
-    if (!WithinRange(point, ship.pos, 128)) {
+    if (!Near(&ship, point, 128)) {
         ship.throttle = 255;
-        if (WithinRange(point, ship.pos, 512)) ship.throttle = std::max(128, HintThrottle(ship, speedHint, 16));
+        if (Near(&ship, point, 512)) ship.throttle = std::max(128, HintThrottle(ship, speedHint, 16));
         const Vec3 forward = Row(ship.orient, 0);
         const Vec3 d = foundation::Normalize15(foundation::Sub3(point, ship.pos));
         const Vec3 c = foundation::Cross3(forward, d);
@@ -437,7 +424,7 @@ int32_t FlyTo(Universe& u, SimObject& ship, Vec3 point, int32_t speedHint) {
         return 1;
     }
     ship.throttle = 0;
-    if (WithinRange(point, ship.pos, 64)) return 0;
+    if (Near(&ship, point, 64)) return 0;
     FineSteer(u, ship, point);
     ship.rollInput = 0;
     if (ship.pitchInput == 0 && ship.yawInput == 0) ship.throttle = HintThrottle(ship, speedHint, 16);
@@ -448,7 +435,7 @@ int32_t FlyTo(Universe& u, SimObject& ship, Vec3 point, int32_t speedHint) {
 int32_t FlyPrecise(Universe& u, SimObject& ship, Vec3 point, int32_t speedHint) {
     ClearControls(ship);
     ship.throttle = 0;
-    if (WithinRange(point, ship.pos, 64)) return 0;
+    if (Near(&ship, point, 64)) return 0;
     FineSteer(u, ship, point);
     ship.rollInput = 0;
     if (std::abs(ship.pitchInput) >= 64 || std::abs(ship.yawInput) >= 64) return 1;
@@ -485,12 +472,12 @@ void AttackRun(Universe& u, SimObject& ship, Vec3 aim, int32_t targetSpeed, Vec3
     const Vec3 d = foundation::Normalize15(foundation::Sub3(aim, ship.pos));
     const bool targetFighter = target && ObjectClass(*target) == kClassFighter;
     const bool targetCapital = target && ObjectClass(*target) == kClassCapital;
-    const bool inLaserRange = target && WithinRange(target->pos, ship.pos, kLaserRange);
+    const bool inLaserRange = target && Near(target, ship.pos, kLaserRange);
 
     auto finish = [&]() {
         if (foundation::Dot3(d, forward) < -10000) ship.pitchInput = m;
     };
-    if (targetFighter && WithinRange(target->pos, ship.pos, kCloseCallRange)) {
+    if (targetFighter && Near(target, ship.pos, kCloseCallRange)) {
         BreakAway(ship);
         return finish();
     }
@@ -524,8 +511,8 @@ void AttackRun(Universe& u, SimObject& ship, Vec3 aim, int32_t targetSpeed, Vec3
         }
         const int32_t range = targetCapital ? kCapitalLaserRange : kLaserRange;
         const bool lockGood = ship.lockProgress >= 2 * ship.lockTime / 3 && ship.params[fighter::kMissileRefireLeft] == 0;
-        if (!target || !WithinRange(target->pos, ship.pos, range)) {
-            if (target && WithinRange(target->pos, ship.pos, kMissileRange) && lockGood && targetFighter &&
+        if (!target || !Near(target, ship.pos, range)) {
+            if (target && Near(target, ship.pos, kMissileRange) && lockGood && targetFighter &&
                 platform::Rand() >= kMissileDraw) {
                 if (ship.params[fighter::kBay2Now] > 0) {
                     ship.command = 6;

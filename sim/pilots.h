@@ -41,13 +41,6 @@ enum : int32_t {
 // Capital-ship motion modes (written into throttle).
 enum : int32_t { kMotionStop = 0, kMotionToPoint = 1, kMotionTurrets = 5, kMotionJumpOut = 6 };
 
-// True when q lies nearer to p than `range` (straight-line distance, computed without
-// overflow for any world positions).
-bool WithinRange(foundation::Vec3 p, foundation::Vec3 q, int32_t range);
-// Whether a capital ship has reached a point it was sent to: within 128, or where its motion
-// stops short of the point (the class-2 box of Near).
-bool CapitalArrived(const SimObject& ship, foundation::Vec3 point);
-
 // The input limit of a fighter: 127 for caution plus strength 0, down to 15 for 5 or more.
 // The player's strength setting counts only for ships of another side than the player's.
 int32_t Authority(Universe& universe, const SimObject& ship);

@@ -193,6 +193,7 @@ struct FilmLog {
     int32_t writtenFrames = 0;
     int64_t byTag[20] = {};                     // records read, by tag below kFilmTagLimit
     int32_t filmedFlightModels[kMaxObjects] = {};  // each slot's flight model as last filmed
+    uint32_t drivenRef = 2147483647u;           // the ship the frames drive (FilmDrivenShip)
     bool digestOn = false;                      // a world digest per frame record written
     std::vector<uint8_t> digest;                // sim/film_digest.h
 };

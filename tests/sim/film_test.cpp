@@ -227,6 +227,29 @@ TEST_F(FilmTest, AViewRecordUnderTheFreeCameraIsReadAndDropped) {
     EXPECT_EQ(modes[1], 5);
 }
 
+// The pilot ejects and the camera goes over to the pod, which no film can name: the view
+// records after it name none, and the replay's camera stays on the pod it made itself.
+TEST_F(FilmTest, TheCameraStaysOnTheEscapePodInTheReplay) {
+    static std::vector<int> followed;  // per painted frame: 0 nothing, 1 a group's ship, 2 another object
+    SimHost host;
+    host.repaintViews = [](SimWindow& w) {
+        UpkeepOnly(w);
+        const SimObject* f = w.universe->views[0].followed;
+        followed.push_back(!f ? 0 : FilmRef32(*w.universe, f) != kFilmNoObject ? 1 : 2);
+    };
+    followed.clear();
+    std::vector<uint8_t> film = Fly(Mission(), "1 down 9\n20 down SHIFT\n20 tap ESCAPE\n21 up SHIFT\n22 tap F8\n"
+                                               "23 tap F7\n40 stop\n", 0, host);
+    std::vector<int> flown = followed;
+    ASSERT_FALSE(flown.empty());
+    EXPECT_EQ(flown.back(), 2);
+    followed.clear();
+    ReplayResult replay;
+    ASSERT_TRUE(ReplayFilm(film, &replay, 0, host));
+    EXPECT_EQ(followed, flown);
+    EXPECT_EQ(FirstDifferingTick(film, replay.read, replay.reRecording, replay.written), -1);
+}
+
 TEST_F(FilmTest, TargetChangesAndOrdersReplay) {
     Scenery* s = Mission();
     // Shift+H: go home, to all; R then picks the nearest enemy.
@@ -403,13 +426,12 @@ TEST_F(FilmTest, ObjectReferences) {
     EXPECT_EQ(ResolveFilmRef32(*u, kFilmNoObject), nullptr);
     EXPECT_EQ(ResolveFilmRef32(*u, 0x07FF0000u), nullptr);   // ship index 2047: none
     EXPECT_EQ(ResolveFilmRef32(*u, 0x00000009u), nullptr);   // no such group
-    // An escape pod belongs to no group: it is named by its slot.
+    // An escape pod belongs to no group: a film names it as none.
     SimObject* pod = CreateObject(u.get(), 0, 0, 0, kEscapePodType);
     ASSERT_NE(pod, nullptr);
     pod->groupRef = static_cast<uint32_t>(kNoGroup);
-    uint32_t ref = FilmRef32(*u, pod);
-    EXPECT_EQ(ref >> 16, 0xFFFEu);
-    EXPECT_EQ(ResolveFilmRef32(*u, ref), pod);
+    EXPECT_EQ(FilmRef32(*u, pod), kFilmNoObject);
+    EXPECT_EQ(ResolveFilmRef32(*u, static_cast<uint32_t>(kNoGroup) | static_cast<uint32_t>(ObjectIndex(*u, pod))), nullptr);
     DestroyUniverse(u.get());
 }
 
@@ -464,6 +486,8 @@ TEST_F(FilmTest, ScriptedMissionsReplayTickByTick) {
         // sees: paused, the world is the same only without them.
         {"pause and resume", "1 down 0\n10 tap P\n20 tap P\n25 tap P\n26 tap F8\n40 tap P\n60 stop\n", true},
         {"ejection", "1 down 9\n20 down SHIFT\n20 tap ESCAPE\n21 up SHIFT\n80 stop\n"},
+        {"taking over the ship the view follows", "1 down 9\n3 tap HOME\n5 down SHIFT\n5 tap Z\n6 up SHIFT\n"
+                                                  "10 down UP\n30 up UP\n35 tap R\n40 down SPACE\n60 up SPACE\n70 stop\n"},
         {"stylus and formation", "1 down SHIFT\n1 tap F\n2 up SHIFT\n3 pointer move 150 100\n5 pointer down 150 100\n"
                                  "9 pointer up 150 100\n40 stop\n"},
     };

@@ -234,7 +234,12 @@ TEST_F(TickTest, FilmControlsRoundTrip) {
     SimObject* observer = CreateObject(u, 0, 0, 0, 38);
     SimObject* buoy = CreateObject(u, 0, 0, 0, 39);
     SimObject* pilot = CreateObject(u, 0, 0, 0, 11);  // not film-driven
-    for (SimObject* o : {fighter, capital, steering, observer, buoy}) o->controller = kControlFilm;
+    SimObject* podHunter = CreateObject(u, 0, 0, 0, 15);
+    for (SimObject* o : {fighter, capital, steering, observer, buoy, podHunter}) o->controller = kControlFilm;
+    // Only ships of a group can be named: the pilot is ship 2 of group 3, the buoy in none.
+    Scenery* scenery = MakeScenery({{11, 0}, {11, 0}, {11, 0}, {11, 0}});
+    scenery->groups[3].ships[2] = pilot;
+    u->scenery = scenery;
     observer->params[0] = 1;
     buoy->params[0] = 0;
     fighter->rollInput = -127;
@@ -247,6 +252,8 @@ TEST_F(TickTest, FilmControlsRoundTrip) {
     capital->command = 5;
     capital->target = pilot;
     pilot->groupRef = 0x20003;
+    podHunter->command = 5;
+    podHunter->target = buoy;
     steering->command = 1;
     steering->rollInput = 70000;
     steering->yawInput = -3;
@@ -260,10 +267,11 @@ TEST_F(TickTest, FilmControlsRoundTrip) {
         5, 0x03, 0x00, 0x02, 0x00,                      // capital: command 5 and its target
         1, 0x70, 0x11, 0x01, 0x00, 0, 0, 0, 0, 0xFD, 0xFF, 0xFF, 0xFF,  // steering capital
         0, 0, 0, 9, 0,                                  // observer
+        5, 0xFF, 0xFF, 0xFF, 0x7F,                      // a target outside any group: none
     };
     EXPECT_EQ(bytes, expected);
 
-    for (SimObject* o : {fighter, capital, steering, observer}) {
+    for (SimObject* o : {fighter, capital, steering, observer, podHunter}) {
         o->rollInput = o->pitchInput = o->yawInput = 1;
         o->throttle = o->command = o->selectAhead = o->fireLaser = 1;
         o->target = nullptr;
@@ -277,6 +285,7 @@ TEST_F(TickTest, FilmControlsRoundTrip) {
     EXPECT_EQ(fighter->fireLaser, 1);
     EXPECT_EQ(capital->command, 5);
     EXPECT_EQ(capital->target, pilot);
+    EXPECT_EQ(podHunter->target, nullptr);
     EXPECT_EQ(capital->throttle, 0);  // a capital ship's controls are cleared first
     EXPECT_EQ(steering->rollInput, 70000);
     EXPECT_EQ(steering->yawInput, -3);

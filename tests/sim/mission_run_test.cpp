@@ -161,6 +161,7 @@ TEST_F(MissionFilmTest, FilmsReplayWorldForWorld) {
         const char* name;
         bool pilot;
         std::string script;
+        int takeovers = 0;  // pose records naming another ship than player slot 0's
     };
     const Case cases[] = {
         {"computer-flown", true, ""},
@@ -169,6 +170,9 @@ TEST_F(MissionFilmTest, FilmsReplayWorldForWorld) {
         {"person-flown, flight model switched", false,
          "1 down UP\n30 down SHIFT\n31 tap P\n33 up SHIFT\n60 down LEFT\n100 up LEFT\n120 down SHIFT\n121 tap P\n"
          "123 up SHIFT\n"},
+        {"person-flown, the other fighter taken over", false,
+         "1 down UP\n10 tap HOME\n20 down SHIFT\n21 tap Z\n22 up SHIFT\n40 up UP\n50 down LEFT\n90 up LEFT\n"
+         "95 tap T\n100 down SPACE\n140 up SPACE\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,6 +186,9 @@ TEST_F(MissionFilmTest, FilmsReplayWorldForWorld) {
         EXPECT_EQ(replay.missionTime, run.missionTime);
         EXPECT_EQ(replay.recordsByTag[kFilmTagEnd], 1);
         EXPECT_EQ(FirstDifferingTick(run.film, replay.read, replay.reRecording, replay.written), -1);
+        if (c.takeovers > 0) {
+            EXPECT_EQ(replay.recordsByTag[kFilmTagPose], c.takeovers);
+        }
         // The whole fight is in the film: it ended by itself, after a good while.
         EXPECT_TRUE(run.ended || run.missionTime >= 120000);
         EXPECT_GT(replay.ticks, 200);

@@ -353,22 +353,60 @@ TEST_F(PilotsTest, FightersFlyHomeAndLand) {
 namespace sim::test {
 namespace {
 
-// A capital ship's motion stops in the class-2 box around its destination, well over 128
-// away: the pilot takes that as arrival and chooses its next order.
-TEST_F(PilotsTest, CapitalShipArrivesWhereItsMotionStops) {
-    Scenery* scenery = MakeScenery({{kCapitalRow, 1}});
-    Universe& u = Start(scenery);
-    SimObject& capital = *scenery->groups[0].ships[0];
-    capital.aiState = kPilotGoToPoint;
-    capital.destination = foundation::Add3(capital.pos, {900, 0, 0});  // inside the stop box
-    EXPECT_TRUE(CapitalArrived(capital, capital.destination));
-    RunControllers(u);
-    EXPECT_EQ(capital.aiState, kPilotChoose);
-    capital.aiState = kPilotGoToPoint;
-    capital.destination = foundation::Add3(capital.pos, {5000, 0, 0});
-    EXPECT_FALSE(CapitalArrived(capital, capital.destination));
-    RunControllers(u);
-    EXPECT_EQ(capital.aiState, kPilotGoToPoint);
+// Every "within d" of the pilots is a box of d plus the margin of the object measured from
+// (32, or 1024 for a capital ship) on each axis, not a sphere: a target far off on two axes at
+// once is still in range, one on a single axis just past the box is not.
+TEST_F(PilotsTest, RangesAreBoxesWithTheMargin) {
+    enum class Check { Attacks, FiresAhead, FlyToArrives, CapitalArrives };
+    struct Case {
+        Check check;
+        int targetRow;
+        Vec3 offset;  // of the target or point from the ship, which looks along +x
+        bool yes;
+    } cases[] = {
+        {Check::Attacks, kFighterRow, {31990, 31990, 0}, true},  // 45,000 away, inside the box
+        {Check::Attacks, kFighterRow, {32031, 0, 0}, true},
+        {Check::Attacks, kFighterRow, {32032, 0, 0}, false},     // chases
+        {Check::Attacks, kCapitalRow, {33000, 0, 0}, true},      // the capital ship's margin
+        {Check::Attacks, kCapitalRow, {33024, 0, 0}, false},
+        {Check::FiresAhead, kFighterRow, {2070, 0, 0}, true},
+        {Check::FiresAhead, kFighterRow, {2080, 0, 0}, false},
+        {Check::FlyToArrives, 0, {90, 90, 90}, true},
+        {Check::FlyToArrives, 0, {96, 0, 0}, false},
+        {Check::CapitalArrives, 0, {1100, 1100, -1100}, true},   // where its motion stops
+        {Check::CapitalArrives, 0, {1152, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        const bool capitalFlies = c.check == Check::CapitalArrives;
+        Scenery* scenery = MakeScenery({{capitalFlies ? kCapitalRow : kFighterRow, 1},
+                                        {c.targetRow ? c.targetRow : kFighterRow, 1}});
+        Universe& u = Start(scenery);
+        SimObject& ship = *scenery->groups[0].ships[0];
+        SimObject& target = *scenery->groups[1].ships[0];
+        ship.orient = target.orient = foundation::Mat3{{32767, 0, 0, 0, 32767, 0, 0, 0, 32767}};
+        target.pos = foundation::Add3(ship.pos, c.offset);
+        ship.target = &target;
+        bool got = false;
+        switch (c.check) {
+            case Check::Attacks:
+                ship.aiState = kPilotAttack;
+                FighterPilot(u, ship);
+                got = ship.aiState == kPilotAttack;
+                break;
+            case Check::FiresAhead:
+                AttackRun(u, ship, target.pos, 0, {32767, 0, 0});
+                got = ship.fireLaser == 1;
+                break;
+            case Check::FlyToArrives: got = FlyTo(u, ship, target.pos, 0) == 0; break;
+            case Check::CapitalArrives:
+                ship.aiState = kPilotGoToPoint;
+                ship.destination = target.pos;
+                RunControllers(u);
+                got = ship.aiState == kPilotChoose;
+                break;
+        }
+        EXPECT_EQ(got, c.yes) << static_cast<int>(c.check) << " " << c.offset.x << "," << c.offset.y;
+    }
 }
 
 }  // namespace
