@@ -30,6 +30,7 @@ grep -q '^3600 tap ESCAPE$' "$work/tmp/fly.txt" || say "the README's example scr
 TABLE='repo|build/game/orvex|
 repo|build/game/orvex --fly missions/m01_patrol.scn|
 repo|build/game/orvex build/game/flis/fleet.fli|
+repo|build/game/orvex build/game/missions/m02_convoy.scn|
 repo|build/game/orvex --scale 2 --data build/game|
 repo|build/game/orvex --headless --fly sim1.scn --script /tmp/fly.txt --shots /tmp/shots|
 game|./orvex-tool scn compile ../../tests/assets/data/sample.json /tmp/s.scn|
