@@ -3,6 +3,8 @@
 // disk, on the headless backend with the game's data copied into a temporary main folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <climits>
 #include <filesystem>
 #include <functional>
@@ -33,6 +35,7 @@
 #include "tests/support/hash.h"
 #include "tests/ui/ui_support.h"
 #include "ui/controls.h"
+#include "ui/file_dialog.h"
 #include "ui/font.h"
 
 namespace {
@@ -588,6 +591,45 @@ TEST_F(GameData, RecordVideoMovesTheMissionsFilmToTheNameChosen) {
         if (c.moved) EXPECT_EQ(saved, recorded);
         else EXPECT_EQ(saved, (std::vector<uint8_t>{'o', 'l', 'd'}));
     }
+}
+
+// A film kept under a name is listed by the Videos command's open dialog, which opens on the
+// player's films.
+TEST_F(GameData, AKeptFilmIsListedByVideos) {
+    const std::string films = folder_ + "/flis/";
+    std::vector<std::string> listed;
+    Play([&](WindowHandle main, GameSession& s) {
+        platform::PostMessage(main, ui::WM_COMMAND, ui::MakeCommand(1187, 0), 0);
+        platform::DeliverMessages();
+        Tap(170, 270);  // the quick mission's OK
+        ASSERT_NE(sim::SimWindowOf(s.simWindow), nullptr);
+        Wait(1400);
+        platform::SendMessage(s.simWindow, sim::kMsgMissionOver);
+        platform::DeliverMessages();
+        ui_test::Script keep;
+        keep.At(20, [] { ui_test::Type("kept"); });
+        keep.At(30, [] { ui_test::Press(ui::VK_RETURN); });
+        keep.Start();
+        platform::PostMessage(s.currentScreen, ui::WM_COMMAND, ui::MakeCommand(96, ui::BN_CLICKED), 0);
+        platform::DeliverMessages();
+        Tap(40, 272);  // the debriefing's OK: the menu
+        ui_test::Script look;
+        look.At(20, [&] {
+            platform::WindowHandle dialog = ui::ActiveDialog();
+            const int count = static_cast<int>(ui::SendDialogItemMessage(dialog, ui::kFileList, ui::LB_GETCOUNT));
+            for (int i = 0; i < count; ++i) {
+                char text[256] = {};
+                ui::SendDialogItemMessage(dialog, ui::kFileList, ui::LB_GETTEXT, i, reinterpret_cast<intptr_t>(text));
+                listed.push_back(text);
+            }
+            ui_test::Press(ui::VK_ESCAPE);
+        });
+        look.Start();
+        platform::PostMessage(main, ui::WM_COMMAND, ui::MakeCommand(frontend::kCmdVideos, 0), 0);
+        platform::DeliverMessages();
+    });
+    EXPECT_TRUE(platform::FileExists(films + "kept.fli"));
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "kept.fli"), listed.end()) << listed.size() << " listed";
 }
 
 // ---- The briefing map alone ----------------------------------------------------------------
