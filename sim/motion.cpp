@@ -70,7 +70,7 @@ Rows RowsOf(const SimObject& o) { return {Row(o.orient, 0), Row(o.orient, 1), Ro
 
 // The orientation and, from the same rows, the two matrices derived from it (RebuildDerived):
 // building them from the rows in hand spares reading back what was just stored.
-void SetOrientation(SimObject* o, const Rows& r) {
+[[gnu::always_inline]] inline void SetOrientation(SimObject* o, const Rows& r) {
     SetRow(&o->orient, 0, r.r0);
     SetRow(&o->orient, 1, r.r1);
     SetRow(&o->orient, 2, r.r2);
@@ -83,7 +83,7 @@ void SetOrientation(SimObject* o, const Rows& r) {
 }
 
 // RotateObject on rows held apart: a run of turns sets the orientation once at its end.
-void Turn(SimObject* o, Rows* rows, int32_t roll, int32_t pitch, int32_t yaw) {
+[[gnu::always_inline]] inline void Turn(SimObject* o, Rows* rows, int32_t roll, int32_t pitch, int32_t yaw) {
     o->turnAngles[0] = Wrap32(int64_t{o->turnAngles[0]} + roll);
     o->turnAngles[1] = Wrap32(int64_t{o->turnAngles[1]} + pitch);
     o->turnAngles[2] = Wrap32(int64_t{o->turnAngles[2]} + yaw);
