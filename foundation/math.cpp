@@ -123,7 +123,11 @@ Vec3 Normalize15(Vec3 v) {
         while (scaled > 0 && scaled < 1024) { scaled *= 2; l *= 4; }
         int32_t magnitude = 32767;
         if (l != 0) {
-            int64_t q = scaled * scaled / l;
+            // Mostly both fit 32 bits, where the narrower division gives the same quotient.
+            const uint64_t square = static_cast<uint64_t>(scaled * scaled), length64 = static_cast<uint64_t>(l);
+            int64_t q = (square | length64) >> 32 == 0
+                            ? int64_t{static_cast<uint32_t>(square) / static_cast<uint32_t>(length64)}
+                            : scaled * scaled / l;
             magnitude = SqrtTable[q > 32767 ? 32767 : q];
         }
         return c < 0 ? -magnitude : magnitude;

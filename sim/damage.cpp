@@ -161,6 +161,7 @@ constexpr int kBuckets = 128;              // cells folded onto buckets; wider b
 constexpr int kWideBucket = kBuckets, kFreeBucket = kBuckets + 1;
 constexpr int kLanes = 4;
 constexpr int32_t kSmall = 1 << 30;
+constexpr int64_t kWideReach = 16;         // cells from which every box is read in slot order
 
 struct PassTable {
     // What the rest was built from: the state and the four positions of every slot.
@@ -183,7 +184,13 @@ struct PassTable {
         int32_t lowX, highX, lowY, highY, lowZ, highZ;
     };
     Swept swept[kMaxObjects];
+    // The same boxes in slot order, free slots meeting nothing: a seeker whose reach spans
+    // many cells reads them straight through and gets its kept slots as bits in place.
+    int32_t slotLowX[kMaxObjects], slotHighX[kMaxObjects];
+    int32_t slotLowY[kMaxObjects], slotHighY[kMaxObjects];
+    int32_t slotLowZ[kMaxObjects], slotHighZ[kMaxObjects];
 };
+static_assert(kMaxObjects % kLanes == 0 && 64 % kLanes == 0, "a group of lanes lies in one word of bits");
 
 using SignedLanes = int32_t __attribute__((vector_size(16)));
 
@@ -216,6 +223,8 @@ void GatherTable(const SimObject* table, PassTable* t) {
             // A box that meets everything: a free slot spares no test.
             constexpr int32_t kLow = std::numeric_limits<int32_t>::min(), kHigh = std::numeric_limits<int32_t>::max();
             t->swept[j] = {kLow, kHigh, kLow, kHigh, kLow, kHigh};
+            t->slotLowX[j] = t->slotLowY[j] = t->slotLowZ[j] = kHigh;
+            t->slotHighX[j] = t->slotHighY[j] = t->slotHighZ[j] = kLow;
             continue;
         }
         t->used[j / 64] |= uint64_t{1} << (j % 64);
@@ -224,6 +233,9 @@ void GatherTable(const SimObject* table, PassTable* t) {
         box.lowX = Min4(p.x, p0.x, p1.x, p2.x), box.highX = Max4(p.x, p0.x, p1.x, p2.x);
         box.lowY = Min4(p.y, p0.y, p1.y, p2.y), box.highY = Max4(p.y, p0.y, p1.y, p2.y);
         box.lowZ = Min4(p.z, p0.z, p1.z, p2.z), box.highZ = Max4(p.z, p0.z, p1.z, p2.z);
+        t->slotLowX[j] = box.lowX, t->slotHighX[j] = box.highX;
+        t->slotLowY[j] = box.lowY, t->slotHighY[j] = box.highY;
+        t->slotLowZ[j] = box.lowZ, t->slotHighZ[j] = box.highZ;
         t->swept[j] = {Min3(p0.x, p1.x, p2.x), Max3(p0.x, p1.x, p2.x), Min3(p0.y, p1.y, p2.y),
                        Max3(p0.y, p1.y, p2.y), Min3(p0.z, p1.z, p2.z), Max3(p0.z, p1.z, p2.z)};
         lowest = std::min(lowest, Min3(box.lowX, box.lowY, box.lowZ));
@@ -383,8 +395,17 @@ int Candidates(const PassTable& t, const SimObject& a, const Seeker& s, int from
         };
         int64_t firstCell = (int64_t{a.pos.x} - r - kCellWidth) >> kCellShift;
         int64_t lastCell = (int64_t{a.pos.x} + r) >> kCellShift;
-        if (lastCell - firstCell + 1 >= kBuckets) {
-            look(0, t.bucketStart[kFreeBucket]);
+        if (lastCell - firstCell + 1 >= kWideReach) {
+            // Every box meeting a's lies in the cells looked at: reading all of them in slot
+            // order keeps the same slots.
+            for (int k = 0; k < kMaxObjects; k += kLanes) {
+                SignedLanes meets = (Load(t.slotLowX + k) < highX) & (Load(t.slotHighX + k) > lowX) &
+                                    (Load(t.slotLowY + k) < highY) & (Load(t.slotHighY + k) > lowY) &
+                                    (Load(t.slotLowZ + k) < highZ) & (Load(t.slotHighZ + k) > lowZ);
+                uint64_t bits = uint64_t(meets[0] & 1) | uint64_t(meets[1] & 2) | uint64_t(meets[2] & 4) |
+                                uint64_t(meets[3] & 8);
+                keep[k / 64] |= bits << (k % 64);
+            }
         } else {
             for (int64_t c = firstCell; c <= lastCell; ++c) {
                 int k = static_cast<int>(c & (kBuckets - 1));

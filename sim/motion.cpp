@@ -60,11 +60,34 @@ uint32_t AnyShipOf(uint32_t groupRef) { return (groupRef & 0xFFFFu) | 0xFFFF0000
 
 // --- Orientation ---------------------------------------------------------------------------
 
-void RotateObject(SimObject* o, int32_t roll, int32_t pitch, int32_t yaw) {
+namespace {
+
+struct Rows {
+    Vec3 r0, r1, r2;
+};
+
+Rows RowsOf(const SimObject& o) { return {Row(o.orient, 0), Row(o.orient, 1), Row(o.orient, 2)}; }
+
+// The orientation and, from the same rows, the two matrices derived from it (RebuildDerived):
+// building them from the rows in hand spares reading back what was just stored.
+[[gnu::always_inline]] inline void SetOrientation(SimObject* o, const Rows& r) {
+    SetRow(&o->orient, 0, r.r0);
+    SetRow(&o->orient, 1, r.r1);
+    SetRow(&o->orient, 2, r.r2);
+    SetRow(&o->orientReversed, 0, r.r2);
+    SetRow(&o->orientReversed, 1, r.r1);
+    SetRow(&o->orientReversed, 2, r.r0);
+    SetRow(&o->orientTransposed, 0, {r.r2.x, r.r1.x, r.r0.x});
+    SetRow(&o->orientTransposed, 1, {r.r2.y, r.r1.y, r.r0.y});
+    SetRow(&o->orientTransposed, 2, {r.r2.z, r.r1.z, r.r0.z});
+}
+
+// RotateObject on rows held apart: a run of turns sets the orientation once at its end.
+[[gnu::always_inline]] inline void Turn(SimObject* o, Rows* rows, int32_t roll, int32_t pitch, int32_t yaw) {
     o->turnAngles[0] = Wrap32(int64_t{o->turnAngles[0]} + roll);
     o->turnAngles[1] = Wrap32(int64_t{o->turnAngles[1]} + pitch);
     o->turnAngles[2] = Wrap32(int64_t{o->turnAngles[2]} + yaw);
-    Vec3 r0 = Row(o->orient, 0), r1 = Row(o->orient, 1), r2 = Row(o->orient, 2);
+    Vec3 r0 = rows->r0, r1 = rows->r1, r2 = rows->r2;
     if (pitch != 0) {
         int32_t c = Cos(pitch), s = Sin(pitch);
         Vec3 n0 = Blend(c, r0, s, r1, false);
@@ -83,10 +106,15 @@ void RotateObject(SimObject* o, int32_t roll, int32_t pitch, int32_t yaw) {
         r2 = Blend(c, r2, s, r1, true);
         r1 = n1;
     }
-    SetRow(&o->orient, 0, r0);
-    SetRow(&o->orient, 1, r1);
-    SetRow(&o->orient, 2, r2);
-    RebuildDerived(o);
+    *rows = {r0, r1, r2};
+}
+
+}  // namespace
+
+void RotateObject(SimObject* o, int32_t roll, int32_t pitch, int32_t yaw) {
+    Rows rows = RowsOf(*o);
+    Turn(o, &rows, roll, pitch, yaw);
+    SetOrientation(o, rows);
 }
 
 void Orthonormalize(SimObject* o) {
@@ -107,10 +135,7 @@ void Orthonormalize(SimObject* o) {
         u.z = solve(MulShift15(f.x, u.x), MulShift15(f.y, u.y), f.z);
     u = foundation::Normalize15(u);
     Vec3 r = foundation::Normalize15(foundation::Cross3(u, f));
-    SetRow(&o->orient, 0, f);
-    SetRow(&o->orient, 1, u);
-    SetRow(&o->orient, 2, r);
-    RebuildDerived(o);
+    SetOrientation(o, {f, u, r});
 }
 
 void MoveForward(Universe* u, SimObject* o, int32_t speed) {
@@ -142,9 +167,11 @@ bool FighterMotion(Universe* u, SimObject* o) {
         o->rollInput = o->pitchInput = o->yawInput = 0;
         RotateObject(o, Wrap32(int64_t{dt} * 8), 0, 0);
     }
-    RotateObject(o, TurnAmount(o->rollInput, dt, o->params[fighter::kRoll]), 0, 0);
-    RotateObject(o, 0, TurnAmount(o->pitchInput, dt, o->params[fighter::kPitch]), 0);
-    RotateObject(o, 0, 0, TurnAmount(o->yawInput, dt, o->params[fighter::kYaw]));
+    Rows rows = RowsOf(*o);
+    Turn(o, &rows, TurnAmount(o->rollInput, dt, o->params[fighter::kRoll]), 0, 0);
+    Turn(o, &rows, 0, TurnAmount(o->pitchInput, dt, o->params[fighter::kPitch]), 0);
+    Turn(o, &rows, 0, 0, TurnAmount(o->yawInput, dt, o->params[fighter::kYaw]));
+    SetOrientation(o, rows);
     return true;
 }
 
@@ -196,8 +223,10 @@ void MissileMotion(Universe* u, SimObject* o) {
     if (o->deathPhase != 0) return;
     int32_t dt = u->frameTime;
     MoveForward(u, o, o->params[missile::kSpeed]);
-    RotateObject(o, TurnAmount(o->rollInput, dt, o->params[missile::kRoll]), 0, 0);
-    RotateObject(o, 0, TurnAmount(o->pitchInput, dt, o->params[missile::kPitch]), 0);
+    Rows rows = RowsOf(*o);
+    Turn(o, &rows, TurnAmount(o->rollInput, dt, o->params[missile::kRoll]), 0, 0);
+    Turn(o, &rows, 0, TurnAmount(o->pitchInput, dt, o->params[missile::kPitch]), 0);
+    SetOrientation(o, rows);
     o->lifeLeft = Wrap32(int64_t{o->lifeLeft} - dt);
     if (o->lifeLeft < 1 && o->command < kCommandDestroyed) o->command = kCommandDestroyed;
 }

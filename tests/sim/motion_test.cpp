@@ -2,6 +2,7 @@
 // steps, bolts, class-5 lifetimes, hyperspace jumps and the inside test.
 #include <gtest/gtest.h>
 
+#include "assets/object_params.h"
 #include "combat_fixture.h"
 #include "platform/random.h"
 #include "sim/input.h"
@@ -66,6 +67,57 @@ TEST_F(MotionTest, RotationOrderIsPitchYawRoll) {
     RotateObject(c, 0, 8192, 0);
     EXPECT_NEAR(c->orient.m[1], 32767, 8);
     EXPECT_NEAR(c->orient.m[0], 0, 8);
+}
+
+// Whatever turns an object, the world-to-model matrix and its transpose follow its
+// orientation, and a fighter's turns compose as the three single-axis rotations do.
+TEST_F(MotionTest, TurnsKeepTheDerivedMatricesInStep) {
+    struct TurnCase {
+        int row;
+        int32_t roll, pitch, yaw;  // inputs
+        int32_t deathPhase;
+    };
+    const TurnCase cases[] = {
+        {kFighterRow, 127, -90, 40, 0},
+        {kFighterRow, 0, 0, -127, 0},
+        {kFighterRow, 0, 0, 0, 1},   // exploding: a spin and no inputs
+        {1, 60, -127, 0, 0},          // a missile: roll and pitch only
+    };
+    auto expectDerived = [](const SimObject& o, const char* what) {
+        SimObject rebuilt = o;
+        RebuildDerived(&rebuilt);
+        EXPECT_EQ(o.orientReversed, rebuilt.orientReversed) << what;
+        EXPECT_EQ(o.orientTransposed, rebuilt.orientTransposed) << what;
+    };
+    u->frameTime = 70;
+    for (const TurnCase& c : cases) {
+        SimObject* o = Make(c.row);
+        RotateObject(o, 1000, 2000, 3000);  // start from a turned frame
+        o->rollInput = c.roll, o->pitchInput = c.pitch, o->yawInput = c.yaw;
+        o->deathPhase = c.deathPhase;
+        o->params[3] = 300, o->params[4] = 200, o->params[5] = 100;  // the turn rates
+        const SimObject before = *o;
+        if (c.row == kFighterRow) {
+            FighterMotion(u, o);
+            SimObject single = before;
+            if (c.deathPhase == 1) RotateObject(&single, 70 * 8, 0, 0);
+            const int32_t dt = u->frameTime;
+            auto amount = [dt](int32_t input, int32_t rate) { return ((input * dt >> 3) * rate) >> 8; };
+            const bool still = c.deathPhase == 1;
+            RotateObject(&single, amount(still ? 0 : c.roll, single.params[assets::fighter::kRoll]), 0, 0);
+            RotateObject(&single, 0, amount(still ? 0 : c.pitch, single.params[assets::fighter::kPitch]), 0);
+            RotateObject(&single, 0, 0, amount(still ? 0 : c.yaw, single.params[assets::fighter::kYaw]));
+            EXPECT_EQ(o->orient, single.orient) << c.roll << " " << c.pitch << " " << c.yaw;
+        } else {
+            o->lifeLeft = 1000;
+            MissileMotion(u, o);
+            EXPECT_NE(o->orient, before.orient);
+        }
+        expectDerived(*o, "after the motion");
+        Orthonormalize(o);
+        expectDerived(*o, "after orthonormalising");
+        RemoveObject(u, o);
+    }
 }
 
 TEST_F(MotionTest, OrthonormalizeKeepsTheResetAxes) {
