@@ -22,6 +22,7 @@
 #include "sim/object_files.h"
 #include "sim/object_types.h"
 #include "ui/dialog.h"
+#include "ui/font.h"
 
 namespace frontend {
 namespace {
@@ -83,6 +84,14 @@ void StartSound(platform::WindowHandle main) {
     audio::LoadStartupSounds(audio::gSoundMixer);
 }
 
+void ShutDown(platform::WindowHandle main, assets::Scenery* scenery) {
+    if (platform::IsWindow(main)) platform::DestroyWindow(main);
+    audio::MixerShutdown(audio::gSoundMixer);
+    platform::ConfineCursor({});
+    if (scenery) assets::sceneryRelease(*scenery);
+    sim::ReleaseAllObjectTypes();
+}
+
 int FlyMission(const std::string& path, const MessageLoop& loop, const foundation::FolderChoice& folders) {
     foundation::LoadLanguageIndex();
     if (!OpenGameData(folders, loop.leaveGameFolder, {})) return 1;
@@ -109,10 +118,7 @@ int FlyMission(const std::string& path, const MessageLoop& loop, const foundatio
     } else {
         code = 1;
     }
-    platform::DestroyWindow(main);
-    assets::sceneryRelease(*scenery);
-    audio::MixerShutdown(audio::gSoundMixer);
-    sim::ReleaseAllObjectTypes();
+    ShutDown(main, scenery.get());
     return code;
 }
 

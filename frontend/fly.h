@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/scenery.h"
 #include "foundation/data_files.h"
 #include "platform/windows.h"
 
@@ -43,6 +44,10 @@ void BuildOptionsPalette(bool apply);
 
 // The mixer playing into `main`, with the sounds every start needs.
 void StartSound(platform::WindowHandle main);
+
+// Undoes the shared steps once the loop has ended: the main window (when still there), the
+// mixer, the cursor's confinement, `scenery` (when given) and the object types.
+void ShutDown(platform::WindowHandle main, assets::Scenery* scenery);
 
 // Flies the scenery at `path` (a .SCN file, or a name in the data folder such as
 // "sim1.scn") on the active backend, running `loop` until the mission ends or the program

@@ -306,11 +306,7 @@ int RunGame(const GameStart& start, const MessageLoop& loop) {
     int code = loop.run(loop.context);
 
     Trace(start, "shutdown");
-    if (platform::IsWindow(main)) platform::DestroyWindow(main);
-    audio::MixerShutdown(audio::gSoundMixer);
-    platform::ConfineCursor({});
-    if (session->scenery) assets::sceneryRelease(*session->scenery);
-    sim::ReleaseAllObjectTypes();
+    ShutDown(main, session->scenery.get());
     ReleaseObjectViewClasses();
     Trace(start, "roster saved");
     assets::SaveRoster();
