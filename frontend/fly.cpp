@@ -22,6 +22,7 @@
 #include "sim/object_files.h"
 #include "sim/object_types.h"
 #include "ui/dialog.h"
+#include "ui/font.h"
 
 namespace frontend {
 namespace {
@@ -45,23 +46,57 @@ bool DataFolderFound() {
     return false;
 }
 
-int FlyMission(const std::string& path, const MessageLoop& loop, const foundation::FolderChoice& folders) {
-    foundation::LoadLanguageIndex();
+bool OpenGameData(const foundation::FolderChoice& folders, bool leaveGameFolder, const StartSteps& steps) {
+    auto trace = [&](const char* step) {
+        if (steps.trace) steps.trace->push_back(step);
+    };
+    trace("folders");
     foundation::FolderChoice choice = folders;
-    if (loop.leaveGameFolder) choice.portable = false;
+    if (leaveGameFolder) choice.portable = false;
     foundation::InitFolders(choice);
+    trace("store");
     foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto");
+    if (steps.beforeFonts) {
+        trace("image buttons");
+        steps.beforeFonts();
+    }
     // Boxes are drawn as dialogs of the window system, in the controls' fonts.
     ui::LoadStockFonts();
     ui::InstallMessageBoxes();
-    if (!DataFolderFound()) return 1;
-    foundation::Options options;
-    foundation::LoadOptions(options);
-    foundation::ApplyOptions(options);
-    render::BuildPalette(1.0, options.light);
+    return DataFolderFound();
+}
+
+void LoadSharedData() {
     sim::ReadObjectTypeNames();
     sim::LoadPreloadedTypes();
     hud::LoadViewData();
+}
+
+void BuildOptionsPalette(bool apply) {
+    foundation::Options options;
+    foundation::LoadOptions(options);
+    if (apply) foundation::ApplyOptions(options);
+    render::BuildPalette(1.0, options.light);
+}
+
+void StartSound(platform::WindowHandle main) {
+    audio::MixerInit(audio::gSoundMixer, main, 8, 16);
+    audio::LoadStartupSounds(audio::gSoundMixer);
+}
+
+void ShutDown(platform::WindowHandle main, assets::Scenery* scenery) {
+    if (platform::IsWindow(main)) platform::DestroyWindow(main);
+    audio::MixerShutdown(audio::gSoundMixer);
+    platform::ConfineCursor({});
+    if (scenery) assets::sceneryRelease(*scenery);
+    sim::ReleaseAllObjectTypes();
+}
+
+int FlyMission(const std::string& path, const MessageLoop& loop, const foundation::FolderChoice& folders) {
+    foundation::LoadLanguageIndex();
+    if (!OpenGameData(folders, loop.leaveGameFolder, {})) return 1;
+    BuildOptionsPalette(true);
+    LoadSharedData();
 
     auto scenery = std::make_unique<assets::Scenery>();
     std::string why;
@@ -74,8 +109,7 @@ int FlyMission(const std::string& path, const MessageLoop& loop, const foundatio
 
     platform::WindowHandle main = platform::CreateWindow(
         "ORVEXMAIN", platform::kNoWindow, {0, 0, platform::kScreenWidth, platform::kScreenHeight}, MainProc, nullptr);
-    audio::MixerInit(audio::gSoundMixer, main, 8, 16);
-    audio::LoadStartupSounds(audio::gSoundMixer);
+    StartSound(main);
     platform::WindowHandle mission = sim::OpenMissionWindow(main, scenery.get(), MissionHost());
     int code = 0;
     if (sim::SimWindow* sw = sim::SimWindowOf(mission)) {
@@ -84,10 +118,7 @@ int FlyMission(const std::string& path, const MessageLoop& loop, const foundatio
     } else {
         code = 1;
     }
-    platform::DestroyWindow(main);
-    assets::sceneryRelease(*scenery);
-    audio::MixerShutdown(audio::gSoundMixer);
-    sim::ReleaseAllObjectTypes();
+    ShutDown(main, scenery.get());
     return code;
 }
 

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "assets/scenery.h"
 #include "foundation/data_files.h"
+#include "platform/windows.h"
 
 namespace frontend {
 
@@ -21,6 +24,30 @@ struct MessageLoop {
 // line on stderr and a box naming the folder looked in, for the caller to stop: without the
 // data every file would fail with a box of its own.
 bool DataFolderFound();
+
+// The start-up and shutdown steps the game and a mission flown directly share, each call
+// in the order its caller takes them.
+struct StartSteps {
+    std::vector<std::string>* trace = nullptr;  // when set, the names of the steps taken
+    void (*beforeFonts)() = nullptr;            // the game's own window classes, before the fonts
+};
+
+// Chooses the folders, opens the store, the fonts and the message boxes. False, after saying
+// so, when the game's data is missing: the caller stops.
+bool OpenGameData(const foundation::FolderChoice& folders, bool leaveGameFolder, const StartSteps& steps);
+
+// The object types, the preloaded ones and the panel's view data.
+void LoadSharedData();
+
+// The player's options and the palette lit as they say; `apply` also puts them in force.
+void BuildOptionsPalette(bool apply);
+
+// The mixer playing into `main`, with the sounds every start needs.
+void StartSound(platform::WindowHandle main);
+
+// Undoes the shared steps once the loop has ended: the main window (when still there), the
+// mixer, the cursor's confinement, `scenery` (when given) and the object types.
+void ShutDown(platform::WindowHandle main, assets::Scenery* scenery);
 
 // Flies the scenery at `path` (a .SCN file, or a name in the data folder such as
 // "sim1.scn") on the active backend, running `loop` until the mission ends or the program

@@ -264,17 +264,7 @@ GameSession* SessionOf(platform::WindowHandle mainWindow) {
 }
 
 int RunGame(const GameStart& start, const MessageLoop& loop) {
-    Trace(start, "folders");
-    foundation::FolderChoice folders = start.folders;
-    if (loop.leaveGameFolder) folders.portable = false;
-    foundation::InitFolders(folders);
-    Trace(start, "store");
-    foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto");
-    Trace(start, "image buttons");
-    RegisterImageButtonClass();
-    ui::LoadStockFonts();
-    ui::InstallMessageBoxes();
-    if (!DataFolderFound()) return 1;
+    if (!OpenGameData(start.folders, loop.leaveGameFolder, {start.trace, RegisterImageButtonClass})) return 1;
     Trace(start, "splash");
     platform::WindowHandle splash = platform::kNoWindow;
     if (const ui::DialogTemplate* t = ui::FindDialogTemplate(ui::kSplashDialog))
@@ -287,13 +277,9 @@ int RunGame(const GameStart& start, const MessageLoop& loop) {
     RegisterBriefViewClass();
     RegisterObjectViewClasses();
     Trace(start, "shared data");
-    sim::ReadObjectTypeNames();
-    sim::LoadPreloadedTypes();
-    hud::LoadViewData();
+    LoadSharedData();
     Trace(start, "palette");
-    foundation::Options options;
-    foundation::LoadOptions(options);
-    render::BuildPalette(1.0, options.light);
+    BuildOptionsPalette(false);
     Trace(start, "splash closed");
     if (platform::IsWindow(splash)) ui::EndDialog(splash, 0);
 
@@ -307,8 +293,7 @@ int RunGame(const GameStart& start, const MessageLoop& loop) {
     platform::ShowWindow(main, true);
     platform::SetFocus(main);
     Trace(start, "sound");
-    audio::MixerInit(audio::gSoundMixer, main, 8, 16);
-    audio::LoadStartupSounds(audio::gSoundMixer);
+    StartSound(main);
     Trace(start, "roster");
     assets::LoadRoster();
     // The menu comes with the first layout, unless a mission is briefed at once.
@@ -321,11 +306,7 @@ int RunGame(const GameStart& start, const MessageLoop& loop) {
     int code = loop.run(loop.context);
 
     Trace(start, "shutdown");
-    if (platform::IsWindow(main)) platform::DestroyWindow(main);
-    audio::MixerShutdown(audio::gSoundMixer);
-    platform::ConfineCursor({});
-    if (session->scenery) assets::sceneryRelease(*session->scenery);
-    sim::ReleaseAllObjectTypes();
+    ShutDown(main, session->scenery.get());
     ReleaseObjectViewClasses();
     Trace(start, "roster saved");
     assets::SaveRoster();

@@ -4,11 +4,9 @@
 # the mixer writes 0 and 254 only when a sum is cut off) and still be heard.
 # Usage: battle_mix_test.sh GAME_DIR
 set -euo pipefail
-game=$(cd "${1:?usage: battle_mix_test.sh GAME_DIR}" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export ORVEX_CONFIG_DIR="$work/config"   # never the user's settings
-fail=0
+. "$(dirname "${BASH_SOURCE[0]}")/support/script_test.sh"
+script_test_start "${1:-}" "battle_mix_test.sh GAME_DIR"
+player_folders config   # never the user's settings
 for scn in missions/m08_final.scn missions/m06_frigates.scn sim1.scn; do
     (cd "$game" && ./orvex-tool sim "$scn" --seconds 240 --wav "$work/mix.wav") > "$work/out.txt" 2>&1 ||
         { echo "FAIL: $scn did not run"; cat "$work/out.txt"; fail=1; continue; }

@@ -2,14 +2,14 @@
 # The command-line contract of both programs: --help and --version exit 0, an unknown option
 # prints one line and exits 2.
 set -u
-game=$1
-fail=0
+. "$(dirname "${BASH_SOURCE[0]}")/support/script_test.sh"
+script_test_start "${1:-}" "cli_test.sh GAME_DIR"
 check() {  # expected-status description command...
   local want=$1 what=$2; shift 2
-  "$@" >/tmp/cli.$$ 2>&1
+  "$@" >"$work/check.txt" 2>&1
   local got=$?
   if [ "$got" -ne "$want" ]; then
-    echo "FAIL: $what: exit $got, expected $want"; cat /tmp/cli.$$; fail=1
+    echo "FAIL: $what: exit $got, expected $want"; cat "$work/check.txt"; fail=1
   fi
 }
 for program in orvex orvex-tool; do
@@ -52,7 +52,8 @@ img info a --kind -1
 img info a --kind 256
 img png a b.png --kind -1
 CASES
-config=$(mktemp -d)
+config="$work/config"
+mkdir -p "$config"
 check 0 "settings set" "$game/orvex-tool" settings --config "$config" set QUALITY LIGHT 15
 check 0 "settings get" "$game/orvex-tool" settings --config "$config" get quality light
 [ "$("$game/orvex-tool" settings --config "$config" get QUALITY LIGHT)" = 15 ] || { echo "FAIL: get"; fail=1; }
@@ -68,7 +69,6 @@ check 2 "sim bad seconds" "$game/orvex-tool" sim x.scn --seconds 0
 check 2 "sim missing scenery" "$game/orvex-tool" sim "$config/none.scn"
 check 2 "sim film without a name" "$game/orvex-tool" sim x.scn --film
 # A mission mixed twice sounds the same, and not silent.
-work=$(mktemp -d)
 here=$(cd "$(dirname "$0")" && pwd)
 export ORVEX_CONFIG_DIR="$config"  # the tools read the test's settings, never the user's
 "$game/orvex-tool" scn compile "$here/assets/data/sample.json" "$work/s.scn" >/dev/null 2>&1
@@ -118,7 +118,7 @@ check 0 "film verify without the Milky Way" "$game/orvex-tool" film verify "$wor
 mkfifo "$work/pipe"
 while read -r what; do
   check 2 "$what on a FIFO" timeout 10 "$game/orvex-tool" $what
-  grep -q "not a regular file" /tmp/cli.$$ || { echo "FAIL: $what on a FIFO does not say why"; cat /tmp/cli.$$; fail=1; }
+  grep -q "not a regular file" "$work/check.txt" || { echo "FAIL: $what on a FIFO does not say why"; cat "$work/check.txt"; fail=1; }
 done <<CASES
 scn check $work/pipe
 scn compile $work/pipe $work/out.scn
@@ -131,6 +131,4 @@ sound info $work/pipe
 font info $work/pipe
 sim $work/s.scn --input $work/pipe
 CASES
-rm -rf "$work"
-rm -rf "$config" /tmp/cli.$$
 exit $fail

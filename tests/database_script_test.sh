@@ -4,14 +4,10 @@
 # trackball (and still once let go) and closed, OK back to the menu, with a screenshot of
 # each; the game folder stays as it was.
 set -u
-game=$(cd "$1" && pwd)
-fail=0
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-say() { echo "FAIL: $*"; fail=1; }
+. "$(dirname "${BASH_SOURCE[0]}")/support/script_test.sh"
+script_test_start "${1:-}" "database_script_test.sh GAME_DIR"
 
-touch "$work/marker"
-sleep 0.01
+mark_game_folder
 cat > "$work/database.txt" <<'SCRIPT'
 0 pointer down 120 170      # Database
 50 pointer up 120 170
@@ -60,6 +56,5 @@ done
 cmp -s "$work/shots/turned.png" "$work/shots/still.png" || say "the zoom screen changes after the trackball let go of it"
 [ -s "$work/err" ] && { say "the run reported problems"; cat "$work/err"; }
 
-written=$(find "$game" -newer "$work/marker")
-[ -z "$written" ] || say "the run wrote into the game folder: $written"
+game_folder_unwritten
 exit $fail

@@ -5,13 +5,10 @@
 # a panel button touched in help mode is explained over the view, and the captions follow
 # the language setting. The game folder stays as it was.
 set -u
-game=$(cd "$1" && pwd)
-fail=0
-work=$(mktemp -d)
-trap '[ -n "${KEEP_SHOTS:-}" ] || rm -rf "$work"' EXIT
-say() { echo "FAIL: $*"; fail=1; }
+. "$(dirname "${BASH_SOURCE[0]}")/support/script_test.sh"
+script_test_start "${1:-}" "film_script_test.sh GAME_DIR"
 # The player's files of these runs only: the Videos dialog opens on the player's films.
-export XDG_DATA_HOME="$work/data"
+player_folders data
 run() {  # name script-file config-folder
   "$game/orvex" --headless --script "$2" --shots "$work/$1" --config "$3" 2>"$work/$1.err"
   local code=$?

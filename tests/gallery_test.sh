@@ -5,10 +5,8 @@
 # Usage: gallery_test.sh SOURCE_DIR GAME_DIR
 set -euo pipefail
 src=${1:?usage: gallery_test.sh SOURCE_DIR GAME_DIR}
-game=$(cd "${2:?usage: gallery_test.sh SOURCE_DIR GAME_DIR}" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail=0
+. "$(dirname "${BASH_SOURCE[0]}")/support/script_test.sh"
+script_test_start "${2:-}" "gallery_test.sh SOURCE_DIR GAME_DIR"
 if bash "$src/scripts/gallery.sh" "$game/gallery-test" "$game" > "$work/refused.txt" 2>&1; then
     echo "FAIL: a folder inside the game folder was accepted"; fail=1
 fi

@@ -5,20 +5,17 @@
 # under the user's data folder; the manifest's uninstall removes everything it installed.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR
 set -u
-build=$(cd "$1" && pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/support/script_test.sh"
+script_test_start "${1:-}" "install_test.sh BUILD_DIR SOURCE_DIR"
+build=$game
 source=$(cd "$2" && pwd)
-fail=0
-work=$(mktemp -d)
 manifest="$build/install_manifest.txt"
 # The build's own manifest (a real install's) is put back afterwards.
 [ -f "$manifest" ] && cp -p "$manifest" "$work/manifest.saved"
-restore() {
+script_test_cleanup() {
     chmod -R u+w "$work" 2>/dev/null
     if [ -f "$work/manifest.saved" ]; then cp -p "$work/manifest.saved" "$manifest"; else rm -f "$manifest"; fi
-    rm -rf "$work"
 }
-trap restore EXIT
-say() { echo "FAIL: $*"; fail=1; }
 
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" > "$work/install.txt" 2>&1 || { cat "$work/install.txt"; say "cmake --install failed"; exit 1; }

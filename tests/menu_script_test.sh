@@ -4,15 +4,11 @@
 # screenshot of each; -f and -w write the frame transfer mode; the roster and the abandoned
 # mission's film are written into the user's data folder and the game folder stays as it was.
 set -u
-game=$(cd "$1" && pwd)
-fail=0
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-say() { echo "FAIL: $*"; fail=1; }
-export XDG_DATA_HOME="$work/data"   # the player's files, read back below
+. "$(dirname "${BASH_SOURCE[0]}")/support/script_test.sh"
+script_test_start "${1:-}" "menu_script_test.sh GAME_DIR"
+player_folders data   # the player's files, read back below
 
-touch "$work/marker"
-sleep 0.01
+mark_game_folder
 cat > "$work/menu.txt" <<'SCRIPT'
 0 shot menu
 100 pointer down 120 110    # Simulator
@@ -63,6 +59,5 @@ for args in "-f:2" "-w:1" "-f -w:1" "-w -f:1"; do
   grep -q "^MODEBLT=${args##*:}" "$work/mode/settings.ini" 2>/dev/null || say "${args%%:*} does not write MODEBLT=${args##*:}"
 done
 
-written=$(find "$game" -newer "$work/marker")
-[ -z "$written" ] || say "the runs wrote into the game folder: $written"
+game_folder_unwritten
 exit $fail

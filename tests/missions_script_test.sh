@@ -4,11 +4,8 @@
 # after the last one, and `orvex FILE.scn` briefing a scenery named from the current folder
 # (a missing or damaged one leaves the menu). The game folder stays as it was.
 set -u
-game=$(cd "$1" && pwd)
-fail=0
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-say() { echo "FAIL: $*"; fail=1; }
+. "$(dirname "${BASH_SOURCE[0]}")/support/script_test.sh"
+script_test_start "${1:-}" "missions_script_test.sh GAME_DIR"
 run() {  # script shots [args]: runs the game on the script, exit 0 expected
   local script=$1 shots=$2; shift 2
   (cd "$work" && "$game/orvex" "$@" --headless --script "$script" --shots "$shots" --config "$work/config") 2>"$work/err"
@@ -23,8 +20,7 @@ distinct() {  # folder names...: every shot there, no two the same
   [ "$n" -eq "$#" ] || say "$d: $# screenshots, only $n different"
 }
 
-touch "$work/marker"
-sleep 0.01
+mark_game_folder
 
 # The mission list: each row tapped shows its own description.
 {
@@ -76,6 +72,5 @@ cmp -s "$work/plain/menu.png" "$work/named/brief.png" && say "strike.scn is not 
 cmp -s "$work/plain/menu.png" "$work/missing/brief.png" || say "a missing scenery does not leave the menu"
 cmp -s "$work/plain/menu.png" "$work/damaged/brief.png" || say "a damaged scenery does not leave the menu"
 
-written=$(find "$game" -newer "$work/marker")
-[ -z "$written" ] || say "the runs wrote into the game folder: $written"
+game_folder_unwritten
 exit $fail

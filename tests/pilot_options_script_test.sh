@@ -6,20 +6,14 @@
 # Options: a table of stored settings, boxes tapped and the settings written on OK. The game
 # folder, the user's home and the real settings stay as they were.
 set -u
-game=$(cd "$1" && pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/support/script_test.sh"
+script_test_start "${1:-}" "pilot_options_script_test.sh GAME_DIR"
 tool="$game/orvex-tool"
-fail=0
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-say() { echo "FAIL: $*"; fail=1; }
-mkdir -p "$work/home"
 # The player's files go to the data folder named here; the home folder must stay empty.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/data"
+player_folders home data
 roster="$work/data/orvex/pilots.spt"
-unset ORVEX_CONFIG_DIR
 
-touch "$work/marker"
-sleep 0.01
+mark_game_folder
 
 # --- Pilots --------------------------------------------------------------------------------
 main="$work/main"
@@ -152,8 +146,7 @@ for c in "${cases[@]}"; do
   done
 done
 
-written=$(find "$game" -newer "$work/marker")
-[ -z "$written" ] || say "the runs wrote into the game folder: $written"
+game_folder_unwritten
 [ -z "$(ls -A "$work/home")" ] || say "the runs wrote into the home folder: $(ls -A "$work/home")"
 [ "$fail" -eq 0 ] && echo "pilot and options screens: all runs as expected"
 exit $fail

@@ -6,14 +6,11 @@
 # must be in the table, and every row of the table in the README.
 # Usage: readme_examples_test.sh GAME_DIR SOURCE_DIR
 set -u
-game=$(cd "$1" && pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/support/script_test.sh"
+script_test_start "${1:-}" "readme_examples_test.sh GAME_DIR SOURCE_DIR"
 source=$(cd "$2" && pwd)
 readme="$source/README.md"
-fail=0
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-say() { echo "FAIL: $*"; fail=1; }
-export ORVEX_CONFIG_DIR="$work/config" XDG_DATA_HOME="$work/data"
+player_folders config data
 
 # A repository as the README sees it: build/game holds this build's game folder.
 repo="$work/repo"

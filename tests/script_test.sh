@@ -4,15 +4,11 @@
 # malformed scripts exit 2 naming the line; the game folder and the user's settings stay as
 # they were.
 set -u
-game=$(cd "$1" && pwd)
-fail=0
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-say() { echo "FAIL: $*"; fail=1; }
-export XDG_DATA_HOME="$work/data"
+. "$(dirname "${BASH_SOURCE[0]}")/support/script_test.sh"
+script_test_start "${1:-}" "script_test.sh GAME_DIR"
+player_folders data
 
-touch "$work/marker"
-sleep 0.01
+mark_game_folder
 cat > "$work/fly.txt" <<'SCRIPT'
 # sim1.scn: turn left, then look from outside
 0 down LEFT
@@ -36,8 +32,7 @@ done
 if cmp -s "$work/shots/turning.png" "$work/shots/outside.png"; then say "the two screenshots are the same"; fi
 head -c 8 "$work/shots/turning.png" | od -An -tx1 | grep -q '89 50 4e 47' || say "turning.png is no PNG"
 [ "$took" -lt 4000 ] || say "5 s of play took $took ms"
-written=$(find "$game" -newer "$work/marker")
-[ -z "$written" ] || say "the run wrote into the game folder: $written"
+game_folder_unwritten
 
 bad() {  # script-text expected-message
   printf '%b' "$1" > "$work/bad.txt"
