@@ -200,6 +200,20 @@ protected:
         platform::headless::AdvanceTime(ms);
         platform::DeliverMessages();
     }
+    // The quick mission started with its OK, flown a second and over: the debriefing shows.
+    static void FlyQuickMissionToItsEnd(WindowHandle main, GameSession& s) {
+        platform::PostMessage(main, ui::WM_COMMAND, ui::MakeCommand(1187, 0), 0);
+        platform::DeliverMessages();
+        Tap(170, 270);  // the quick mission's OK
+        ASSERT_NE(sim::SimWindowOf(s.simWindow), nullptr);
+        Wait(1400);
+        platform::SendMessage(s.simWindow, sim::kMsgMissionOver);
+        platform::DeliverMessages();
+    }
+    static void PressRecordVideo(GameSession& s) {
+        platform::PostMessage(s.currentScreen, ui::WM_COMMAND, ui::MakeCommand(96, ui::BN_CLICKED), 0);
+        platform::DeliverMessages();
+    }
     static const frontend::BackdropList* BackdropShown(const GameSession& s) {
         const frontend::ScreenInfo* info = frontend::ScreenInfoOf(s.currentScreen);
         return info ? info->backdrop : nullptr;
@@ -562,13 +576,7 @@ TEST_F(GameData, RecordVideoMovesTheMissionsFilmToTheNameChosen) {
         std::vector<uint8_t> recorded, saved;
         bool recordedExists = false;
         Play([&](WindowHandle main, GameSession& s) {
-            platform::PostMessage(main, ui::WM_COMMAND, ui::MakeCommand(1187, 0), 0);
-            platform::DeliverMessages();
-            Tap(170, 270);  // the quick mission's OK
-            ASSERT_NE(sim::SimWindowOf(s.simWindow), nullptr);
-            Wait(1400);
-            platform::SendMessage(s.simWindow, sim::kMsgMissionOver);
-            platform::DeliverMessages();
+            ASSERT_NO_FATAL_FAILURE(FlyQuickMissionToItsEnd(main, s));
             recordedExists = platform::ReadWholeFile(films + "camera.fli", &recorded);
             ASSERT_TRUE(recordedExists) << "the mission's film";
             if (c.existed) platform::headless::QueueBoxAnswer(c.answer);
@@ -577,8 +585,7 @@ TEST_F(GameData, RecordVideoMovesTheMissionsFilmToTheNameChosen) {
             script.At(30, [] { ui_test::Press(ui::VK_RETURN); });
             script.At(60, [] { ui_test::Press(ui::VK_ESCAPE); });  // the dialog, when still open
             script.Start();
-            platform::PostMessage(s.currentScreen, ui::WM_COMMAND, ui::MakeCommand(96, ui::BN_CLICKED), 0);
-            platform::DeliverMessages();
+            PressRecordVideo(s);
         });
         ASSERT_TRUE(recordedExists);
         if (c.itself) {
@@ -599,19 +606,12 @@ TEST_F(GameData, AKeptFilmIsListedByVideos) {
     const std::string films = folder_ + "/flis/";
     std::vector<std::string> listed;
     Play([&](WindowHandle main, GameSession& s) {
-        platform::PostMessage(main, ui::WM_COMMAND, ui::MakeCommand(1187, 0), 0);
-        platform::DeliverMessages();
-        Tap(170, 270);  // the quick mission's OK
-        ASSERT_NE(sim::SimWindowOf(s.simWindow), nullptr);
-        Wait(1400);
-        platform::SendMessage(s.simWindow, sim::kMsgMissionOver);
-        platform::DeliverMessages();
+        ASSERT_NO_FATAL_FAILURE(FlyQuickMissionToItsEnd(main, s));
         ui_test::Script keep;
         keep.At(20, [] { ui_test::Type("kept"); });
         keep.At(30, [] { ui_test::Press(ui::VK_RETURN); });
         keep.Start();
-        platform::PostMessage(s.currentScreen, ui::WM_COMMAND, ui::MakeCommand(96, ui::BN_CLICKED), 0);
-        platform::DeliverMessages();
+        PressRecordVideo(s);
         Tap(40, 272);  // the debriefing's OK: the menu
         ui_test::Script look;
         look.At(20, [&] {
