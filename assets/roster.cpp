@@ -163,7 +163,6 @@ void LoadRoster() {
 }
 
 bool SaveRoster(bool (*beforeRename)()) {
-    if (gRoster.leaveFile) return true;
     std::vector<uint8_t> bytes = RosterBytes(gRoster);
     std::string path = foundation::UserFilePath(kRosterFileName);
     if (!gRoster.keepFile && !path.empty() && platform::ReplaceFileAtomically(path, bytes.data(), bytes.size(), beforeRename))

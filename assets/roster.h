@@ -38,7 +38,6 @@ struct Roster {
     int32_t pilotCount = 0;  // 0 ... 99
     Pilot pilots[kRosterSlots] = {};
     bool keepFile = false;  // the file is damaged and no copy of it could be kept: never replace it
-    bool leaveFile = false; // changes stay in memory and the file is left as it was (a scripted run)
 };
 
 // What one mission adds to a pilot (the debriefing's sums).
@@ -75,7 +74,7 @@ std::string RosterPath();
 void LoadRoster();
 
 // Writes the whole roster through a new file renamed over the old one; false (and the user
-// told) when it cannot be written. With leaveFile set nothing is written (true).
+// told) when it cannot be written.
 // `beforeRename` (tests) runs once the new file is complete; false abandons the save there,
 // as a power cut would.
 bool SaveRoster(bool (*beforeRename)() = nullptr);

@@ -246,16 +246,5 @@ TEST_F(RosterTest, AnUnreadableRosterIsKeptAside) {
     EXPECT_EQ(kept, saved);
 }
 
-// A run that leaves the file alone changes the roster in memory only.
-TEST_F(RosterTest, ARosterLeftAloneIsNotWritten) {
-    ASSERT_TRUE(AddPilot("Ana"));
-    const std::vector<uint8_t> saved = FileBytes();
-    GetRoster().leaveFile = true;
-    ASSERT_TRUE(AddPilot("Luis"));
-    ASSERT_TRUE(DeletePilot(0));
-    EXPECT_EQ(GetRoster().pilotCount, 1);
-    EXPECT_EQ(FileBytes(), saved);
-}
-
 }  // namespace
 }  // namespace assets
