@@ -24,7 +24,7 @@ bool PlayFilm(GameSession& s, const std::string& path) {
     platform::WindowHandle film = sim::OpenFilmWindow(s.mainWindow, path, MissionHost());
     sim::SimWindow* sw = sim::SimWindowOf(film);
     if (!sw) return false;
-    // A scripted run leaves the game folder as it was: the replay's own recording is dropped.
+    // In a scripted run the replay's own recording is dropped: the player's last film stays.
     if (s.scripted && sw->universe) sw->universe->recorder.savesCameraFilm = false;
     s.simWindow = film;
     s.currentScreen = film;
