@@ -18,20 +18,13 @@ constexpr size_t kFilmNameMax = 128;
 }  // namespace
 
 bool PlayFilm(GameSession& s, const std::string& path) {
-    CloseScreen(s);
-    if (platform::IsWindow(s.simWindow)) platform::DestroyWindow(s.simWindow);
-    s.simWindow = platform::kNoWindow;
+    ClearForSimWindow(s);
     platform::WindowHandle film = sim::OpenFilmWindow(s.mainWindow, path, MissionHost());
     sim::SimWindow* sw = sim::SimWindowOf(film);
     if (!sw) return false;
     // In a scripted run the replay's own recording is dropped: the player's last film stays.
     if (s.scripted && sw->universe) sw->universe->recorder.savesCameraFilm = false;
-    s.simWindow = film;
-    s.currentScreen = film;
-    LayOutMainWindow(s);
-    sim::StartSimTimer(sw, 1);
-    platform::ShowWindow(film, true);
-    platform::SetFocus(film);
+    ShowSimWindow(s, film, sw, 1);
     return true;
 }
 

@@ -90,9 +90,7 @@ void ShowMainMenu(GameSession& s) {
 }
 
 void StartMission(GameSession& s) {
-    CloseScreen(s);
-    if (s.simWindow != platform::kNoWindow && platform::IsWindow(s.simWindow)) platform::DestroyWindow(s.simWindow);
-    s.simWindow = platform::kNoWindow;
+    ClearForSimWindow(s);
     // The screens' backdrops leave their own detail settings applied.
     foundation::Options options;
     foundation::LoadOptions(options);
@@ -103,13 +101,7 @@ void StartMission(GameSession& s) {
         PostMainWindowLayout(s);
         return;
     }
-    s.simWindow = mission;
-    s.currentScreen = mission;
-    platform::InvalidateWindow(s.mainWindow);
-    platform::MoveWindow(mission, ClientArea(s.mainWindow));
-    sim::StartSimTimer(sw, sim::kDefaultTimerPeriod);
-    platform::ShowWindow(mission, true);
-    platform::SetFocus(mission);
+    ShowSimWindow(s, mission, sw, sim::kDefaultTimerPeriod);
 }
 
 void MissionOver(GameSession& s, uint32_t message) {

@@ -10,6 +10,7 @@
 #include "render/draw_object.h"
 #include "render/framebuffer.h"
 #include "render/sky.h"
+#include "sim/master.h"
 #include "sim/object_types.h"
 
 namespace frontend {
@@ -239,6 +240,24 @@ void CloseScreen(GameSession& session) {
         session.currentScreen != session.simWindow)
         platform::DestroyWindow(session.currentScreen);
     session.currentScreen = platform::kNoWindow;
+}
+
+void ClearForSimWindow(GameSession& session) {
+    CloseScreen(session);
+    if (platform::IsWindow(session.simWindow)) platform::DestroyWindow(session.simWindow);
+    session.simWindow = platform::kNoWindow;
+}
+
+void ShowSimWindow(GameSession& session, platform::WindowHandle window, sim::SimWindow* sim,
+                   int32_t timerPeriod) {
+    session.simWindow = window;
+    session.currentScreen = window;
+    platform::InvalidateWindow(session.mainWindow);
+    const platform::Rect r = platform::WindowRect(session.mainWindow);
+    platform::MoveWindow(window, {0, 0, r.width, r.height});
+    sim::StartSimTimer(sim, timerPeriod);
+    platform::ShowWindow(window, true);
+    platform::SetFocus(window);
 }
 
 void LayOutMainWindow(GameSession& session) {

@@ -14,6 +14,10 @@
 #include "ui/controls.h"
 #include "ui/draw.h"
 
+namespace sim {
+struct SimWindow;
+}
+
 namespace frontend {
 
 // One object of a backdrop: screen position as fractions of the half width and half
@@ -85,6 +89,14 @@ platform::WindowHandle ShowScreen(GameSession& session, std::span<const ui::Cont
                                   ScreenProc proc, intptr_t parameter);
 // Destroys the current screen, if any.
 void CloseScreen(GameSession& session);
+
+// A mission or a film takes the main window: ClearForSimWindow destroys the current screen
+// and any simulation window still open; ShowSimWindow makes `window` (a MASTER window just
+// opened, with its SimWindow `sim`) the screen, sized to the main window, shown and focused,
+// its timer running every `timerPeriod` ms.
+void ClearForSimWindow(GameSession& session);
+void ShowSimWindow(GameSession& session, platform::WindowHandle window, sim::SimWindow* sim,
+                   int32_t timerPeriod);
 
 // The main window lays out its screen again (with none, the main menu): at once, or once
 // the messages already queued are handled.
