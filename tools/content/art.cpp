@@ -112,8 +112,18 @@ bool PlanetMap(const json& map, int width, std::vector<uint8_t>* pixels, int* av
     return PlanetMapImpl(map, width, pixels, average, why);
 }
 
-std::vector<uint8_t> PlatingTexture(const json& source) {
-    int hue = IntMember(source, "hue", 9), level = IntMember(source, "level", 3);
+bool PlatingTexture(const json& source, int colour, std::vector<uint8_t>* pixels, std::string* why) {
+    // The part's colour is the plating's: a design-wide hue would paint every part alike.
+    if (source.contains("hue") || source.contains("level")) {
+        *why = "\"plating\" takes its colour from each plated part; give \"colour\" there";
+        return false;
+    }
+    int lightHue = IntMember(source, "lightHue", 5);
+    if (lightHue < 0 || lightHue > 18) {
+        *why = "\"plating\": \"lightHue\" is 0 ... 18";
+        return false;
+    }
+    const int hue = colour % 19, level = colour / 19;
     bool lights = source.value("lights", true);
     Noise noise(SeedMember(source, "seed", 5u));
     Canvas c(32, 32, Code(hue, level));
@@ -127,10 +137,11 @@ std::vector<uint8_t> PlatingTexture(const json& source) {
     if (lights)
         for (int k = 0; k < 6; ++k) {
             int x = noise.Range(1, 29), y = noise.Range(1, 30);
-            c.at(x, y) = Code(5, 0);
-            c.at(x + 1, y) = Code(5, 1);
+            c.at(x, y) = Code(lightHue, 0);
+            c.at(x + 1, y) = Code(lightHue, 1);
         }
-    return c.px;
+    *pixels = std::move(c.px);
+    return true;
 }
 
 // --- Cockpit panel surfaces ------------------------------------------------------------------

@@ -20,7 +20,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaskFull = 2, kMaskReduced = 1, kMaskLowest = 4;
 constexpr int kExhaustSlot = 250;
 constexpr int kCockpitHiddenSlot = 251;  // left out when the craft is drawn around its own cockpit
-constexpr int kPlatingSlot = 1;
+constexpr int kFirstPlatingSlot = 1;  // one slot per plated colour from here on
 constexpr uint32_t kOwnPixels = 65536;
 constexpr uint32_t kFlameImage = 255 | (5u << 8);  // any engine flame, animated
 constexpr int kMaxMounts = 19;
@@ -629,7 +629,14 @@ bool BuildModel(const json& design, assets::Model3D* model, std::string* why) {
     model->familyCount = useFamilies ? int(familyPoints.size()) : 0;
     for (size_t f = 0; f < familyPoints.size() && useFamilies; ++f) model->familyPoints[f] = familyPoints[f];
 
-    bool anyTextured = false;
+    // Plated facets of one colour share a slot whose plating is drawn in that colour: the
+    // texels are colour codes as they are, so one texture would paint every part alike.
+    std::vector<int> platingColours;
+    auto platingSlot = [&](int colour) {
+        auto it = std::find(platingColours.begin(), platingColours.end(), colour);
+        if (it == platingColours.end()) it = platingColours.insert(it, colour);
+        return kFirstPlatingSlot + int(it - platingColours.begin());
+    };
     std::vector<assets::Facet> facets;
     for (size_t i = 0; i < parts.size(); ++i) {
         for (const Poly& p : parts[i].polys) {
@@ -655,23 +662,29 @@ bool BuildModel(const json& design, assets::Model3D* model, std::string* why) {
                 f.texAxes[1] = ToVec(p.texU);
                 f.texAxes[2] = ToVec(p.texV);
             } else if (p.textured && p.pts.size() == 4) {
+                if (p.colour < 0 || p.colour >= 209)
+                    return c.Fail("a plated part's colours are [hue, level]");
                 f.kind = 1;
-                f.slotId = kPlatingSlot;
+                f.slotId = uint8_t(platingSlot(p.colour));
                 f.texAxes[0] = f.vertices[0];
                 f.texAxes[1] = f.vertices[1];
                 f.texAxes[2] = f.vertices[3];
-                anyTextured = true;
             }
             facets.push_back(std::move(f));
         }
     }
     if (facets.size() > 1000) return c.Fail("more than 1000 facets");
-    if (anyTextured) {
-        assets::TextureSlot& s = model->textureSlots[0];
-        s.slotId = kPlatingSlot;
+    if (platingColours.size() > size_t(assets::kTextureSlots))
+        return c.Fail("plated parts in more than " + std::to_string(assets::kTextureSlots) + " colours");
+    const json plating = design.value("plating", json::object());
+    if (!plating.is_object()) return c.Fail("\"plating\" is an object");
+    for (size_t i = 0; i < platingColours.size(); ++i) {
+        assets::TextureSlot& s = model->textureSlots[i];
+        s.slotId = kFirstPlatingSlot + int(i);
         s.width = 32;
         s.height = 32;
-        s.pixels = PlatingTexture(design.value("plating", json::object()));
+        std::string w;
+        if (!PlatingTexture(plating, platingColours[i], &s.pixels, &w)) return c.Fail(w);
     }
     model->facetCount = int(facets.size());
     facets.resize(facets.size() + assets::kSpareFacets);
