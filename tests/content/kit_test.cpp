@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "assets/model.h"
+#include "sim/motion.h"
 #include "tools/content/kit.h"
 
 namespace {
@@ -99,6 +101,47 @@ TEST(ContentKit, PlatedPartsKeepTheirOwnColour) {
         EXPECT_EQ(most->first, f.colour);
     }
     EXPECT_EQ(colours, (std::set<int>{3 + 19, 3 + 38, 9, 12 + 19}));
+}
+
+// Aerials and panels that are not solid are drawn from a texture of their own (read back
+// from the file as written) and leave the inside test to the solid parts.
+TEST(ContentKit, PartsThatAreNotSolidAreDrawnButNeverHit) {
+    nlohmann::json design = nlohmann::json::parse(R"({"files": ["x.spo"], "name": "x", "class": 5,
+        "parts": [
+          {"type": "box", "colour": [9, 1], "min": [-10, -10, -10], "max": [10, 10, 10]},
+          {"type": "box", "solid": false, "colour": [4, 1], "min": [20, -10, -10], "max": [40, 10, 10]},
+          {"type": "box", "solid": false, "pattern": "cells", "stripe": [9, 1], "colour": [12, 0],
+           "min": [-40, -10, -10], "max": [-20, 10, 10]}
+        ]})");
+    content::BuiltObject built;
+    std::string why;
+    ASSERT_TRUE(content::BuildObject(design, &built, &why)) << why;
+    assets::ObjectTypeHeader header;
+    assets::Model3D model;
+    ASSERT_EQ(assets::ReadObjectFile(built.bytes.data(), built.bytes.size(), &header, &model, &why),
+              assets::ObjectFileStatus::Ok) << why;
+    std::map<int, std::set<int>> texelsByColour;  // of the facets drawn from their own texels
+    for (int i = 0; i < model.facetCount; ++i) {
+        assets::Facet& f = model.facets[size_t(i)];
+        const uint8_t* texels = assets::FacetTexture(&model, &f);
+        if (f.colour == 9 + 19) {
+            EXPECT_EQ(f.kind, 0);
+            continue;
+        }
+        ASSERT_NE(texels, nullptr) << "facet " << i;
+        texelsByColour[f.colour].insert(texels, texels + size_t(f.size1) * size_t(f.size2));
+    }
+    EXPECT_EQ(texelsByColour[4 + 19], (std::set<int>{4 + 19}));
+    EXPECT_TRUE(texelsByColour[12].count(12) && texelsByColour[12].count(9 + 19)) << "cells and their frames";
+    struct Probe {
+        const char* what;
+        int x;
+        int inside;
+    } probes[] = {{"the solid box", 0, 1}, {"the plain panel", 30, 0}, {"the panel of cells", -30, 0}};
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.what);
+        EXPECT_EQ(sim::PointInsideMesh(&model, p.x, 1, 2, 1), p.inside);
+    }
 }
 
 }  // namespace

@@ -42,6 +42,13 @@ bool PanelTexture(const nlohmann::json& source, int* width, int* height,
 bool PlatingTexture(const nlohmann::json& source, int colour, std::vector<uint8_t>* pixels,
                     std::string* why);
 
+// The texture of a facet of a part that is drawn but not solid, in the facet's colour code
+// `colour`: the part's "pattern" is "plain" (the colour alone), "cells" (solar cells framed
+// in the "stripe" colour) or "stripes" (diagonal bands of the colour and "stripe"). False
+// with *why.
+bool DecorTexture(const nlohmann::json& part, int colour, int* width, int* height,
+                  std::vector<uint8_t>* pixels, std::string* why);
+
 // Every image file of the image table and "char.iab", as file bytes by name. False with
 // *why when an image cannot be made.
 bool BuildImages(const GlyphFont& font, std::map<std::string, std::vector<uint8_t>>* files,

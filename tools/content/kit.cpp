@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 
 #include "assets/object_params.h"
 #include "foundation/math.h"
@@ -52,6 +53,7 @@ struct Poly {
     bool keepWinding = false;  // special facets (spheres, glows) keep their vertex order
     P texO, texU, texV;
     bool ownAxes = false;
+    std::shared_ptr<const json> decor;  // the part, when it is drawn but not solid
 };
 
 struct PartOut {
@@ -393,9 +395,12 @@ void Rock(const json& part, PartOut& out, Ctx& c) {
     style.colour = ReadColour(part, "colour", 17 + 19 * 1, c);
     style.mask = ReadMask(part);
     int alt = ReadColour(part, "alt", style.colour, c);
+    int alt2 = ReadColour(part, "alt2", style.colour, c);
     for (size_t i = 0; i < f.size(); ++i) {
         Poly st = style;
-        if (noise.Next() % 3 == 0) st.colour = alt;
+        uint32_t pick = noise.Next() % 3;
+        if (pick == 0) st.colour = alt;
+        else if (pick == 1) st.colour = alt2;
         AddPoly(out, {v[f[i][0]], v[f[i][1]], v[f[i][2]]}, at, st);
     }
     out.centre = at;
@@ -534,6 +539,14 @@ bool BuildPart(const json& part, std::vector<PartOut>* parts, Ctx& c) {
         return c.Fail("unknown part type \"" + type + "\"");
     }
     if (!c.ok) return false;
+    // Aerials, panels and fins that must not change what the object collides with: their
+    // facets are drawn with a texture of their own, which the inside test passes over.
+    if (!part.value("solid", true)) {
+        if (part.value("textured", false)) return c.Fail("a part that is not solid cannot be plated");
+        auto look = std::make_shared<const json>(part);
+        for (Poly& p : o.polys)
+            if (p.kind == 0 && p.slot == 0) p.decor = look;
+    }
     // A canopy around the eye would fill the view from inside; the cockpit model stands for it.
     if (part.value("cockpitHidden", false))
         for (Poly& p : o.polys)
@@ -657,7 +670,15 @@ bool BuildModel(const json& design, assets::Model3D* model, std::string* why) {
             f.size2 = p.size2;
             f.detailMask = uint8_t(p.mask);
             f.flags = uint8_t(p.flags);
-            if (p.ownAxes) {
+            if (p.decor) {
+                std::string w;
+                if (!DecorTexture(*p.decor, p.colour, &f.size1, &f.size2, &f.ownPixels, &w)) return c.Fail(w);
+                f.kind = 4;
+                f.texture = kOwnPixels;
+                f.texAxes[0] = f.vertices[0];
+                f.texAxes[1] = f.vertices[1];
+                f.texAxes[2] = f.vertices[p.pts.size() - 1];
+            } else if (p.ownAxes) {
                 f.texAxes[0] = ToVec(p.texO);
                 f.texAxes[1] = ToVec(p.texU);
                 f.texAxes[2] = ToVec(p.texV);
