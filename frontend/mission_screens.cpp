@@ -88,8 +88,9 @@ constexpr ui::ControlRow kQuickMissionScreen[] = {
     {},
 };
 
+// The heading is centred over the map, not the whole width: the entry arrows sit at its right.
 constexpr ui::ControlRow kBriefing[] = {
-    {"STATIC", "Mission information", kVisible | ui::SS_CENTER, 0, 5, 240, 20, -1},
+    {"STATIC", "Mission information", kVisible | ui::SS_CENTER, 0, 5, 160, 20, -1},
     {"BRIEFVIEW", "", kVisible, 0, 25, 160, 140, kIdBriefMap},
     {"EDIT", "", ui::ES_MULTILINE | ui::ES_READONLY | ui::WS_VSCROLL, 0, 25, 160, 140, kIdBriefText},
     {"STATIC", "", kVisible | ui::SS_CENTER, 0, 165, 160, 55, kIdPageText},

@@ -755,3 +755,71 @@ TEST_F(MapTest, ABriefingWithoutPagesShowsOnlyTheFirstMarkersWithoutBrackets) {
 }
 
 }  // namespace
+
+namespace {
+
+// The labels of `screen` whose one-line text runs under another visible control.
+std::vector<std::string> LabelsUnderControls(WindowHandle screen) {
+    std::vector<std::string> covered;
+    const std::vector<WindowHandle> children = platform::ChildWindows(screen);
+    for (WindowHandle label : children) {
+        if (platform::WindowClass(label) != "STATIC" || !platform::IsWindowVisible(label)) continue;
+        const std::string text = ui::GetWindowText(label);
+        if (text.empty()) continue;
+        const auto* font = reinterpret_cast<const ui::Font*>(platform::SendMessage(label, ui::WM_GETFONT));
+        const platform::Rect r = platform::WindowRect(label);
+        const int width = std::min(r.width, ui::TextWidth(font ? *font : ui::StockFont(ui::FontId::Control), text));
+        const bool centred = (ui::ControlStyle(label) & 3) == ui::SS_CENTER;
+        const int left = r.x + (centred ? (r.width - width) / 2 : 0), right = left + width;
+        for (WindowHandle other : children) {
+            if (other == label || !platform::IsWindowVisible(other) || platform::WindowClass(other) == "STATIC")
+                continue;
+            const platform::Rect o = platform::WindowRect(other);
+            if (o.x < right && left < o.x + o.width && o.y < r.y + r.height && r.y < o.y + o.height) {
+                covered.push_back(text + " under " + platform::WindowClass(other));
+            }
+        }
+    }
+    return covered;
+}
+
+}  // namespace
+
+TEST_F(GameData, NoScreensLabelRunsUnderItsButtons) {
+    foundation::SetLanguageIndex(foundation::kEnglish);
+    const struct {
+        const char* screen;
+        int command;
+        bool thenOk = false;  // the screen's OK opens the one looked at
+        bool flown = false;   // the quick mission flown to its end
+    } screens[] = {
+        {"menu", 0, false},
+        {"missions", frontend::kCmdMissions, false},
+        {"briefing", frontend::kCmdMissions, true},
+        {"quick mission", frontend::kCmdSimulator, false},
+        {"options", frontend::kCmdOptions, false},
+        {"pilots", frontend::kCmdCampaign, false},
+        {"database", frontend::kCmdDatabase, false},
+        {"about", frontend::kCmdAbout, false},
+        {"debriefing", 0, false, true},
+    };
+    for (const auto& c : screens) {
+        SCOPED_TRACE(c.screen);
+        std::vector<std::string> covered{"not reached"};
+        Play([&](WindowHandle main, GameSession& s) {
+            if (c.flown) FlyQuickMissionToItsEnd(main, s);
+            if (c.command != 0) {
+                platform::PostMessage(main, ui::WM_COMMAND, ui::MakeCommand(c.command, 0), 0);
+                platform::DeliverMessages();
+            }
+            if (c.thenOk) {
+                ui::SendDialogItemMessage(s.currentScreen, 1322, ui::LB_SETCURSEL, 0);
+                Tap(35, 210);
+                ASSERT_TRUE(IsBriefing(s));
+            }
+            ASSERT_GT(platform::ChildWindows(s.currentScreen).size(), 1u);
+            covered = LabelsUnderControls(s.currentScreen);
+        });
+        EXPECT_EQ(covered, std::vector<std::string>{});
+    }
+}
