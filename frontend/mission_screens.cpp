@@ -162,12 +162,10 @@ bool ReadScenery(GameSession& s, const std::string& path) {
     return true;
 }
 
-// The pilot's new record; a scripted run keeps it in memory only, as it writes no roster.
+// The pilot's new record, into the roster on disk.
 void KeepPilot(GameSession& s, const assets::Pilot& pilot) {
-    assets::Roster& roster = assets::GetRoster();
-    if (s.pilotIndex < 0 || s.pilotIndex >= roster.pilotCount) return;
-    if (s.scripted) roster.pilots[s.pilotIndex] = pilot;
-    else assets::StorePilot(s.pilotIndex, pilot);
+    if (s.pilotIndex < 0 || s.pilotIndex >= assets::GetRoster().pilotCount) return;
+    assets::StorePilot(s.pilotIndex, pilot);
 }
 
 // ---- Mission list --------------------------------------------------------------------------

@@ -190,10 +190,10 @@ protected:
     }
 
     // Runs the whole game with `body` as the message loop's work; the program then quits.
-    int Play(const frontend_test::PlayBody& body) {
+    int Play(const frontend_test::PlayBody& body, bool scripted = false) {
         foundation::FolderChoice folders;
         folders.userFolder = folder_ + "/";  // the player's files beside the test's data
-        return frontend_test::PlayGame(body, false, nullptr, folders);
+        return frontend_test::PlayGame(body, scripted, nullptr, folders);
     }
     static void Tap(int x, int y) { frontend_test::TapScreen(x, y); }
     static void Wait(uint32_t ms) {
@@ -244,10 +244,13 @@ TEST_F(GameData, ANewPilotFliesTheCampaignsFirstMissionFromBriefingToTheRoster) 
         const char* said;
         int index, points, position;
         const char* next;  // the title briefed afterwards
+        bool scripted = false;  // a scripted run is the game: the same roster on disk
     };
     const Case cases[] = {
         {"won", 1, sim::kMsgMissionOver, "YOU FINISHED YOUR MISSION SUCCESSFULLY", 1, 500 + 2 * 50 + 10, 1,
          "2. Escolta del convoy|2. Convoy escort"},
+        {"won in a scripted run", 1, sim::kMsgMissionOver, "YOU FINISHED YOUR MISSION SUCCESSFULLY", 1,
+         500 + 2 * 50 + 10, 1, "2. Escolta del convoy|2. Convoy escort", true},
         {"failed", 0, sim::kMsgMissionOver, "YOU DON'T ACHIEVAL YOUR PRIMARY TARGETS", 0, 2 * 50 + 10, 0,
          "1. Patrulla de rutina|1. Routine patrol"},
         {"abandoned", 2, sim::kMsgAbandon, "YOU DON'T ACHIEVAL YOUR PRIMARY TARGETS", 0, 2 * 50 + 10, 0,
@@ -283,7 +286,7 @@ TEST_F(GameData, ANewPilotFliesTheCampaignsFirstMissionFromBriefingToTheRoster) 
             Tap(40, 270);  // its OK
             indexAfter = s.campaignIndex;
             if (IsBriefing(s)) next = s.scenery->title;
-        });
+        }, c.scripted);
         EXPECT_EQ(title, "1. Routine patrol");
         EXPECT_EQ(result, c.said);
         EXPECT_EQ(indexAfter, c.index);
