@@ -22,8 +22,6 @@ bool PlayFilm(GameSession& s, const std::string& path) {
     platform::WindowHandle film = sim::OpenFilmWindow(s.mainWindow, path, MissionHost());
     sim::SimWindow* sw = sim::SimWindowOf(film);
     if (!sw) return false;
-    // In a scripted run the replay's own recording is dropped: the player's last film stays.
-    if (s.scripted && sw->universe) sw->universe->recorder.savesCameraFilm = false;
     ShowSimWindow(s, film, sw, 1);
     return true;
 }

@@ -277,7 +277,6 @@ int RunGame(const GameStart& start, const MessageLoop& loop) {
 
     Trace(start, "main window");
     auto session = std::make_unique<GameSession>();
-    session->scripted = loop.leaveGameFolder;
     session->endAfterFilm = start.endAfterFilm;
     platform::WindowHandle main = platform::CreateWindow(
         "MWINDOW", platform::kNoWindow, {0, 0, platform::kScreenWidth, platform::kScreenHeight}, MainWindowProc,

@@ -88,8 +88,9 @@ constexpr ui::ControlRow kQuickMissionScreen[] = {
     {},
 };
 
+// The heading is centred over the map, not the whole width: the entry arrows sit at its right.
 constexpr ui::ControlRow kBriefing[] = {
-    {"STATIC", "Mission information", kVisible | ui::SS_CENTER, 0, 5, 240, 20, -1},
+    {"STATIC", "Mission information", kVisible | ui::SS_CENTER, 0, 5, 160, 20, -1},
     {"BRIEFVIEW", "", kVisible, 0, 25, 160, 140, kIdBriefMap},
     {"EDIT", "", ui::ES_MULTILINE | ui::ES_READONLY | ui::WS_VSCROLL, 0, 25, 160, 140, kIdBriefText},
     {"STATIC", "", kVisible | ui::SS_CENTER, 0, 165, 160, 55, kIdPageText},
@@ -161,12 +162,10 @@ bool ReadScenery(GameSession& s, const std::string& path) {
     return true;
 }
 
-// The pilot's new record; a scripted run keeps it in memory only, as it writes no roster.
+// The pilot's new record, into the roster on disk.
 void KeepPilot(GameSession& s, const assets::Pilot& pilot) {
-    assets::Roster& roster = assets::GetRoster();
-    if (s.pilotIndex < 0 || s.pilotIndex >= roster.pilotCount) return;
-    if (s.scripted) roster.pilots[s.pilotIndex] = pilot;
-    else assets::StorePilot(s.pilotIndex, pilot);
+    if (s.pilotIndex < 0 || s.pilotIndex >= assets::GetRoster().pilotCount) return;
+    assets::StorePilot(s.pilotIndex, pilot);
 }
 
 // ---- Mission list --------------------------------------------------------------------------

@@ -76,7 +76,6 @@ struct GameSession {
     bool closing = false;
     bool sizing = false;        // a size message is being handled
     Backdrop backdrop = Backdrop::Main;  // what the next screen draws
-    bool scripted = false;  // a scripted run: the player's files never go into the game folder
     bool endAfterFilm = false;     // -d: the abandon key ends the program
     ui::WindowSurface surface;     // the main window's own paint
 };

@@ -36,6 +36,12 @@ TEST(ContentKit, MalformedDesignsAreRefusedWithTheirReason) {
          "hue 0 ... 18"},
         {"a plated part in a raw palette index",
          R"([{"type": "box", "textured": true, "colour": 230, "min": [0, 0, 0], "max": [4, 4, 4]}])", "", "[hue, level]"},
+        {"an unlit colour past the darkest level", R"([{"type": "box", "colour": [4, 12, "unlit"], "min": [0, 0, 0], "max": [1, 1, 1]}])",
+         "", "level 0 ... 11"},
+        {"a colour with an unknown third word", R"([{"type": "box", "colour": [4, 0, "shiny"], "min": [0, 0, 0], "max": [1, 1, 1]}])",
+         "", "[hue, level, \"unlit\"]"},
+        {"a light of an unlit colour", R"([{"type": "light", "colour": [1, 0, "unlit"], "at": [0, 0, 0]}])", "",
+         "a light's colour is [hue, level]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

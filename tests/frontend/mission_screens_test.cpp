@@ -190,10 +190,10 @@ protected:
     }
 
     // Runs the whole game with `body` as the message loop's work; the program then quits.
-    int Play(const frontend_test::PlayBody& body) {
+    int Play(const frontend_test::PlayBody& body, bool scripted = false) {
         foundation::FolderChoice folders;
         folders.userFolder = folder_ + "/";  // the player's files beside the test's data
-        return frontend_test::PlayGame(body, false, nullptr, folders);
+        return frontend_test::PlayGame(body, scripted, nullptr, folders);
     }
     static void Tap(int x, int y) { frontend_test::TapScreen(x, y); }
     static void Wait(uint32_t ms) {
@@ -244,10 +244,13 @@ TEST_F(GameData, ANewPilotFliesTheCampaignsFirstMissionFromBriefingToTheRoster) 
         const char* said;
         int index, points, position;
         const char* next;  // the title briefed afterwards
+        bool scripted = false;  // a scripted run is the game: the same roster on disk
     };
     const Case cases[] = {
         {"won", 1, sim::kMsgMissionOver, "YOU FINISHED YOUR MISSION SUCCESSFULLY", 1, 500 + 2 * 50 + 10, 1,
          "2. Escolta del convoy|2. Convoy escort"},
+        {"won in a scripted run", 1, sim::kMsgMissionOver, "YOU FINISHED YOUR MISSION SUCCESSFULLY", 1,
+         500 + 2 * 50 + 10, 1, "2. Escolta del convoy|2. Convoy escort", true},
         {"failed", 0, sim::kMsgMissionOver, "YOU DON'T ACHIEVAL YOUR PRIMARY TARGETS", 0, 2 * 50 + 10, 0,
          "1. Patrulla de rutina|1. Routine patrol"},
         {"abandoned", 2, sim::kMsgAbandon, "YOU DON'T ACHIEVAL YOUR PRIMARY TARGETS", 0, 2 * 50 + 10, 0,
@@ -283,7 +286,7 @@ TEST_F(GameData, ANewPilotFliesTheCampaignsFirstMissionFromBriefingToTheRoster) 
             Tap(40, 270);  // its OK
             indexAfter = s.campaignIndex;
             if (IsBriefing(s)) next = s.scenery->title;
-        });
+        }, c.scripted);
         EXPECT_EQ(title, "1. Routine patrol");
         EXPECT_EQ(result, c.said);
         EXPECT_EQ(indexAfter, c.index);
@@ -755,3 +758,71 @@ TEST_F(MapTest, ABriefingWithoutPagesShowsOnlyTheFirstMarkersWithoutBrackets) {
 }
 
 }  // namespace
+
+namespace {
+
+// The labels of `screen` whose one-line text runs under another visible control.
+std::vector<std::string> LabelsUnderControls(WindowHandle screen) {
+    std::vector<std::string> covered;
+    const std::vector<WindowHandle> children = platform::ChildWindows(screen);
+    for (WindowHandle label : children) {
+        if (platform::WindowClass(label) != "STATIC" || !platform::IsWindowVisible(label)) continue;
+        const std::string text = ui::GetWindowText(label);
+        if (text.empty()) continue;
+        const auto* font = reinterpret_cast<const ui::Font*>(platform::SendMessage(label, ui::WM_GETFONT));
+        const platform::Rect r = platform::WindowRect(label);
+        const int width = std::min(r.width, ui::TextWidth(font ? *font : ui::StockFont(ui::FontId::Control), text));
+        const bool centred = (ui::ControlStyle(label) & 3) == ui::SS_CENTER;
+        const int left = r.x + (centred ? (r.width - width) / 2 : 0), right = left + width;
+        for (WindowHandle other : children) {
+            if (other == label || !platform::IsWindowVisible(other) || platform::WindowClass(other) == "STATIC")
+                continue;
+            const platform::Rect o = platform::WindowRect(other);
+            if (o.x < right && left < o.x + o.width && o.y < r.y + r.height && r.y < o.y + o.height) {
+                covered.push_back(text + " under " + platform::WindowClass(other));
+            }
+        }
+    }
+    return covered;
+}
+
+}  // namespace
+
+TEST_F(GameData, NoScreensLabelRunsUnderItsButtons) {
+    foundation::SetLanguageIndex(foundation::kEnglish);
+    const struct {
+        const char* screen;
+        int command;
+        bool thenOk = false;  // the screen's OK opens the one looked at
+        bool flown = false;   // the quick mission flown to its end
+    } screens[] = {
+        {"menu", 0, false},
+        {"missions", frontend::kCmdMissions, false},
+        {"briefing", frontend::kCmdMissions, true},
+        {"quick mission", frontend::kCmdSimulator, false},
+        {"options", frontend::kCmdOptions, false},
+        {"pilots", frontend::kCmdCampaign, false},
+        {"database", frontend::kCmdDatabase, false},
+        {"about", frontend::kCmdAbout, false},
+        {"debriefing", 0, false, true},
+    };
+    for (const auto& c : screens) {
+        SCOPED_TRACE(c.screen);
+        std::vector<std::string> covered{"not reached"};
+        Play([&](WindowHandle main, GameSession& s) {
+            if (c.flown) FlyQuickMissionToItsEnd(main, s);
+            if (c.command != 0) {
+                platform::PostMessage(main, ui::WM_COMMAND, ui::MakeCommand(c.command, 0), 0);
+                platform::DeliverMessages();
+            }
+            if (c.thenOk) {
+                ui::SendDialogItemMessage(s.currentScreen, 1322, ui::LB_SETCURSEL, 0);
+                Tap(35, 210);
+                ASSERT_TRUE(IsBriefing(s));
+            }
+            ASSERT_GT(platform::ChildWindows(s.currentScreen).size(), 1u);
+            covered = LabelsUnderControls(s.currentScreen);
+        });
+        EXPECT_EQ(covered, std::vector<std::string>{});
+    }
+}

@@ -25,6 +25,8 @@ constexpr int kFirstPlatingSlot = 1;  // one slot per plated colour from here on
 constexpr uint32_t kOwnPixels = 65536;
 constexpr uint32_t kFlameImage = 255 | (5u << 8);  // any engine flame, animated
 constexpr int kMaxMounts = 19;
+constexpr int kUnlitColour = 256;   // a flat facet's colour from here on is a palette index, unshaded
+constexpr int kFirstHueIndex = 10;  // the palette's first shaded row starts here
 
 struct P {
     double x = 0, y = 0, z = 0;
@@ -87,13 +89,23 @@ int ReadColour(const json& part, const char* key, int def, Ctx& c) {
     if (!part.contains(key)) return def;
     const json& v = part[key];
     if (v.is_number_integer()) return v.get<int>();
-    if (!v.is_array() || v.size() != 2) {
-        c.Fail(std::string("\"") + key + "\" must be [hue, level] or a colour code");
+    bool unlit = v.is_array() && v.size() == 3 && v[2].is_string() && v[2].get<std::string>() == "unlit";
+    if (!v.is_array() || (v.size() != 2 && !unlit)) {
+        c.Fail(std::string("\"") + key + "\" must be [hue, level], [hue, level, \"unlit\"] or a colour code");
         return def;
+    }
+    int hue = AsInt(v[0]), level = AsInt(v[1]);
+    if (unlit) {
+        // Drawn at its own level whatever the light and the distance: a marking that still
+        // reads on a craft a few pixels across, which the shading would dim with range.
+        if (hue < 0 || hue > 18 || level < 0 || level > 11) {
+            c.Fail(std::string("\"") + key + "\": an unlit colour is hue 0 ... 18 and level 0 ... 11");
+            return def;
+        }
+        return kUnlitColour + kFirstHueIndex + hue + 19 * level;
     }
     // Lighting adds up to ten levels to a flat facet's own, and the sum must stay inside
     // the palette's shaded rows: a facet's own level is 0 ... 2 (0 ... 1 for hue 18).
-    int hue = AsInt(v[0]), level = AsInt(v[1]);
     if (hue < 0 || hue > 18 || level < 0 || level > (hue == 18 ? 1 : 2)) {
         c.Fail(std::string("\"") + key + "\": hue 0 ... 18 and level 0 ... 2 (1 for hue 18)");
         return def;
@@ -447,6 +459,21 @@ void Disc(const json& part, PartOut& out, Ctx& c) {
     out.centre = d.pts[0];
 }
 
+// A navigation light: a dot with a halo that the renderer keeps at least a pixel in radius at
+// any range, so a craft too far to show its shape still shows where it is and whose it is.
+void Light(const json& part, PartOut& out, Ctx& c) {
+    Poly d;
+    d.kind = 6;
+    d.keepWinding = true;
+    d.pts = {ReadP(part.value("at", json()))};
+    d.size2 = Round(part.value("size", 0.0));
+    d.colour = ReadColour(part, "colour", 1, c);
+    if (d.colour >= kUnlitColour) return void(c.Fail("a light's colour is [hue, level]"));
+    d.mask = kMaskFull | kMaskReduced | kMaskLowest;
+    out.polys.push_back(d);
+    out.centre = d.pts[0];
+}
+
 void Glow(const json& part, PartOut& out, Ctx&) {
     Poly g;
     g.kind = 3;
@@ -533,6 +560,8 @@ bool BuildPart(const json& part, std::vector<PartOut>* parts, Ctx& c) {
         Disc(part, o, c);
     } else if (type == "glow") {
         Glow(part, o, c);
+    } else if (type == "light") {
+        Light(part, o, c);
     } else if (type == "polygon") {
         Polygon(part, o, c);
     } else {
