@@ -2,10 +2,15 @@
 // member or an element the design does not have.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "assets/model.h"
+#include "sim/motion.h"
 #include "tools/content/kit.h"
 
 namespace {
@@ -29,6 +34,8 @@ TEST(ContentKit, MalformedDesignsAreRefusedWithTheirReason) {
          "3 ... 16 sides"},
         {"a colour of hue 1e300", R"([{"type": "box", "colour": [1e300, 0], "min": [0, 0, 0], "max": [1, 1, 1]}])", "",
          "hue 0 ... 18"},
+        {"a plated part in a raw palette index",
+         R"([{"type": "box", "textured": true, "colour": 230, "min": [0, 0, 0], "max": [4, 4, 4]}])", "", "[hue, level]"},
         {"an unlit colour past the darkest level", R"([{"type": "box", "colour": [4, 12, "unlit"], "min": [0, 0, 0], "max": [1, 1, 1]}])",
          "", "level 0 ... 11"},
         {"a colour with an unknown third word", R"([{"type": "box", "colour": [4, 0, "shiny"], "min": [0, 0, 0], "max": [1, 1, 1]}])",
@@ -47,6 +54,13 @@ TEST(ContentKit, MalformedDesignsAreRefusedWithTheirReason) {
         EXPECT_FALSE(content::BuildObject(design, &built, &why));
         EXPECT_NE(why.find(c.why), std::string::npos) << why;
     }
+    // Plating has no colour of its own: a design-wide one painted every part alike.
+    nlohmann::json hued = nlohmann::json::parse(R"({"files": ["x.ob3"], "bare": true, "plating": {"hue": 8},
+        "parts": [{"type": "box", "textured": true, "min": [0, 0, 0], "max": [4, 4, 4]}]})");
+    content::BuiltObject refused;
+    std::string refusal;
+    EXPECT_FALSE(content::BuildObject(hued, &refused, &refusal));
+    EXPECT_NE(refusal.find("from each plated part"), std::string::npos) << refusal;
     // A polygon facing away from a point it is not given faces away from the origin.
     nlohmann::json polygon = nlohmann::json::parse(
         R"({"files": ["x.ob3"], "bare": true, "parts": [{"type": "polygon", "facing": "outward",
@@ -54,6 +68,86 @@ TEST(ContentKit, MalformedDesignsAreRefusedWithTheirReason) {
     content::BuiltObject built;
     std::string why;
     EXPECT_TRUE(content::BuildObject(polygon, &built, &why)) << why;
+}
+
+// Plated parts show their own colour under the plating: every texel of a plated facet's
+// texture but its window lights is in the facet's hue, and the panels (the most common
+// texel) are the facet's own colour code.
+TEST(ContentKit, PlatedPartsKeepTheirOwnColour) {
+    nlohmann::json design = nlohmann::json::parse(R"({"files": ["x.ob3"], "bare": true, "plating": {"lightHue": 18},
+        "parts": [
+          {"type": "hull", "sides": 6, "textured": true, "colour": [3, 1], "belly": [3, 2],
+           "sections": [[-40, 20, 12], [40, 20, 12]]},
+          {"type": "box", "textured": true, "colour": [9, 0], "top": [12, 1], "min": [-10, 12, -20], "max": [10, 20, 20]},
+          {"type": "box", "textured": true, "colour": [3, 1], "min": [-4, -30, -4], "max": [4, -12, 4]}
+        ]})");
+    assets::Model3D model;
+    std::string why;
+    ASSERT_TRUE(content::BuildModel(design, &model, &why)) << why;
+    std::set<int> colours;
+    for (int i = 0; i < model.facetCount; ++i) {
+        const assets::Facet& f = model.facets[size_t(i)];
+        if (f.kind != 1) continue;
+        SCOPED_TRACE("facet " + std::to_string(i) + " colour " + std::to_string(f.colour));
+        colours.insert(f.colour);
+        const assets::TextureSlot* slot = nullptr;
+        for (const assets::TextureSlot& s : model.textureSlots)
+            if (s.slotId != 0 && s.slotId == f.slotId) slot = &s;
+        ASSERT_NE(slot, nullptr);
+        ASSERT_EQ(slot->pixels.size(), size_t(slot->width) * size_t(slot->height));
+        std::map<int, int> count;
+        for (uint8_t t : slot->pixels) {
+            ++count[t];
+            if (t % 19 != f.colour % 19) {
+                EXPECT_EQ(t % 19, 18) << "texel " << int(t);
+            }
+        }
+        auto most = std::max_element(count.begin(), count.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+        EXPECT_EQ(most->first, f.colour);
+    }
+    EXPECT_EQ(colours, (std::set<int>{3 + 19, 3 + 38, 9, 12 + 19}));
+}
+
+// Aerials and panels that are not solid are drawn from a texture of their own (read back
+// from the file as written) and leave the inside test to the solid parts.
+TEST(ContentKit, PartsThatAreNotSolidAreDrawnButNeverHit) {
+    nlohmann::json design = nlohmann::json::parse(R"({"files": ["x.spo"], "name": "x", "class": 5,
+        "parts": [
+          {"type": "box", "colour": [9, 1], "min": [-10, -10, -10], "max": [10, 10, 10]},
+          {"type": "box", "solid": false, "colour": [4, 1], "min": [20, -10, -10], "max": [40, 10, 10]},
+          {"type": "box", "solid": false, "pattern": "cells", "stripe": [9, 1], "colour": [12, 0],
+           "min": [-40, -10, -10], "max": [-20, 10, 10]}
+        ]})");
+    content::BuiltObject built;
+    std::string why;
+    ASSERT_TRUE(content::BuildObject(design, &built, &why)) << why;
+    assets::ObjectTypeHeader header;
+    assets::Model3D model;
+    ASSERT_EQ(assets::ReadObjectFile(built.bytes.data(), built.bytes.size(), &header, &model, &why),
+              assets::ObjectFileStatus::Ok) << why;
+    std::map<int, std::set<int>> texelsByColour;  // of the facets drawn from their own texels
+    for (int i = 0; i < model.facetCount; ++i) {
+        assets::Facet& f = model.facets[size_t(i)];
+        const uint8_t* texels = assets::FacetTexture(&model, &f);
+        if (f.colour == 9 + 19) {
+            EXPECT_EQ(f.kind, 0);
+            continue;
+        }
+        ASSERT_NE(texels, nullptr) << "facet " << i;
+        texelsByColour[f.colour].insert(texels, texels + size_t(f.size1) * size_t(f.size2));
+    }
+    EXPECT_EQ(texelsByColour[4 + 19], (std::set<int>{4 + 19}));
+    EXPECT_TRUE(texelsByColour[12].count(12) && texelsByColour[12].count(9 + 19)) << "cells and their frames";
+    struct Probe {
+        const char* what;
+        int x;
+        int inside;
+    } probes[] = {{"the solid box", 0, 1}, {"the plain panel", 30, 0}, {"the panel of cells", -30, 0}};
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.what);
+        EXPECT_EQ(sim::PointInsideMesh(&model, p.x, 1, 2, 1), p.inside);
+    }
 }
 
 }  // namespace

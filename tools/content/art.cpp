@@ -112,8 +112,18 @@ bool PlanetMap(const json& map, int width, std::vector<uint8_t>* pixels, int* av
     return PlanetMapImpl(map, width, pixels, average, why);
 }
 
-std::vector<uint8_t> PlatingTexture(const json& source) {
-    int hue = IntMember(source, "hue", 9), level = IntMember(source, "level", 3);
+bool PlatingTexture(const json& source, int colour, std::vector<uint8_t>* pixels, std::string* why) {
+    // The part's colour is the plating's: a design-wide hue would paint every part alike.
+    if (source.contains("hue") || source.contains("level")) {
+        *why = "\"plating\" takes its colour from each plated part; give \"colour\" there";
+        return false;
+    }
+    int lightHue = IntMember(source, "lightHue", 5);
+    if (lightHue < 0 || lightHue > 18) {
+        *why = "\"plating\": \"lightHue\" is 0 ... 18";
+        return false;
+    }
+    const int hue = colour % 19, level = colour / 19;
     bool lights = source.value("lights", true);
     Noise noise(SeedMember(source, "seed", 5u));
     Canvas c(32, 32, Code(hue, level));
@@ -127,10 +137,55 @@ std::vector<uint8_t> PlatingTexture(const json& source) {
     if (lights)
         for (int k = 0; k < 6; ++k) {
             int x = noise.Range(1, 29), y = noise.Range(1, 30);
-            c.at(x, y) = Code(5, 0);
-            c.at(x + 1, y) = Code(5, 1);
+            c.at(x, y) = Code(lightHue, 0);
+            c.at(x + 1, y) = Code(lightHue, 1);
         }
-    return c.px;
+    *pixels = std::move(c.px);
+    return true;
+}
+
+bool DecorTexture(const json& part, int colour, int* width, int* height, std::vector<uint8_t>* pixels,
+                  std::string* why) {
+    std::string pattern = part.value("pattern", std::string("plain"));
+    if (colour < 0 || colour >= 209) {
+        *why = "a part that is not solid takes its colours as [hue, level]";
+        return false;
+    }
+    const int hue = colour % 19, level = colour / 19;
+    int stripe = Code(hue, Clamp(level + 3, 0, 10));
+    if (part.contains("stripe")) {
+        const json& v = part["stripe"];
+        if (!v.is_array() || v.size() != 2 || AsInt(v[0]) < 0 || AsInt(v[0]) > 18 || AsInt(v[1]) < 0 ||
+            AsInt(v[1]) > 2) {
+            *why = "\"stripe\" is [hue, level] with hue 0 ... 18 and level 0 ... 2";
+            return false;
+        }
+        stripe = Code(AsInt(v[0]), AsInt(v[1]));
+    }
+    if (pattern == "plain") {
+        *width = *height = 8;
+        *pixels = Canvas(8, 8, uint8_t(colour)).px;
+        return true;
+    }
+    Canvas c(32, 32, uint8_t(colour));
+    if (pattern == "cells") {
+        // Eight cells across and four along, each a little brighter at one corner.
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                if (x % 4 == 0 || y % 8 == 0) c.at(x, y) = uint8_t(stripe);
+                else if (x % 4 == 1 && y % 8 == 1) c.at(x, y) = Code(hue, Clamp(level - 1, 0, 10));
+            }
+    } else if (pattern == "stripes") {
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                if (((x + y) / 8) % 2) c.at(x, y) = uint8_t(stripe);
+    } else {
+        *why = "a pattern is plain, cells or stripes, not \"" + pattern + "\"";
+        return false;
+    }
+    *width = *height = 32;
+    *pixels = std::move(c.px);
+    return true;
 }
 
 // --- Cockpit panel surfaces ------------------------------------------------------------------

@@ -36,8 +36,18 @@ bool PlanetMap(const nlohmann::json& map, int width, std::vector<uint8_t>* pixel
 bool PanelTexture(const nlohmann::json& source, int* width, int* height,
                   std::vector<uint8_t>* pixels, std::string* why);
 
-// The 32 × 32 hull plating of capital ships ({"hue", "level", "lights"}).
-std::vector<uint8_t> PlatingTexture(const nlohmann::json& source);
+// The 32 × 32 hull plating of plated parts in colour code `colour` (hue + 19 × level):
+// panels of that colour with darker seams, and window lights when the design's "plating"
+// ({"lights", "lightHue", "seed"}) asks for them. False with *why for a bad source.
+bool PlatingTexture(const nlohmann::json& source, int colour, std::vector<uint8_t>* pixels,
+                    std::string* why);
+
+// The texture of a facet of a part that is drawn but not solid, in the facet's colour code
+// `colour`: the part's "pattern" is "plain" (the colour alone), "cells" (solar cells framed
+// in the "stripe" colour) or "stripes" (diagonal bands of the colour and "stripe"). False
+// with *why.
+bool DecorTexture(const nlohmann::json& part, int colour, int* width, int* height,
+                  std::vector<uint8_t>* pixels, std::string* why);
 
 // Every image file of the image table and "char.iab", as file bytes by name. False with
 // *why when an image cannot be made.

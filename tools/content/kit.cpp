@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 
 #include "assets/object_params.h"
 #include "foundation/math.h"
@@ -20,7 +21,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaskFull = 2, kMaskReduced = 1, kMaskLowest = 4;
 constexpr int kExhaustSlot = 250;
 constexpr int kCockpitHiddenSlot = 251;  // left out when the craft is drawn around its own cockpit
-constexpr int kPlatingSlot = 1;
+constexpr int kFirstPlatingSlot = 1;  // one slot per plated colour from here on
 constexpr uint32_t kOwnPixels = 65536;
 constexpr uint32_t kFlameImage = 255 | (5u << 8);  // any engine flame, animated
 constexpr int kMaxMounts = 19;
@@ -54,6 +55,7 @@ struct Poly {
     bool keepWinding = false;  // special facets (spheres, glows) keep their vertex order
     P texO, texU, texV;
     bool ownAxes = false;
+    std::shared_ptr<const json> decor;  // the part, when it is drawn but not solid
 };
 
 struct PartOut {
@@ -405,9 +407,12 @@ void Rock(const json& part, PartOut& out, Ctx& c) {
     style.colour = ReadColour(part, "colour", 17 + 19 * 1, c);
     style.mask = ReadMask(part);
     int alt = ReadColour(part, "alt", style.colour, c);
+    int alt2 = ReadColour(part, "alt2", style.colour, c);
     for (size_t i = 0; i < f.size(); ++i) {
         Poly st = style;
-        if (noise.Next() % 3 == 0) st.colour = alt;
+        uint32_t pick = noise.Next() % 3;
+        if (pick == 0) st.colour = alt;
+        else if (pick == 1) st.colour = alt2;
         AddPoly(out, {v[f[i][0]], v[f[i][1]], v[f[i][2]]}, at, st);
     }
     out.centre = at;
@@ -563,6 +568,14 @@ bool BuildPart(const json& part, std::vector<PartOut>* parts, Ctx& c) {
         return c.Fail("unknown part type \"" + type + "\"");
     }
     if (!c.ok) return false;
+    // Aerials, panels and fins that must not change what the object collides with: their
+    // facets are drawn with a texture of their own, which the inside test passes over.
+    if (!part.value("solid", true)) {
+        if (part.value("textured", false)) return c.Fail("a part that is not solid cannot be plated");
+        auto look = std::make_shared<const json>(part);
+        for (Poly& p : o.polys)
+            if (p.kind == 0 && p.slot == 0) p.decor = look;
+    }
     // A canopy around the eye would fill the view from inside; the cockpit model stands for it.
     if (part.value("cockpitHidden", false))
         for (Poly& p : o.polys)
@@ -658,7 +671,14 @@ bool BuildModel(const json& design, assets::Model3D* model, std::string* why) {
     model->familyCount = useFamilies ? int(familyPoints.size()) : 0;
     for (size_t f = 0; f < familyPoints.size() && useFamilies; ++f) model->familyPoints[f] = familyPoints[f];
 
-    bool anyTextured = false;
+    // Plated facets of one colour share a slot whose plating is drawn in that colour: the
+    // texels are colour codes as they are, so one texture would paint every part alike.
+    std::vector<int> platingColours;
+    auto platingSlot = [&](int colour) {
+        auto it = std::find(platingColours.begin(), platingColours.end(), colour);
+        if (it == platingColours.end()) it = platingColours.insert(it, colour);
+        return kFirstPlatingSlot + int(it - platingColours.begin());
+    };
     std::vector<assets::Facet> facets;
     for (size_t i = 0; i < parts.size(); ++i) {
         for (const Poly& p : parts[i].polys) {
@@ -679,28 +699,42 @@ bool BuildModel(const json& design, assets::Model3D* model, std::string* why) {
             f.size2 = p.size2;
             f.detailMask = uint8_t(p.mask);
             f.flags = uint8_t(p.flags);
-            if (p.ownAxes) {
+            if (p.decor) {
+                std::string w;
+                if (!DecorTexture(*p.decor, p.colour, &f.size1, &f.size2, &f.ownPixels, &w)) return c.Fail(w);
+                f.kind = 4;
+                f.texture = kOwnPixels;
+                f.texAxes[0] = f.vertices[0];
+                f.texAxes[1] = f.vertices[1];
+                f.texAxes[2] = f.vertices[p.pts.size() - 1];
+            } else if (p.ownAxes) {
                 f.texAxes[0] = ToVec(p.texO);
                 f.texAxes[1] = ToVec(p.texU);
                 f.texAxes[2] = ToVec(p.texV);
             } else if (p.textured && p.pts.size() == 4) {
+                if (p.colour < 0 || p.colour >= 209)
+                    return c.Fail("a plated part's colours are [hue, level]");
                 f.kind = 1;
-                f.slotId = kPlatingSlot;
+                f.slotId = uint8_t(platingSlot(p.colour));
                 f.texAxes[0] = f.vertices[0];
                 f.texAxes[1] = f.vertices[1];
                 f.texAxes[2] = f.vertices[3];
-                anyTextured = true;
             }
             facets.push_back(std::move(f));
         }
     }
     if (facets.size() > 1000) return c.Fail("more than 1000 facets");
-    if (anyTextured) {
-        assets::TextureSlot& s = model->textureSlots[0];
-        s.slotId = kPlatingSlot;
+    if (platingColours.size() > size_t(assets::kTextureSlots))
+        return c.Fail("plated parts in more than " + std::to_string(assets::kTextureSlots) + " colours");
+    const json plating = design.value("plating", json::object());
+    if (!plating.is_object()) return c.Fail("\"plating\" is an object");
+    for (size_t i = 0; i < platingColours.size(); ++i) {
+        assets::TextureSlot& s = model->textureSlots[i];
+        s.slotId = kFirstPlatingSlot + int(i);
         s.width = 32;
         s.height = 32;
-        s.pixels = PlatingTexture(design.value("plating", json::object()));
+        std::string w;
+        if (!PlatingTexture(plating, platingColours[i], &s.pixels, &w)) return c.Fail(w);
     }
     model->facetCount = int(facets.size());
     facets.resize(facets.size() + assets::kSpareFacets);
