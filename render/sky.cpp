@@ -78,6 +78,12 @@ void KeepBeside(int32_t a, int32_t* b) {
 
 constexpr int kPanoramaSegment = 16;  // pixels between two exactly mapped rays
 
+// One segment of a panorama row: map column and row in 16.16 at its left end, and their
+// steps per pixel.
+struct PanoramaSegment {
+    int64_t u0 = 0, du = 0, v0 = 0, dv = 0;
+};
+
 }  // namespace
 
 void DirToSphereCoords(Vec3 v, int32_t* latitude, int32_t* longitude) {
@@ -162,12 +168,19 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
             }
         }
     }
-    std::vector<SkyCoord> ends(static_cast<size_t>(columns));
+    std::vector<PanoramaSegment> segments(static_cast<size_t>(columns - 1));
     // Map texel to pixel: the shaded texels step past the reserved indices, raw ones stay.
     uint8_t pixelOf[256];
     for (int t = 0; t < 256; ++t) pixelOf[t] = static_cast<uint8_t>(t < kTexelRawFrom ? t + 10 : t);
     // A map a power of two wide wraps by a mask.
     const int64_t wrapMask = (width & (width - 1)) == 0 ? width - 1 : -1;
+    // A power of two from 2 to 65536 wide and at most 32768 high: map columns come out of
+    // 32-bit steps, whose wrap-around keeps exactly the bits the mask keeps, and map rows
+    // inside the map fit 32 bits too.
+    int widthBits = 0;
+    while (widthBits < 31 && (int32_t{1} << widthBits) < width) ++widthBits;
+    const bool narrow = wrapMask > 0 && widthBits <= 16 && height <= 32768;
+    const int uShift = 16 - widthBits, columnShift = 32 - widthBits;
     // Per grid column of the band of rows being drawn: how far longitude and latitude move
     // from its lower ray to its upper one, the upper longitude brought beside the lower.
     std::vector<SkyCoord> rise(static_cast<size_t>(columns));
@@ -183,12 +196,22 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
                 rise[s].lat = above[s].lat - below[s].lat;
             }
         }
+        // A row the mask covers whole needs none of its segments.
+        if (fb.coverOn && row < kCoverRows && fb.coverCount[row] >= 2 && fb.coverMask[row][0] == 0 &&
+            fb.coverMask[row][1] >= fb.width)
+            continue;
+        // Map column and row in 16.16 at each segment's left end, and their steps along it.
         int32_t left = 0;  // the longitude just set, kept out of memory for the next one
+        int64_t uLeft = 0, vLeft = 0;
         for (int s = 0; s < columns; ++s) {
             int32_t lon = below[s].lon + rise[s].lon * fr / kPanoramaSegment;
             if (s > 0) KeepBeside(left, &lon);
-            ends[s].lon = left = lon;
-            ends[s].lat = below[s].lat + rise[s].lat * fr / kPanoramaSegment;
+            left = lon;
+            const int32_t lat = below[s].lat + rise[s].lat * fr / kPanoramaSegment;
+            const int64_t u = (int64_t{lon} * width) << 1, v = (int64_t{8192 - lat} * height) << 2;
+            if (s > 0) segments[s - 1] = {uLeft, (u - uLeft) / kPanoramaSegment, vLeft, (v - vLeft) / kPanoramaSegment};
+            uLeft = u;
+            vLeft = v;
         }
         uint8_t* const line = PixelAt(fb, 0, row);
         ForEachFreeRun(fb, row, 0, fb.width - 1, [&](int a, int b) {
@@ -197,25 +220,45 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
             const uint8_t* const pixel = pixelOf;
             const int64_t w = width, h = height, mask = wrapMask;
             const int64_t rowsEnd = h << 16;  // v from here on is clamped to the last row
+            const bool fast = narrow;
+            const int rowShift = widthBits, cs = columnShift, us = uShift;
             uint8_t* const out = line;
             int x = a;
             while (x <= b) {
-                // One segment: longitude and latitude stepped in 16.16.
-                int s = x / kPanoramaSegment;
-                int segEnd = std::min(b, (s + 1) * kPanoramaSegment - 1);
-                const SkyCoord& l = ends[s];
-                const SkyCoord& r = ends[s + 1];
-                // Map column and row in 16.16, stepped along the segment.
-                int64_t u0 = (int64_t{l.lon} * width) << 1, u1 = (int64_t{r.lon} * width) << 1;
-                int64_t v0 = (int64_t{8192 - l.lat} * height) << 2, v1 = (int64_t{8192 - r.lat} * height) << 2;
-                int64_t du = (u1 - u0) / kPanoramaSegment, dv = (v1 - v0) / kPanoramaSegment;
-                int f = x - s * kPanoramaSegment;
-                int64_t u = u0 + du * f, v = v0 + dv * f;
+                const int s = x / kPanoramaSegment;
+                const int segEnd = std::min(b, (s + 1) * kPanoramaSegment - 1);
+                const PanoramaSegment& g = segments[s];
+                const int64_t du = g.du, dv = g.dv;
+                const int f = x - s * kPanoramaSegment;
+                int64_t u = g.u0 + du * f, v = g.v0 + dv * f;
                 // v runs straight: when both ends lie within the map, no pixel needs the clamp.
                 const int64_t vLast = v + dv * (segEnd - x);
                 const bool inside = v >= 0 && v < rowsEnd && vLast >= 0 && vLast < rowsEnd;
-                if (mask >= 0 && inside && (v >> 16) == (vLast >> 16)) {
-                    // One map row along the whole segment.
+                if (fast && inside) {
+                    uint32_t cu = static_cast<uint32_t>(static_cast<uint64_t>(u) << us);
+                    const uint32_t step = static_cast<uint32_t>(static_cast<uint64_t>(du) << us);
+                    uint8_t* const o = out + x;
+                    const int n = segEnd - x + 1;
+                    const uint32_t step2 = step * 2, step3 = step * 3, step4 = step * 4;
+                    int k = 0;
+                    if ((v >> 16) == (vLast >> 16)) {
+                        // One map row along the whole segment.
+                        const uint8_t* const mapLine = map + ((v >> 16) << rowShift);
+                        for (; k + 4 <= n; k += 4, cu += step4) {
+                            o[k] = pixel[mapLine[cu >> cs]];
+                            o[k + 1] = pixel[mapLine[(cu + step) >> cs]];
+                            o[k + 2] = pixel[mapLine[(cu + step2) >> cs]];
+                            o[k + 3] = pixel[mapLine[(cu + step3) >> cs]];
+                        }
+                        for (; k < n; ++k, cu += step) o[k] = pixel[mapLine[cu >> cs]];
+                    } else {
+                        uint32_t cv = static_cast<uint32_t>(v);
+                        const uint32_t rise32 = static_cast<uint32_t>(dv);
+                        for (; k < n; ++k, cu += step, cv += rise32)
+                            o[k] = pixel[map[((cv >> 16) << rowShift) + (cu >> cs)]];
+                    }
+                    x = segEnd + 1;
+                } else if (mask >= 0 && inside && (v >> 16) == (vLast >> 16)) {
                     const uint8_t* const mapLine = map + (v >> 16) * w;
                     for (; x <= segEnd; ++x, u += du) out[x] = pixel[mapLine[(u >> 16) & mask]];
                 } else if (mask >= 0 && inside) {
