@@ -107,6 +107,42 @@ TEST(Coverage, AddMergesAndKeepsPositionsSorted) {
     }
 }
 
+// Random spans against a plain bitmap of the row: the positions are always the covered
+// runs of the union, strictly increasing; a full row skips a span that starts on a free
+// pixel and swallows no interval whole.
+TEST(Coverage, SpansAddUpToTheirUnion) {
+    const struct {
+        int width, spans, longest;
+    } cases[] = {{200, 300, 40}, {600, 2000, 12}, {900, 3000, 3}};
+    uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    for (const auto& c : cases) {
+        auto fb = MakeBuffer(c.width, 4, 0);
+        std::vector<bool> covered(static_cast<size_t>(c.width) + 1, false);
+        auto runs = [&] {
+            std::vector<int> p;
+            for (int x = 0; x <= c.width; ++x)
+                if (x < c.width && covered[x] && (x == 0 || !covered[x - 1])) p.push_back(x);
+                else if (x > 0 && covered[x - 1] && (x == c.width || !covered[x])) p.push_back(x);
+            return p;
+        };
+        for (int i = 0; i < c.spans; ++i) {
+            const int a = next(c.width), b = std::min(c.width, a + 1 + next(c.longest));
+            const std::vector<int> before = runs();
+            bool swallows = false;
+            for (size_t k = 0; k + 1 < before.size(); k += 2) swallows = swallows || (before[k] >= a && before[k + 1] <= b);
+            const bool skipped = before.size() >= 128 && !covered[a] && !swallows;
+            if (!skipped)
+                for (int x = a; x < b; ++x) covered[x] = true;
+            CoverAdd(*fb, 1, a, b);
+            ASSERT_EQ(Positions(*fb, 1), runs()) << c.width << " span " << i << ": " << a << " " << b;
+        }
+    }
+}
+
 TEST(Coverage, FreeRunsOfASpan) {
     auto fb = MakeBuffer(64, 4);
     fb->coverOn = 1;
