@@ -192,8 +192,10 @@ struct ObjectPass {
     int32_t light = 0;
 };
 
+// `work` is the facet's working copy, lent by the caller so that it is not cleared for every
+// facet: Prepare sets every part of it that is read.
 void DrawPolygon(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& model, assets::Facet& facet, const Mat3& m, Vec3 t,
-                 Vec3 offset, int filterResult, const ObjectPass& pass) {
+                 Vec3 offset, int filterResult, const ObjectPass& pass, Working* work) {
     // Culling: the centre never moves with a part, the normal turns with it. A facet off
     // every part is culled before its working copy is made, as most facets turned away are.
     Vec3 n;
@@ -206,7 +208,7 @@ void DrawPolygon(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& mod
         return Dot64(n, toFacet) >= 1 || facet.colour == kNeverDrawnColour;
     };
     if (facet.partId == 0 && culled(facet.normal)) return;
-    Working w;
+    Working& w = *work;
     Prepare(model, facet, frame.partLag, &w);
     if (facet.partId != 0 && culled(w.normal)) return;
     // Light.
@@ -353,10 +355,31 @@ void DrawObject(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& mode
     // 7. Facets, family by family.
     int facetCount = std::clamp<int>(model.facetCount, 0, static_cast<int>(model.facets.size()));
     int passes = familyCount < 2 ? 1 : familyCount;
+    // With several families the facets are sorted into them once, in drawing order, rather
+    // than every facet read again for every family.
+    constexpr int kSortedFacets = 1024;
+    int16_t sorted[kSortedFacets];
+    int familyStart[assets::kMaxFamilies + 1] = {};
+    const bool bucketed = familyCount >= 2 && facetCount <= kSortedFacets;
+    if (bucketed) {
+        int filled[assets::kMaxFamilies] = {};
+        for (int index = 0; index < facetCount; ++index) {
+            const int family = model.facets[index].family;
+            if (family < familyCount) ++familyStart[family + 1];
+        }
+        for (int k = 0; k < familyCount; ++k) familyStart[k + 1] += familyStart[k];
+        for (int step = 0; step < facetCount; ++step) {
+            const int index = fb.coverOn ? facetCount - 1 - step : step;
+            const int family = model.facets[index].family;
+            if (family < familyCount) sorted[familyStart[family] + filled[family]++] = static_cast<int16_t>(index);
+        }
+    }
+    Working work;
     for (int p = 0; p < passes; ++p) {
         int family = familyCount < 1 ? -1 : order[p];
-        for (int step = 0; step < facetCount; ++step) {
-            int index = fb.coverOn ? facetCount - 1 - step : step;
+        const int steps = bucketed ? familyStart[family + 1] - familyStart[family] : facetCount;
+        for (int step = 0; step < steps; ++step) {
+            int index = bucketed ? sorted[familyStart[family] + step] : fb.coverOn ? facetCount - 1 - step : step;
             assets::Facet& facet = model.facets[index];
             if (facet.vertexCount < 1 || facet.vertexCount > assets::kMaxFacetVertices) continue;
             if ((facet.detailMask & pass.level) == 0) continue;
@@ -384,7 +407,7 @@ void DrawObject(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& mode
                     DrawDisc(fb, frame, facet, m, t);
                     break;
                 default:
-                    DrawPolygon(fb, frame, model, facet, m, t, offset, verdict, pass);
+                    DrawPolygon(fb, frame, model, facet, m, t, offset, verdict, pass, &work);
                     break;
             }
         }

@@ -1,6 +1,7 @@
 #include "render/edges.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace render {
 
@@ -54,9 +55,10 @@ void UpdateRange(FrameBuffer& fb, int32_t y) {
 void InsertRow(FrameBuffer& fb, int32_t y) {
     int p = 0;
     while (p < 16 && fb.yList[p] <= y) ++p;
-    if (p >= 16) return;
-    for (int i = 15; i > p; --i) fb.yList[i] = fb.yList[i - 1];
-    fb.yList[p] = y;
+    // Carried along rather than moved as a block: a list this short costs less than the
+    // call a block move becomes.
+    int32_t carry = y;
+    for (int i = p; i < 16; ++i) std::swap(carry, fb.yList[i]);
 }
 
 inline void Merge(FrameBuffer& fb, int row, int32_t c, int32_t light, bool shaded) {
