@@ -174,4 +174,44 @@ void CoverAdd(FrameBuffer& fb, int row, int a, int b) {
     CoverDropEmpty(fb, row);
 }
 
+bool CoverPixelIfFree(FrameBuffer& fb, int row, int x) {
+    if (!RowOk(row)) return true;  // never covered, and CoverAdd leaves such rows alone
+    uint16_t* c = fb.coverMask[row];
+    const int count = fb.coverCount[row];
+    if (count == 0 || count > kCoverPositions || (count & 1) != 0 || x < 0 || x >= 65535) {
+        if (IsCovered(fb, row, x)) return false;
+        CoverAdd(fb, row, x, x + 1);
+        return true;
+    }
+    int k = 0;
+    bool regular = true;
+    for (int i = 0; i < count; ++i) {
+        k += c[i] <= x;
+        regular = regular && (i == 0 || c[i - 1] < c[i]);
+    }
+    if (k & 1) return false;
+    if (!regular) {
+        CoverAdd(fb, row, x, x + 1);
+        return true;
+    }
+    // Free: the pixel joins the interval ending at it, the one starting after it, or both.
+    const bool joinsLeft = k > 0 && c[k - 1] == x;
+    const bool joinsRight = k < count && c[k] == x + 1;
+    if (count >= kCoverPositions) return true;  // a full row takes nothing new
+    if (joinsLeft && joinsRight) {
+        for (int i = k + 1; i < count; ++i) c[i - 2] = c[i];
+        fb.coverCount[row] = static_cast<uint16_t>(count - 2);
+    } else if (joinsLeft) {
+        c[k - 1] = static_cast<uint16_t>(x + 1);
+    } else if (joinsRight) {
+        c[k] = static_cast<uint16_t>(x);
+    } else {
+        for (int i = count - 1; i >= k; --i) c[i + 2] = c[i];
+        c[k] = static_cast<uint16_t>(x);
+        c[k + 1] = static_cast<uint16_t>(x + 1);
+        fb.coverCount[row] = static_cast<uint16_t>(count + 2);
+    }
+    return true;
+}
+
 }  // namespace render

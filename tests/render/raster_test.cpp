@@ -107,9 +107,9 @@ TEST(Coverage, AddMergesAndKeepsPositionsSorted) {
     }
 }
 
-// Random spans against a plain bitmap of the row: the positions are always the covered
-// runs of the union, strictly increasing; a full row skips a span that starts on a free
-// pixel and swallows no interval whole.
+// Random spans, and single pixels covered where free, against a plain bitmap of the row:
+// the positions are always the covered runs of the union, strictly increasing; a full row
+// skips a span that starts on a free pixel and swallows no interval whole.
 TEST(Coverage, SpansAddUpToTheirUnion) {
     const struct {
         int width, spans, longest;
@@ -135,9 +135,14 @@ TEST(Coverage, SpansAddUpToTheirUnion) {
             bool swallows = false;
             for (size_t k = 0; k + 1 < before.size(); k += 2) swallows = swallows || (before[k] >= a && before[k + 1] <= b);
             const bool skipped = before.size() >= 128 && !covered[a] && !swallows;
+            const bool wasFree = !covered[a];
             if (!skipped)
                 for (int x = a; x < b; ++x) covered[x] = true;
-            CoverAdd(*fb, 1, a, b);
+            if (b == a + 1 && i % 2 == 0) {
+                EXPECT_EQ(CoverPixelIfFree(*fb, 1, a), wasFree) << a;
+            } else {
+                CoverAdd(*fb, 1, a, b);
+            }
             ASSERT_EQ(Positions(*fb, 1), runs()) << c.width << " span " << i << ": " << a << " " << b;
         }
     }
