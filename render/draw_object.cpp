@@ -362,15 +362,20 @@ void DrawObject(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& mode
     int familyStart[assets::kMaxFamilies + 1] = {};
     const bool bucketed = familyCount >= 2 && facetCount <= kSortedFacets;
     if (bucketed) {
-        int filled[assets::kMaxFamilies] = {};
+        // One read of the facets: a facet this pass cannot draw goes into no family.
+        uint8_t familyOf[kSortedFacets];
         for (int index = 0; index < facetCount; ++index) {
-            const int family = model.facets[index].family;
-            if (family < familyCount) ++familyStart[family + 1];
+            const assets::Facet& facet = model.facets[index];
+            const bool drawable = facet.vertexCount >= 1 && facet.vertexCount <= assets::kMaxFacetVertices &&
+                                  (facet.detailMask & pass.level) != 0 && facet.family < familyCount;
+            familyOf[index] = drawable ? facet.family : assets::kMaxFamilies;
+            if (drawable) ++familyStart[facet.family + 1];
         }
         for (int k = 0; k < familyCount; ++k) familyStart[k + 1] += familyStart[k];
+        int filled[assets::kMaxFamilies] = {};
         for (int step = 0; step < facetCount; ++step) {
             const int index = fb.coverOn ? facetCount - 1 - step : step;
-            const int family = model.facets[index].family;
+            const int family = familyOf[index];
             if (family < familyCount) sorted[familyStart[family] + filled[family]++] = static_cast<int16_t>(index);
         }
     }

@@ -67,6 +67,7 @@ void Feed(FrameBuffer& fb, const CameraPoint* points, int count, const FacetGeom
 }
 
 Vec3 ShiftedLeft(Vec3 v, int s) {
+    if (v.x == 0 && v.y == 0 && v.z == 0) return v;  // the usual offset: nothing to scale
     return {Saturate(int64_t{v.x} * (int64_t{1} << s)), Saturate(int64_t{v.y} * (int64_t{1} << s)),
             Saturate(int64_t{v.z} * (int64_t{1} << s))};
 }
