@@ -132,7 +132,7 @@ void CoverAdd(FrameBuffer& fb, int row, int a, int b) {
             j += 2;
         }
         bool regular = true;
-        for (int k = 1; k < count; ++k) regular = regular && c[k - 1] < c[k];
+        for (int k = 1; k < count; ++k) regular &= c[k - 1] < c[k];
         if (regular) {
             const bool aCovered = i < count && c[i] <= a && a < c[i + 1];
             // A full row takes nothing new where the span starts free.
@@ -184,12 +184,10 @@ bool CoverPixelIfFree(FrameBuffer& fb, int row, int x) {
         return true;
     }
     int k = 0;
-    bool regular = true;
-    for (int i = 0; i < count; ++i) {
-        k += c[i] <= x;
-        regular = regular && (i == 0 || c[i - 1] < c[i]);
-    }
+    while (k < count && c[k] <= x) ++k;
     if (k & 1) return false;
+    bool regular = true;
+    for (int i = 1; i < count; ++i) regular &= c[i - 1] < c[i];
     if (!regular) {
         CoverAdd(fb, row, x, x + 1);
         return true;

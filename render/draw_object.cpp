@@ -336,9 +336,8 @@ void DrawObject(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& mode
         // The pixel hides behind what is nearer and covers itself, or the sky drawn last
         // would paint over it.
         if (sx <= 0 || sx >= fb.width || sy < 1 || sy >= fb.height) return;
-        if (fb.coverOn && IsCovered(fb, sy, sx)) return;
+        if (fb.coverOn && !CoverPixelIfFree(fb, sy, sx)) return;
         PutPixel(fb, sx, sy, static_cast<uint8_t>(model.facets[0].colour));
-        if (fb.coverOn) CoverAdd(fb, sy, sx, sx + 1);
         return;
     }
 

@@ -227,9 +227,8 @@ void DrawParticles(FrameBuffer& fb, const Mat3& m, const Emitter& e, Vec3 t) {
         }
         if (!Inside(fb, x, y)) continue;
         int ix = static_cast<int>(x), iy = static_cast<int>(y);
-        if (fb.coverOn && IsCovered(fb, iy, ix)) continue;
+        if (fb.coverOn && !CoverPixelIfFree(fb, iy, ix)) continue;
         *PixelAt(fb, ix, iy) = static_cast<uint8_t>(p.colour + 10);
-        if (fb.coverOn) CoverAdd(fb, iy, ix, ix + 1);
     }
 }
 
