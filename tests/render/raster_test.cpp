@@ -51,6 +51,30 @@ TEST(Edges, EitherDirectionFillsTheSameRows) {
     }
 }
 
+// The rows of the vertices walked to are kept ascending, sixteen at most: a row above all
+// sixteen is left out, a lower one pushes the highest out.
+TEST(Edges, VertexRowsAreKeptAscending) {
+    const struct {
+        std::vector<int> rows;  // rows walked to, from row 50
+        std::vector<int> want;  // the list's leading entries; the rest stay empty
+    } cases[] = {
+        {{20, 80, 20, 50}, {20, 20, 50, 80}},
+        {{5, 4, 3, 2, 1, 0, -1, -2, -3, -4, -5, -6, -7, -8, -9, -10, -11},
+         {-11, -10, -9, -8, -7, -6, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4}},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+    };
+    for (const auto& c : cases) {
+        auto fb = MakeBuffer(64, 100);
+        EdgesClear(*fb);
+        EdgeMoveTo(*fb, 0, 50);
+        for (size_t i = 0; i < c.rows.size(); ++i) EdgeTo(*fb, static_cast<int32_t>(i % 60), c.rows[i]);
+        std::vector<int> want = c.want;
+        want.resize(16, kEmptyEdge);
+        EXPECT_EQ(std::vector<int>(fb->yList, fb->yList + 16), want);
+    }
+}
+
 TEST(Edges, ColumnsStepEvenlyAlongTheEdge) {
     auto fb = MakeBuffer(240, 100);
     EdgesClear(*fb);
