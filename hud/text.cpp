@@ -18,9 +18,9 @@ void CirclePixel(render::FrameBuffer& fb, int64_t x, int64_t y, uint8_t index) {
     if (x < 0 || y < 0 || x >= fb.width || y >= fb.height) return;
     int ix = static_cast<int>(x), iy = static_cast<int>(y);
     if (fb.coverOn) {
-        if (render::IsCovered(fb, iy, ix)) return;
+        // The last column is drawn but never covered.
+        if (ix == fb.width - 1 ? render::IsCovered(fb, iy, ix) : !render::CoverPixelIfFree(fb, iy, ix)) return;
         *render::PixelAt(fb, ix, iy) = index;
-        if (ix != fb.width - 1) render::CoverAdd(fb, iy, ix, ix + 1);
         return;
     }
     *render::PixelAt(fb, ix, iy) = index;

@@ -67,6 +67,9 @@ bool IsCovered(const FrameBuffer& fb, int row, int x);
 // Covers [a, b) of the row, merging with the intervals it touches; a full row (64
 // intervals) takes nothing new.
 void CoverAdd(FrameBuffer& fb, int row, int a, int b);
+// What IsCovered then, for a free pixel, CoverAdd(x, x + 1) do, in one look at the row:
+// false when pixel x was covered already (nothing changes), else true and x is covered.
+bool CoverPixelIfFree(FrameBuffer& fb, int row, int x);
 // Removes every interval lying wholly inside [a, b].
 void CoverRemoveInside(FrameBuffer& fb, int row, int a, int b);
 // Removes adjacent positions that are not strictly increasing: drops empty intervals and

@@ -140,11 +140,11 @@ void Prepare(assets::Model3D& model, const assets::Facet& facet, int32_t lag, Wo
         if (PartAngle(*part, lag) == 0 && !hangs) break;
         for (int i = 0; i < g.vertexCount; ++i) g.vertices[i] = AboutPivot(*part, g.vertices[i]);
         for (Vec3& axis : w->texAxes) axis = AboutPivot(*part, axis);
-        w->normal = foundation::MatVec(part->currentMatrix, w->normal);
+        w->normal = MatVecInline(part->currentMatrix, w->normal);
         // Gouraud lights come from the vertex normals: they turn with the part, or a moving
         // part would stay lit as it lies at rest.
         if (g.normals != nullptr) {
-            for (int i = 0; i < g.vertexCount; ++i) w->normals[i] = foundation::MatVec(part->currentMatrix, w->normals[i]);
+            for (int i = 0; i < g.vertexCount; ++i) w->normals[i] = MatVecInline(part->currentMatrix, w->normals[i]);
         }
         if (!hangs) break;
         part = assets::FindPart(&model, part->partIdent - 10);
@@ -192,21 +192,23 @@ struct ObjectPass {
     int32_t light = 0;
 };
 
+// `work` is the facet's working copy, lent by the caller so that it is not cleared for every
+// facet: Prepare sets every part of it that is read.
 void DrawPolygon(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& model, assets::Facet& facet, const Mat3& m, Vec3 t,
-                 Vec3 offset, int filterResult, const ObjectPass& pass) {
+                 Vec3 offset, int filterResult, const ObjectPass& pass, Working* work) {
     // Culling: the centre never moves with a part, the normal turns with it. A facet off
     // every part is culled before its working copy is made, as most facets turned away are.
     Vec3 n;
     auto culled = [&](Vec3 normal) {
-        n = foundation::MatVec(m, normal);
-        Vec3 q = foundation::MatVec(m, facet.centre);
+        n = MatVecInline(m, normal);
+        Vec3 q = MatVecInline(m, facet.centre);
         int up = std::clamp(4 - frame.coordShift, 0, 31);
         Vec3 toFacet{Clamp32(int64_t{t.x} + (int64_t{q.x} << up)), Clamp32(int64_t{t.y} + (int64_t{q.y} << up)),
                      Clamp32(int64_t{t.z} + (int64_t{q.z} << up))};
         return Dot64(n, toFacet) >= 1 || facet.colour == kNeverDrawnColour;
     };
     if (facet.partId == 0 && culled(facet.normal)) return;
-    Working w;
+    Working& w = *work;
     Prepare(model, facet, frame.partLag, &w);
     if (facet.partId != 0 && culled(w.normal)) return;
     // Light.
@@ -307,7 +309,7 @@ void DrawObject(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& mode
     int64_t key[assets::kMaxFamilies];
     for (int k = 0; k < familyCount; ++k) {
         order[k] = k;
-        key[k] = Dot64(foundation::MatVec(m, model.familyPoints[k]), t);
+        key[k] = Dot64(MatVecInline(m, model.familyPoints[k]), t);
     }
     int firstSorted = frame.insideView ? 1 : 0;
     for (int pass = 0; pass < familyCount; ++pass) {
@@ -334,9 +336,8 @@ void DrawObject(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& mode
         // The pixel hides behind what is nearer and covers itself, or the sky drawn last
         // would paint over it.
         if (sx <= 0 || sx >= fb.width || sy < 1 || sy >= fb.height) return;
-        if (fb.coverOn && IsCovered(fb, sy, sx)) return;
+        if (fb.coverOn && !CoverPixelIfFree(fb, sy, sx)) return;
         PutPixel(fb, sx, sy, static_cast<uint8_t>(model.facets[0].colour));
-        if (fb.coverOn) CoverAdd(fb, sy, sx, sx + 1);
         return;
     }
 
@@ -353,10 +354,36 @@ void DrawObject(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& mode
     // 7. Facets, family by family.
     int facetCount = std::clamp<int>(model.facetCount, 0, static_cast<int>(model.facets.size()));
     int passes = familyCount < 2 ? 1 : familyCount;
+    // With several families the facets are sorted into them once, in drawing order, rather
+    // than every facet read again for every family.
+    constexpr int kSortedFacets = 1024;
+    int16_t sorted[kSortedFacets];
+    int familyStart[assets::kMaxFamilies + 1] = {};
+    const bool bucketed = familyCount >= 2 && facetCount <= kSortedFacets;
+    if (bucketed) {
+        // One read of the facets: a facet this pass cannot draw goes into no family.
+        uint8_t familyOf[kSortedFacets];
+        for (int index = 0; index < facetCount; ++index) {
+            const assets::Facet& facet = model.facets[index];
+            const bool drawable = facet.vertexCount >= 1 && facet.vertexCount <= assets::kMaxFacetVertices &&
+                                  (facet.detailMask & pass.level) != 0 && facet.family < familyCount;
+            familyOf[index] = drawable ? facet.family : assets::kMaxFamilies;
+            if (drawable) ++familyStart[facet.family + 1];
+        }
+        for (int k = 0; k < familyCount; ++k) familyStart[k + 1] += familyStart[k];
+        int filled[assets::kMaxFamilies] = {};
+        for (int step = 0; step < facetCount; ++step) {
+            const int index = fb.coverOn ? facetCount - 1 - step : step;
+            const int family = familyOf[index];
+            if (family < familyCount) sorted[familyStart[family] + filled[family]++] = static_cast<int16_t>(index);
+        }
+    }
+    Working work;
     for (int p = 0; p < passes; ++p) {
         int family = familyCount < 1 ? -1 : order[p];
-        for (int step = 0; step < facetCount; ++step) {
-            int index = fb.coverOn ? facetCount - 1 - step : step;
+        const int steps = bucketed ? familyStart[family + 1] - familyStart[family] : facetCount;
+        for (int step = 0; step < steps; ++step) {
+            int index = bucketed ? sorted[familyStart[family] + step] : fb.coverOn ? facetCount - 1 - step : step;
             assets::Facet& facet = model.facets[index];
             if (facet.vertexCount < 1 || facet.vertexCount > assets::kMaxFacetVertices) continue;
             if ((facet.detailMask & pass.level) == 0) continue;
@@ -384,7 +411,7 @@ void DrawObject(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& mode
                     DrawDisc(fb, frame, facet, m, t);
                     break;
                 default:
-                    DrawPolygon(fb, frame, model, facet, m, t, offset, verdict, pass);
+                    DrawPolygon(fb, frame, model, facet, m, t, offset, verdict, pass, &work);
                     break;
             }
         }

@@ -1,6 +1,7 @@
 #include "render/edges.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace render {
 
@@ -55,8 +56,14 @@ void InsertRow(FrameBuffer& fb, int32_t y) {
     int p = 0;
     while (p < 16 && fb.yList[p] <= y) ++p;
     if (p >= 16) return;
-    for (int i = 15; i > p; --i) fb.yList[i] = fb.yList[i - 1];
-    fb.yList[p] = y;
+    // The entries from p on move up one place. The list is ascending (it only ever grows
+    // by this insertion), so from the first entry equal to the last one on all are equal
+    // and stay as they are: only up to that entry is moved.
+    const int32_t last = fb.yList[15];
+    int end = p;
+    while (end < 15 && fb.yList[end] != last) ++end;
+    int32_t carry = y;
+    for (int i = p; i <= end; ++i) std::swap(carry, fb.yList[i]);
 }
 
 inline void Merge(FrameBuffer& fb, int row, int32_t c, int32_t light, bool shaded) {

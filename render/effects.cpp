@@ -161,7 +161,7 @@ void DustDraw(FrameBuffer& fb, const DustField& dust, const View& view) {
     if (fb.noDraw || fb.pixels == nullptr) return;
     int count = std::clamp(dust.count, 0, kDustMotes);
     for (int i = 0; i < count; ++i) {
-        Vec3 c = foundation::MatVec(view.worldToCamera, dust.motes[i]);
+        Vec3 c = MatVecInline(view.worldToCamera, dust.motes[i]);
         if (c.z < 1) continue;
         if (std::abs((int64_t{fb.focalRatioX} * c.x) >> 8) > c.z) continue;
         if (std::abs((int64_t{fb.focalRatioY} * c.y) >> 8) > c.z) continue;
@@ -227,9 +227,8 @@ void DrawParticles(FrameBuffer& fb, const Mat3& m, const Emitter& e, Vec3 t) {
         }
         if (!Inside(fb, x, y)) continue;
         int ix = static_cast<int>(x), iy = static_cast<int>(y);
-        if (fb.coverOn && IsCovered(fb, iy, ix)) continue;
+        if (fb.coverOn && !CoverPixelIfFree(fb, iy, ix)) continue;
         *PixelAt(fb, ix, iy) = static_cast<uint8_t>(p.colour + 10);
-        if (fb.coverOn) CoverAdd(fb, iy, ix, ix + 1);
     }
 }
 

@@ -67,6 +67,7 @@ void Feed(FrameBuffer& fb, const CameraPoint* points, int count, const FacetGeom
 }
 
 Vec3 ShiftedLeft(Vec3 v, int s) {
+    if (v.x == 0 && v.y == 0 && v.z == 0) return v;  // the usual offset: nothing to scale
     return {Saturate(int64_t{v.x} * (int64_t{1} << s)), Saturate(int64_t{v.y} * (int64_t{1} << s)),
             Saturate(int64_t{v.z} * (int64_t{1} << s))};
 }
@@ -102,15 +103,6 @@ int ClipPlane(const CameraPoint* in, int count, CameraPoint* out, bool useY, int
 
 }  // namespace
 
-Vec3 MatVecWide(const Mat3& m, Vec3 v) {
-    auto row = [&](int i) {
-        int64_t sum = int64_t{m.m[3 * i]} * v.x + int64_t{m.m[3 * i + 1]} * v.y +
-                      int64_t{m.m[3 * i + 2]} * v.z;
-        return Saturate(sum >> 15);
-    };
-    return {row(0), row(1), row(2)};
-}
-
 int32_t VertexLight(Vec3 n, Vec3 light) {
     int64_t dot = int64_t{n.x} * light.x + int64_t{n.y} * light.y + int64_t{n.z} * light.z;
     return Saturate(-dot >> 6);
@@ -136,7 +128,7 @@ void FacetSetup(FrameBuffer& fb, const Mat3& m, const FacetGeometry& facet, Vec3
             q.y = int64_t{t.y} + (p.y >> shift);
             q.z = int64_t{t.z} + (p.z >> shift);
         }
-        if (shaded) q.normal = foundation::MatVec(m, facet.normals[i]);
+        if (shaded) q.normal = MatVecInline(m, facet.normals[i]);
     }
     SetupLighting used = lighting;
     used.shaded = shaded;
@@ -156,7 +148,7 @@ bool FacetSetupClipped(FrameBuffer& fb, const Mat3& m, const FacetGeometry& face
         a[i].x = p.x + (int64_t{t.x} << shift);
         a[i].y = p.y + (int64_t{t.y} << shift);
         a[i].z = p.z + (int64_t{t.z} << shift);
-        if (shaded) a[i].normal = foundation::MatVec(m, facet.normals[i]);
+        if (shaded) a[i].normal = MatVecInline(m, facet.normals[i]);
     }
     const int64_t focal = fb.focal;
     const int64_t kx = 48 * ((int64_t{fb.width} * 256) / focal);

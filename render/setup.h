@@ -43,8 +43,27 @@ bool FacetSetupClipped(FrameBuffer& fb, const foundation::Mat3& m, const FacetGe
                        foundation::Vec3 t, foundation::Vec3 offset, const SetupLighting& lighting,
                        int32_t coordShift);
 
-// M * v with the sums taken in 64 bits (vertices stored x 16 overflow 32-bit sums).
-foundation::Vec3 MatVecWide(const foundation::Mat3& m, foundation::Vec3 v);
+// M * v with the sums taken in 64 bits (vertices stored x 16 overflow 32-bit sums), each
+// limited to +-2^30. Inline: every vertex of every facet drawn goes through it.
+inline foundation::Vec3 MatVecWide(const foundation::Mat3& m, foundation::Vec3 v) {
+    auto row = [&](int i) {
+        const int64_t sum = int64_t{m.m[3 * i]} * v.x + int64_t{m.m[3 * i + 1]} * v.y + int64_t{m.m[3 * i + 2]} * v.z;
+        const int64_t shifted = sum >> 15;
+        constexpr int64_t kLimit = int64_t{1} << 30;
+        return static_cast<int32_t>(shifted < -kLimit ? -kLimit : shifted > kLimit ? kLimit : shifted);
+    };
+    return {row(0), row(1), row(2)};
+}
+
+// foundation::MatVec (each sum wrapped to 32 bits, then shifted by 15) inline, for the
+// normals and centres turned for every facet.
+inline foundation::Vec3 MatVecInline(const foundation::Mat3& m, foundation::Vec3 v) {
+    auto row = [&](int i) {
+        const int64_t sum = int64_t{m.m[3 * i]} * v.x + int64_t{m.m[3 * i + 1]} * v.y + int64_t{m.m[3 * i + 2]} * v.z;
+        return foundation::Wrap32(sum) >> 15;
+    };
+    return {row(0), row(1), row(2)};
+}
 
 // The light of a vertex normal rotated into camera space: -(n . light) >> 6.
 int32_t VertexLight(foundation::Vec3 cameraNormal, foundation::Vec3 light);

@@ -76,15 +76,61 @@ void KeepBeside(int32_t a, int32_t* b) {
     while (a - *b > 24576) *b += 32768;
 }
 
+// foundation::Normalize15 for the sky's rays, each ray taken many times a frame: the
+// same shifts, squares, quotients and table reads, with the products of unit quantities
+// taken inline and each component's doublings counted at once instead of looped.
+Vec3 UnitOf(Vec3 v) {
+    auto outside = [](int32_t c) { return c < -32767 || c > 32767; };
+    while (outside(v.x) || outside(v.y) || outside(v.z)) {
+        v.x >>= 1;
+        v.y >>= 1;
+        v.z >>= 1;
+    }
+    // Every component is a unit quantity: its square fits 32 bits, shifted by 15.
+    auto length = [](Vec3 u) { return ((u.x * u.x) >> 15) + ((u.y * u.y) >> 15) + ((u.z * u.z) >> 15); };
+    int32_t l = length(v);
+    while (l < 8192) {
+        if (v.x == 0 && v.y == 0 && v.z == 0) return {};
+        v.x *= 2;
+        v.y *= 2;
+        v.z *= 2;
+        l = length(v);
+    }
+    auto component = [l](int32_t c) {
+        int64_t scaled = c < 0 ? -int64_t{c} : c;
+        int64_t l64 = l;
+        if (scaled > 0 && scaled < 1024) {
+            // As many doublings as bring it to 1024 or more, the length four times each.
+            const int doublings = 11 - (64 - __builtin_clzll(static_cast<uint64_t>(scaled)));
+            scaled <<= doublings;
+            l64 <<= 2 * doublings;
+        }
+        const uint64_t square = static_cast<uint64_t>(scaled * scaled), length64 = static_cast<uint64_t>(l64);
+        const int64_t q = (square | length64) >> 32 == 0
+                              ? int64_t{static_cast<uint32_t>(square) / static_cast<uint32_t>(length64)}
+                              : scaled * scaled / l64;
+        const int32_t magnitude = foundation::SqrtTable[q > 32767 ? 32767 : q];
+        return c < 0 ? -magnitude : magnitude;
+    };
+    return {component(v.x), component(v.y), component(v.z)};
+}
+
 constexpr int kPanoramaSegment = 16;  // pixels between two exactly mapped rays
+
+// One segment of a panorama row: map column and row in 16.16 at its left end, and their
+// steps per pixel.
+struct PanoramaSegment {
+    int64_t u0 = 0, du = 0, v0 = 0, dv = 0;
+};
 
 }  // namespace
 
 void DirToSphereCoords(Vec3 v, int32_t* latitude, int32_t* longitude) {
-    Vec3 n = foundation::Normalize15(v);
+    Vec3 n = UnitOf(v);
     int32_t lat = ArcSine(n.y);
     int32_t c = foundation::Cos(lat);
-    int64_t q = c == 0 ? 0 : (int64_t{n.x} << 15) / c;
+    // |n.x| << 15 stays below 2^30: the 32-bit quotient is the 64-bit one.
+    int64_t q = c == 0 ? 0 : (n.x * 32768) / c;
     q = std::clamp<int64_t>(q, -32767, 32767);
     // Taken as the latitude is, through the arc-cosine table as 8191 less it: with that
     // sign the mirror below carries the longitude round the whole turn (an angle from the
@@ -162,12 +208,19 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
             }
         }
     }
-    std::vector<SkyCoord> ends(static_cast<size_t>(columns));
+    std::vector<PanoramaSegment> segments(static_cast<size_t>(columns - 1));
     // Map texel to pixel: the shaded texels step past the reserved indices, raw ones stay.
     uint8_t pixelOf[256];
     for (int t = 0; t < 256; ++t) pixelOf[t] = static_cast<uint8_t>(t < kTexelRawFrom ? t + 10 : t);
     // A map a power of two wide wraps by a mask.
     const int64_t wrapMask = (width & (width - 1)) == 0 ? width - 1 : -1;
+    // A power of two from 2 to 65536 wide and at most 32768 high: map columns come out of
+    // 32-bit steps, whose wrap-around keeps exactly the bits the mask keeps, and map rows
+    // inside the map fit 32 bits too.
+    int widthBits = 0;
+    while (widthBits < 31 && (int32_t{1} << widthBits) < width) ++widthBits;
+    const bool narrow = wrapMask > 0 && widthBits <= 16 && height <= 32768;
+    const int uShift = 16 - widthBits, columnShift = 32 - widthBits;
     // Per grid column of the band of rows being drawn: how far longitude and latitude move
     // from its lower ray to its upper one, the upper longitude brought beside the lower.
     std::vector<SkyCoord> rise(static_cast<size_t>(columns));
@@ -183,12 +236,22 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
                 rise[s].lat = above[s].lat - below[s].lat;
             }
         }
+        // A row the mask covers whole needs none of its segments.
+        if (fb.coverOn && row < kCoverRows && fb.coverCount[row] >= 2 && fb.coverMask[row][0] == 0 &&
+            fb.coverMask[row][1] >= fb.width)
+            continue;
+        // Map column and row in 16.16 at each segment's left end, and their steps along it.
         int32_t left = 0;  // the longitude just set, kept out of memory for the next one
+        int64_t uLeft = 0, vLeft = 0;
         for (int s = 0; s < columns; ++s) {
             int32_t lon = below[s].lon + rise[s].lon * fr / kPanoramaSegment;
             if (s > 0) KeepBeside(left, &lon);
-            ends[s].lon = left = lon;
-            ends[s].lat = below[s].lat + rise[s].lat * fr / kPanoramaSegment;
+            left = lon;
+            const int32_t lat = below[s].lat + rise[s].lat * fr / kPanoramaSegment;
+            const int64_t u = (int64_t{lon} * width) << 1, v = (int64_t{8192 - lat} * height) << 2;
+            if (s > 0) segments[s - 1] = {uLeft, (u - uLeft) / kPanoramaSegment, vLeft, (v - vLeft) / kPanoramaSegment};
+            uLeft = u;
+            vLeft = v;
         }
         uint8_t* const line = PixelAt(fb, 0, row);
         ForEachFreeRun(fb, row, 0, fb.width - 1, [&](int a, int b) {
@@ -197,25 +260,45 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
             const uint8_t* const pixel = pixelOf;
             const int64_t w = width, h = height, mask = wrapMask;
             const int64_t rowsEnd = h << 16;  // v from here on is clamped to the last row
+            const bool fast = narrow;
+            const int rowShift = widthBits, cs = columnShift, us = uShift;
             uint8_t* const out = line;
             int x = a;
             while (x <= b) {
-                // One segment: longitude and latitude stepped in 16.16.
-                int s = x / kPanoramaSegment;
-                int segEnd = std::min(b, (s + 1) * kPanoramaSegment - 1);
-                const SkyCoord& l = ends[s];
-                const SkyCoord& r = ends[s + 1];
-                // Map column and row in 16.16, stepped along the segment.
-                int64_t u0 = (int64_t{l.lon} * width) << 1, u1 = (int64_t{r.lon} * width) << 1;
-                int64_t v0 = (int64_t{8192 - l.lat} * height) << 2, v1 = (int64_t{8192 - r.lat} * height) << 2;
-                int64_t du = (u1 - u0) / kPanoramaSegment, dv = (v1 - v0) / kPanoramaSegment;
-                int f = x - s * kPanoramaSegment;
-                int64_t u = u0 + du * f, v = v0 + dv * f;
+                const int s = x / kPanoramaSegment;
+                const int segEnd = std::min(b, (s + 1) * kPanoramaSegment - 1);
+                const PanoramaSegment& g = segments[s];
+                const int64_t du = g.du, dv = g.dv;
+                const int f = x - s * kPanoramaSegment;
+                int64_t u = g.u0 + du * f, v = g.v0 + dv * f;
                 // v runs straight: when both ends lie within the map, no pixel needs the clamp.
                 const int64_t vLast = v + dv * (segEnd - x);
                 const bool inside = v >= 0 && v < rowsEnd && vLast >= 0 && vLast < rowsEnd;
-                if (mask >= 0 && inside && (v >> 16) == (vLast >> 16)) {
-                    // One map row along the whole segment.
+                if (fast && inside) {
+                    uint32_t cu = static_cast<uint32_t>(static_cast<uint64_t>(u) << us);
+                    const uint32_t step = static_cast<uint32_t>(static_cast<uint64_t>(du) << us);
+                    uint8_t* const o = out + x;
+                    const int n = segEnd - x + 1;
+                    const uint32_t step2 = step * 2, step3 = step * 3, step4 = step * 4;
+                    int k = 0;
+                    if ((v >> 16) == (vLast >> 16)) {
+                        // One map row along the whole segment.
+                        const uint8_t* const mapLine = map + ((v >> 16) << rowShift);
+                        for (; k + 4 <= n; k += 4, cu += step4) {
+                            o[k] = pixel[mapLine[cu >> cs]];
+                            o[k + 1] = pixel[mapLine[(cu + step) >> cs]];
+                            o[k + 2] = pixel[mapLine[(cu + step2) >> cs]];
+                            o[k + 3] = pixel[mapLine[(cu + step3) >> cs]];
+                        }
+                        for (; k < n; ++k, cu += step) o[k] = pixel[mapLine[cu >> cs]];
+                    } else {
+                        uint32_t cv = static_cast<uint32_t>(v);
+                        const uint32_t rise32 = static_cast<uint32_t>(dv);
+                        for (; k < n; ++k, cu += step, cv += rise32)
+                            o[k] = pixel[map[((cv >> 16) << rowShift) + (cu >> cs)]];
+                    }
+                    x = segEnd + 1;
+                } else if (mask >= 0 && inside && (v >> 16) == (vLast >> 16)) {
                     const uint8_t* const mapLine = map + (v >> 16) * w;
                     for (; x <= segEnd; ++x, u += du) out[x] = pixel[mapLine[(u >> 16) & mask]];
                 } else if (mask >= 0 && inside) {

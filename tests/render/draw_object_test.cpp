@@ -57,25 +57,54 @@ protected:
     foundation::Mat3 identity;
 };
 
+// Three boxes behind and beside one another, their sides spread over three families so
+// that each family holds overlapping sides of different boxes.
+assets::Model3D FamilyBoxes() {
+    assets::Model3D m = render_test::BoxShip();
+    const std::vector<assets::Facet> box(m.facets.begin(), m.facets.begin() + m.facetCount);
+    const Vec3 offsets[3] = {{0, 0, 0}, {-50, 10, 14}, {-100, -6, -18}};
+    std::vector<assets::Facet> all;
+    for (int k = 0; k < 3; ++k) {
+        const Vec3 o = offsets[k], stored{o.x * 16, o.y * 16, o.z * 16};
+        for (size_t i = 0; i < box.size(); ++i) {
+            assets::Facet f = box[i];
+            for (int v = 0; v < f.vertexCount; ++v) f.vertices[v] = foundation::Add3(f.vertices[v], stored);
+            for (Vec3& axis : f.texAxes) axis = foundation::Add3(axis, stored);
+            f.centre = foundation::Add3(f.centre, o);
+            f.family = static_cast<uint8_t>((k + i) % 3);
+            all.push_back(f);
+        }
+        m.familyPoints[k] = {-stored.x, stored.z, stored.y};
+    }
+    m.familyCount = 3;
+    m.facetCount = static_cast<int32_t>(all.size());
+    all.resize(all.size() + assets::kSpareFacets);
+    m.facets = std::move(all);
+    return m;
+}
+
 TEST_F(DrawObjectTest, GoldenFrames) {
     struct Scene {
         const char* name;
         int distance;
         foundation::Angle a, b, c;
         int textureQuality;
+        bool families;
         uint64_t golden;
     } scenes[] = {
-        {"box-front", 40, 0, 0, 0, 1, 0xbcf87b4846b96721ull},
-        {"box-turned-float", 45, 2000, 3000, 5000, 1, 0x95763b2832e9c3abull},
-        {"box-turned-fixed", 45, 2000, 3000, 5000, 0, 0xe67d58132dd4510cull},
-        {"box-near", 20, 1000, -2500, 7000, 1, 0x2e430f9ce58c741cull},
+        {"box-front", 40, 0, 0, 0, 1, false, 0xbcf87b4846b96721ull},
+        {"box-turned-float", 45, 2000, 3000, 5000, 1, false, 0x95763b2832e9c3abull},
+        {"box-turned-fixed", 45, 2000, 3000, 5000, 0, false, 0xe67d58132dd4510cull},
+        {"box-near", 20, 1000, -2500, 7000, 1, false, 0x2e430f9ce58c741cull},
+        {"boxes-in-families", 70, 2000, 3000, 5000, 1, true, 0x2efd443bd3151180ull},
+        {"boxes-in-families-behind", 70, 15000, -1500, 3000, 0, true, 0xe6ad642509f260aeull},
     };
     for (const Scene& s : scenes) {
         std::fill(fb->bits.begin(), fb->bits.end(), 0);
         FrameBufferBegin(*fb, view.zoom);
         fb->coverOn = 1;
         foundation::gEngine.textureQuality = s.textureQuality;
-        assets::Model3D ship = render_test::BoxShip();
+        assets::Model3D ship = s.families ? FamilyBoxes() : render_test::BoxShip();
         DrawShipAt(ship, s.distance, s.a, s.b, s.c);
         ClearToIndex(*fb, 10);
         EXPECT_GT(240 * 294 - Count(*fb, 10), 500) << s.name;

@@ -51,6 +51,30 @@ TEST(Edges, EitherDirectionFillsTheSameRows) {
     }
 }
 
+// The rows of the vertices walked to are kept ascending, sixteen at most: a row above all
+// sixteen is left out, a lower one pushes the highest out.
+TEST(Edges, VertexRowsAreKeptAscending) {
+    const struct {
+        std::vector<int> rows;  // rows walked to, from row 50
+        std::vector<int> want;  // the list's leading entries; the rest stay empty
+    } cases[] = {
+        {{20, 80, 20, 50}, {20, 20, 50, 80}},
+        {{5, 4, 3, 2, 1, 0, -1, -2, -3, -4, -5, -6, -7, -8, -9, -10, -11},
+         {-11, -10, -9, -8, -7, -6, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4}},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+    };
+    for (const auto& c : cases) {
+        auto fb = MakeBuffer(64, 100);
+        EdgesClear(*fb);
+        EdgeMoveTo(*fb, 0, 50);
+        for (size_t i = 0; i < c.rows.size(); ++i) EdgeTo(*fb, static_cast<int32_t>(i % 60), c.rows[i]);
+        std::vector<int> want = c.want;
+        want.resize(16, kEmptyEdge);
+        EXPECT_EQ(std::vector<int>(fb->yList, fb->yList + 16), want);
+    }
+}
+
 TEST(Edges, ColumnsStepEvenlyAlongTheEdge) {
     auto fb = MakeBuffer(240, 100);
     EdgesClear(*fb);
@@ -104,6 +128,47 @@ TEST(Coverage, AddMergesAndKeepsPositionsSorted) {
         auto fb = MakeBuffer(64, 4);
         for (auto [a, b] : c.adds) CoverAdd(*fb, 1, a, b);
         EXPECT_EQ(Positions(*fb, 1), c.want);
+    }
+}
+
+// Random spans, and single pixels covered where free, against a plain bitmap of the row:
+// the positions are always the covered runs of the union, strictly increasing; a full row
+// skips a span that starts on a free pixel and swallows no interval whole.
+TEST(Coverage, SpansAddUpToTheirUnion) {
+    const struct {
+        int width, spans, longest;
+    } cases[] = {{200, 300, 40}, {600, 2000, 12}, {900, 3000, 3}};
+    uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    for (const auto& c : cases) {
+        auto fb = MakeBuffer(c.width, 4, 0);
+        std::vector<bool> covered(static_cast<size_t>(c.width) + 1, false);
+        auto runs = [&] {
+            std::vector<int> p;
+            for (int x = 0; x <= c.width; ++x)
+                if (x < c.width && covered[x] && (x == 0 || !covered[x - 1])) p.push_back(x);
+                else if (x > 0 && covered[x - 1] && (x == c.width || !covered[x])) p.push_back(x);
+            return p;
+        };
+        for (int i = 0; i < c.spans; ++i) {
+            const int a = next(c.width), b = std::min(c.width, a + 1 + next(c.longest));
+            const std::vector<int> before = runs();
+            bool swallows = false;
+            for (size_t k = 0; k + 1 < before.size(); k += 2) swallows = swallows || (before[k] >= a && before[k + 1] <= b);
+            const bool skipped = before.size() >= 128 && !covered[a] && !swallows;
+            const bool wasFree = !covered[a];
+            if (!skipped)
+                for (int x = a; x < b; ++x) covered[x] = true;
+            if (b == a + 1 && i % 2 == 0) {
+                EXPECT_EQ(CoverPixelIfFree(*fb, 1, a), wasFree) << a;
+            } else {
+                CoverAdd(*fb, 1, a, b);
+            }
+            ASSERT_EQ(Positions(*fb, 1), runs()) << c.width << " span " << i << ": " << a << " " << b;
+        }
     }
 }
 

@@ -214,6 +214,25 @@ TEST_F(SkyTest, DirectionsToMapCoordinates) {
     }
 }
 
+// Exact coordinates of short, long and lopsided vectors, which the normalisation grows or
+// shrinks before it takes each component's share.
+TEST_F(SkyTest, DirectionsOfAnyLengthToExactMapCoordinates) {
+    struct Case {
+        Vec3 v;
+        int32_t lat, lon;
+    } cases[] = {
+        {{3, 1000, -2}, 8110, 0},         {{-1, -1, 1}, -3209, -4094},     {{12, 0, -700}, 0, 16298},
+        {{70000, -5, 900000}, 0, 403},    {{20000, 15000, -9000}, 3128, 10398}, {{-300, 7, 2}, 118, -8110},
+        {{0, 0, 0}, 0, 0},                {{-2000000000, 5, -3}, 0, -8110},
+    };
+    for (const Case& c : cases) {
+        int32_t lat = 0, lon = 0;
+        DirToSphereCoords(c.v, &lat, &lon);
+        EXPECT_EQ(lat, c.lat) << c.v.x << "," << c.v.y << "," << c.v.z << " -> " << lat << ", " << lon;
+        EXPECT_EQ(lon, c.lon) << c.v.x << "," << c.v.y << "," << c.v.z << " -> " << lat << ", " << lon;
+    }
+}
+
 TEST_F(SkyTest, PanoramaWrapsAcrossTheSeam) {
     foundation::gEngine.milkyWay = 1;
     foundation::gEngine.constellations = 0;
