@@ -439,16 +439,25 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScal
             }
             int32_t l0 = 0;
             if constexpr (kLight == Lighting::kGouraud) l0 = LightAt(cl0, cl1, left, right, ra);
-            for (int x0 = ra;;) {
-                int x1 = std::min(x0 + kTextureSegment, rb);
-                int64_t u1 = u0, v1 = v0;
-                if (x1 != x0 && !exactAt(x1, &u1, &v1, false)) {
-                    ended = true;
-                    return;
+            // The exact point after the segment being drawn is asked for before it is drawn,
+            // so that its divisions overlap the segment's pixels instead of waiting on them.
+            int x0 = ra, x1 = std::min(ra + kTextureSegment, rb);
+            int64_t u1 = u0, v1 = v0;
+            if (x1 != x0 && !exactAt(x1, &u1, &v1, false)) {
+                ended = true;
+                return;
+            }
+            int32_t l1 = 0;
+            if constexpr (kLight == Lighting::kGouraud) l1 = LightAt(cl0, cl1, left, right, x1);
+            for (;;) {
+                const bool last = x1 == rb;
+                const int x2 = std::min(x1 + kTextureSegment, rb);
+                int64_t u2 = u1, v2 = v1;
+                int32_t l2 = l1;
+                const bool nextOk = last || exactAt(x2, &u2, &v2, false);
+                if constexpr (kLight == Lighting::kGouraud) {
+                    if (!last) l2 = LightAt(cl0, cl1, left, right, x2);
                 }
-                int32_t l1 = 0;
-                if constexpr (kLight == Lighting::kGouraud) l1 = LightAt(cl0, cl1, left, right, x1);
-                bool last = x1 == rb;
                 const int n = x1 - x0, count = n + (last ? 1 : 0);
                 constexpr int kShift = 16 + (kFloat ? 6 : 4);
                 if (fast.usable && fast.packed) {
@@ -459,10 +468,18 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScal
                     Segment<kLight>(target, x0, n, count, u0, v0, l0, u1, v1, l1);
                 }
                 if (last) break;
+                if (!nextOk) {
+                    ended = true;
+                    return;
+                }
                 x0 = x1;
+                x1 = x2;
                 u0 = u1;
                 v0 = v1;
                 l0 = l1;
+                u1 = u2;
+                v1 = v2;
+                l1 = l2;
             }
         });
         if (fb.coverOn && !ended) CoverAdd(fb, row, left, std::min(right, fb.width - 1));
