@@ -149,14 +149,72 @@ inline bool Exact(const FixedPlane& p, int64_t dx, int64_t dy, int64_t f, int64_
     return true;
 }
 
+// The parts of a plane's three dot products that stay the same along a row.
+struct FixedRow {
+    int64_t s = 0, r = 0, d = 0;
+};
+
+inline FixedRow RowTerms(const FixedPlane& p, int64_t dy, int64_t f) {
+    return {dy * p.ks[1] + f * p.ks[2], dy * p.kr[1] + f * p.kr[2], dy * p.kd[1] + f * p.kd[2]};
+}
+
+// Whether every product Exact forms over the frame stays below 2^62 in magnitude, so that
+// ExactInRange may skip the overflow and range tests.
+bool FitsInRange(const FixedPlane& p, const FrameBuffer& fb, int64_t scaleU, int64_t scaleV) {
+    const I128 dx = std::max<int64_t>(std::abs(int64_t{fb.centreX}), std::abs(int64_t{fb.width} - 1 - fb.centreX));
+    const I128 dy = std::max<int64_t>(std::abs(int64_t{fb.centreY}), std::abs(int64_t{fb.height} - 1 - fb.centreY));
+    const I128 f = std::abs(int64_t{fb.focal});
+    auto bound = [&](const int64_t* k) {
+        auto mag = [](int64_t v) { return I128{v < 0 ? -v : v}; };
+        return mag(k[0]) * dx + mag(k[1]) * dy + mag(k[2]) * f;
+    };
+    constexpr I128 kLimit = I128{1} << 62;
+    return bound(p.kd) < kLimit && bound(p.ks) * scaleU < kLimit && bound(p.kr) * scaleV < kLimit;
+}
+
+// floor(n / d) for 0 <= n, 0 < d below 2^62: the reciprocal's estimate is off by at most a
+// few units, and the remainder tells when it is not exact.
+inline int64_t FloorQuotient(uint64_t n, uint64_t d, double reciprocal) {
+    const uint64_t q = static_cast<uint64_t>(static_cast<int64_t>(static_cast<double>(static_cast<int64_t>(n)) * reciprocal));
+    if (n - q * d >= d) [[unlikely]] return static_cast<int64_t>(n / d);
+    return static_cast<int64_t>(q);
+}
+
+// Exact for a plane that FitsInRange: the same coordinates with the row's terms given.
+inline bool ExactInRange(const FixedPlane& p, const FixedRow& row, int64_t dx, int64_t scaleU,
+                         int64_t scaleV, int64_t* u, int64_t* v) {
+    const int64_t den = dx * p.kd[0] + row.d;
+    if (den == 0) return false;
+    const int64_t nu = (dx * p.ks[0] + row.s) * scaleU;
+    const int64_t nv = (dx * p.kr[0] + row.r) * scaleV;
+    const uint64_t ad = static_cast<uint64_t>(den < 0 ? -den : den);
+    const double reciprocal = 1.0 / static_cast<double>(static_cast<int64_t>(ad));
+    const int64_t qu = FloorQuotient(static_cast<uint64_t>(nu < 0 ? -nu : nu), ad, reciprocal);
+    const int64_t qv = FloorQuotient(static_cast<uint64_t>(nv < 0 ? -nv : nv), ad, reciprocal);
+    *u = std::min(qu, kCoordLimit);
+    *v = std::clamp((nv ^ den) < 0 ? -qv : qv, -kCoordLimit, kCoordLimit);
+    return true;
+}
+
+// The float plane's row terms, kept as the products they are so that the sums round as
+// the full dot products do.
+struct FloatRow {
+    float s1 = 0, s2 = 0, r1 = 0, r2 = 0, d1 = 0, d2 = 0;
+};
+
+inline FloatRow RowTerms(const FloatPlane& p, int64_t dy, int64_t f) {
+    const float fy = static_cast<float>(dy), ff = static_cast<float>(f);
+    return {fy * p.ks[1], ff * p.ks[2], fy * p.kr[1], ff * p.kr[2], fy * p.kd[1], ff * p.kd[2]};
+}
+
 // Floating member: u and v as floats; the caller wraps them against its segment start.
-bool Exact(const FloatPlane& p, int64_t dx, int64_t dy, int64_t f, float scaleU, float scaleV,
-           float* u, float* v) {
-    float fx = static_cast<float>(dx), fy = static_cast<float>(dy), ff = static_cast<float>(f);
-    float den = fx * p.kd[0] + fy * p.kd[1] + ff * p.kd[2];
+inline bool Exact(const FloatPlane& p, const FloatRow& row, int64_t dx, float scaleU, float scaleV, float* u,
+                  float* v) {
+    const float fx = static_cast<float>(dx);
+    const float den = fx * p.kd[0] + row.d1 + row.d2;
     if (den == 0.0f || !std::isfinite(den)) return false;
-    float nu = fx * p.ks[0] + fy * p.ks[1] + ff * p.ks[2];
-    float nv = fx * p.kr[0] + fy * p.kr[1] + ff * p.kr[2];
+    const float nu = fx * p.ks[0] + row.s1 + row.s2;
+    const float nv = fx * p.kr[0] + row.r1 + row.r2;
     *u = std::fabs(nu / den * scaleU);
     *v = nv / den * scaleV;
     return std::isfinite(*u) && std::isfinite(*v);
@@ -389,6 +447,7 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScal
     FastTarget fast;
     if (SpanPixels(fb, kFastFrom) >= kFastFrom) PrepareFast<kLight>(target, logW, logH, &fast);
     const int64_t focal = fb.focal;
+    const bool inRange = !kFloat && FitsInRange(fixedPlane, fb, scaleU, scaleV);
     bool ended = false;
     // Float coordinates are wrapped against the period of the texture so that they stay
     // exact in 64-bit integers; the offset is a whole number of periods.
@@ -408,6 +467,8 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScal
             cl1 = std::clamp(LightAt(l0, l1, e.xLeft, e.xRight, right), -319, 317);
         }
         const int64_t dy = row - int64_t{fb.centreY};
+        const FixedRow fixedRow = inRange ? RowTerms(fixedPlane, dy, focal) : FixedRow{};
+        const FloatRow floatRow = kFloat ? RowTerms(floatPlane, dy, focal) : FloatRow{};
         ForEachFreeRun(fb, row, left, right, [&](int ra, int rb) {
             if (ended) return;
             int64_t u0 = 0, v0 = 0;
@@ -416,8 +477,8 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScal
                 int64_t dx = x - int64_t{fb.centreX};
                 if constexpr (kFloat) {
                     float fu, fv;
-                    if (!Exact(floatPlane, dx, dy, focal, static_cast<float>(scaleU),
-                               static_cast<float>(scaleV), &fu, &fv)) {
+                    if (!Exact(floatPlane, floatRow, dx, static_cast<float>(scaleU), static_cast<float>(scaleV),
+                               &fu, &fv)) {
                         return false;
                     }
                     if (first) {
@@ -430,6 +491,7 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScal
                     *v = static_cast<int64_t>(dv);
                     return true;
                 } else {
+                    if (inRange) return ExactInRange(fixedPlane, fixedRow, dx, scaleU, scaleV, u, v);
                     return Exact(fixedPlane, dx, dy, focal, scaleU, scaleV, u, v);
                 }
             };
