@@ -243,7 +243,32 @@ struct FastTarget {
     uint32_t stride = 0;
     uint8_t pixelOf[256];        // texel to pixel, for the unlit and flat members
     uint8_t remap[kRemapSize];   // Remap as bytes, for the Gouraud members
+    // Gouraud members on large polygons: a texel-to-pixel table per brightness base, and the
+    // table of each light, so that a pixel is two look-ups.
+    bool lit = false;
+    const uint8_t* litOf[kShadeTableSize];
+    uint8_t litTables[16][256];
 };
+
+// Fills the Gouraud tables from ShadeTable, or leaves them unused when its bases are too
+// many or out of Remap's range.
+void PrepareLit(FastTarget* f) {
+    int tables = 0;
+    int32_t last = -1;
+    for (int i = 0; i < kShadeTableSize; ++i) {
+        const int32_t base = ShadeTable[i];
+        if (tables == 0 || base != last) {
+            if (tables == 16 || base < 0 || base > kRemapSize - kTexelRawFrom) return;
+            uint8_t* const table = f->litTables[tables++];
+            for (int texel = 0; texel < 256; ++texel) {
+                table[texel] = texel >= kTexelRawFrom ? static_cast<uint8_t>(texel) : static_cast<uint8_t>(Remap[base + texel]);
+            }
+            last = base;
+        }
+        f->litOf[i] = f->litTables[tables - 1];
+    }
+    f->lit = true;
+}
 
 using U32x4 = uint32_t __attribute__((vector_size(16)));
 using I32x4 = int32_t __attribute__((vector_size(16)));
@@ -263,7 +288,7 @@ inline uint32_t LowStep(int64_t delta, int n) {
     return static_cast<uint32_t>((static_cast<uint64_t>(delta) * kSegmentReciprocals.of[n]) >> 16);
 }
 
-template <Lighting kLight, int kShift, bool kPacked>
+template <Lighting kLight, int kShift, bool kPacked, bool kLit = false>
 inline void FastSegment(const Target& t, const FastTarget& f, int x, int n, int count,
                         int64_t u0, int64_t v0, int32_t l0, int64_t u1, int64_t v1, int32_t l1) {
     const int64_t limit = int64_t{1} << 40;
@@ -289,6 +314,7 @@ inline void FastSegment(const Target& t, const FastTarget& f, int x, int n, int 
     const int32_t* const shades = ShadeTable + kShadeTableOffset;
     const uint8_t* const remap = f.remap;
     const uint8_t* const pixelOf = f.pixelOf;
+    const uint8_t* const* const litOf = f.litOf + kShadeTableOffset;
     U32x4 index;
     I32x4 level;
     auto next = [&] {
@@ -307,7 +333,9 @@ inline void FastSegment(const Target& t, const FastTarget& f, int x, int n, int 
     auto put = [&](uint8_t* to, int j) {
         const uint8_t texel = texels[index[j]];
         if (texel == kTransparentIndex) return;
-        if constexpr (kLight == Lighting::kGouraud) {
+        if constexpr (kLit) {
+            *to = litOf[level[j]][texel];
+        } else if constexpr (kLight == Lighting::kGouraud) {
             *to = texel >= kTexelRawFrom ? texel : remap[shades[level[j]] + texel];
         } else {
             *to = pixelOf[texel];
@@ -406,6 +434,7 @@ int32_t LightAt(int64_t l0, int64_t l1, int64_t xl, int64_t xr, int64_t x) {
 }
 
 constexpr int64_t kFastFrom = 384;  // pixels from which the fast form pays for its tables
+constexpr int64_t kLitFrom = 4096;  // and from which the Gouraud members' own tables do
 
 // The pixels of the edge table's spans, counted up to `enough`.
 int64_t SpanPixels(const FrameBuffer& fb, int64_t enough) {
@@ -445,7 +474,9 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScal
     // The fast form's tables cost a few hundred pixels' worth of work: small polygons keep
     // the 64-bit walk.
     FastTarget fast;
-    if (SpanPixels(fb, kFastFrom) >= kFastFrom) PrepareFast<kLight>(target, logW, logH, &fast);
+    const int64_t pixels = SpanPixels(fb, kLitFrom);
+    if (pixels >= kFastFrom) PrepareFast<kLight>(target, logW, logH, &fast);
+    if (kLight == Lighting::kGouraud && fast.usable && pixels >= kLitFrom) PrepareLit(&fast);
     const int64_t focal = fb.focal;
     const bool inRange = !kFloat && FitsInRange(fixedPlane, fb, scaleU, scaleV);
     bool ended = false;
@@ -522,7 +553,12 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScal
                 }
                 const int n = x1 - x0, count = n + (last ? 1 : 0);
                 constexpr int kShift = 16 + (kFloat ? 6 : 4);
-                if (fast.usable && fast.packed) {
+                constexpr bool kGouraud = kLight == Lighting::kGouraud;
+                if (kGouraud && fast.lit && fast.packed) {
+                    FastSegment<kLight, kShift, true, kGouraud>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
+                } else if (kGouraud && fast.lit) {
+                    FastSegment<kLight, kShift, false, kGouraud>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
+                } else if (fast.usable && fast.packed) {
                     FastSegment<kLight, kShift, true>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
                 } else if (fast.usable) {
                     FastSegment<kLight, kShift, false>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
