@@ -196,25 +196,14 @@ inline bool ExactInRange(const FixedPlane& p, const FixedRow& row, int64_t dx, i
     return true;
 }
 
-// The float plane's row terms, kept as the products they are so that the sums round as
-// the full dot products do.
-struct FloatRow {
-    float s1 = 0, s2 = 0, r1 = 0, r2 = 0, d1 = 0, d2 = 0;
-};
-
-inline FloatRow RowTerms(const FloatPlane& p, int64_t dy, int64_t f) {
-    const float fy = static_cast<float>(dy), ff = static_cast<float>(f);
-    return {fy * p.ks[1], ff * p.ks[2], fy * p.kr[1], ff * p.kr[2], fy * p.kd[1], ff * p.kd[2]};
-}
-
 // Floating member: u and v as floats; the caller wraps them against its segment start.
-inline bool Exact(const FloatPlane& p, const FloatRow& row, int64_t dx, float scaleU, float scaleV, float* u,
-                  float* v) {
-    const float fx = static_cast<float>(dx);
-    const float den = fx * p.kd[0] + row.d1 + row.d2;
+bool Exact(const FloatPlane& p, int64_t dx, int64_t dy, int64_t f, float scaleU, float scaleV,
+           float* u, float* v) {
+    float fx = static_cast<float>(dx), fy = static_cast<float>(dy), ff = static_cast<float>(f);
+    float den = fx * p.kd[0] + fy * p.kd[1] + ff * p.kd[2];
     if (den == 0.0f || !std::isfinite(den)) return false;
-    const float nu = fx * p.ks[0] + row.s1 + row.s2;
-    const float nv = fx * p.kr[0] + row.r1 + row.r2;
+    float nu = fx * p.ks[0] + fy * p.ks[1] + ff * p.ks[2];
+    float nv = fx * p.kr[0] + fy * p.kr[1] + ff * p.kr[2];
     *u = std::fabs(nu / den * scaleU);
     *v = nv / den * scaleV;
     return std::isfinite(*u) && std::isfinite(*v);
@@ -499,7 +488,6 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScal
         }
         const int64_t dy = row - int64_t{fb.centreY};
         const FixedRow fixedRow = inRange ? RowTerms(fixedPlane, dy, focal) : FixedRow{};
-        const FloatRow floatRow = kFloat ? RowTerms(floatPlane, dy, focal) : FloatRow{};
         ForEachFreeRun(fb, row, left, right, [&](int ra, int rb) {
             if (ended) return;
             int64_t u0 = 0, v0 = 0;
@@ -508,8 +496,8 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScal
                 int64_t dx = x - int64_t{fb.centreX};
                 if constexpr (kFloat) {
                     float fu, fv;
-                    if (!Exact(floatPlane, floatRow, dx, static_cast<float>(scaleU), static_cast<float>(scaleV),
-                               &fu, &fv)) {
+                    if (!Exact(floatPlane, dx, dy, focal, static_cast<float>(scaleU),
+                               static_cast<float>(scaleV), &fu, &fv)) {
                         return false;
                     }
                     if (first) {
