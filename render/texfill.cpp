@@ -169,7 +169,9 @@ bool FitsInRange(const FixedPlane& p, const FrameBuffer& fb, int64_t scaleU, int
         return mag(k[0]) * dx + mag(k[1]) * dy + mag(k[2]) * f;
     };
     constexpr I128 kLimit = I128{1} << 62;
-    return bound(p.kd) < kLimit && bound(p.ks) * scaleU < kLimit && bound(p.kr) * scaleV < kLimit;
+    const I128 d = bound(p.kd), s = bound(p.ks), r = bound(p.kr);
+    if (d >= kLimit || s >= kLimit || r >= kLimit || scaleU < 0 || scaleV < 0) return false;
+    return s * scaleU < kLimit && r * scaleV < kLimit;
 }
 
 // floor(n / d) for 0 <= n, 0 < d below 2^62: the reciprocal's estimate is off by at most a
