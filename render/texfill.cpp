@@ -149,6 +149,55 @@ inline bool Exact(const FixedPlane& p, int64_t dx, int64_t dy, int64_t f, int64_
     return true;
 }
 
+// The parts of a plane's three dot products that stay the same along a row.
+struct FixedRow {
+    int64_t s = 0, r = 0, d = 0;
+};
+
+inline FixedRow RowTerms(const FixedPlane& p, int64_t dy, int64_t f) {
+    return {dy * p.ks[1] + f * p.ks[2], dy * p.kr[1] + f * p.kr[2], dy * p.kd[1] + f * p.kd[2]};
+}
+
+// Whether every product Exact forms over the frame stays below 2^62 in magnitude, so that
+// ExactInRange may skip the overflow and range tests.
+bool FitsInRange(const FixedPlane& p, const FrameBuffer& fb, int64_t scaleU, int64_t scaleV) {
+    const I128 dx = std::max<int64_t>(std::abs(int64_t{fb.centreX}), std::abs(int64_t{fb.width} - 1 - fb.centreX));
+    const I128 dy = std::max<int64_t>(std::abs(int64_t{fb.centreY}), std::abs(int64_t{fb.height} - 1 - fb.centreY));
+    const I128 f = std::abs(int64_t{fb.focal});
+    auto bound = [&](const int64_t* k) {
+        auto mag = [](int64_t v) { return I128{v < 0 ? -v : v}; };
+        return mag(k[0]) * dx + mag(k[1]) * dy + mag(k[2]) * f;
+    };
+    constexpr I128 kLimit = I128{1} << 62;
+    const I128 d = bound(p.kd), s = bound(p.ks), r = bound(p.kr);
+    if (d >= kLimit || s >= kLimit || r >= kLimit || scaleU < 0 || scaleV < 0) return false;
+    return s * scaleU < kLimit && r * scaleV < kLimit;
+}
+
+// floor(n / d) for 0 <= n, 0 < d below 2^62: the reciprocal's estimate is off by at most a
+// few units, and the remainder tells when it is not exact.
+inline int64_t FloorQuotient(uint64_t n, uint64_t d, double reciprocal) {
+    const uint64_t q = static_cast<uint64_t>(static_cast<int64_t>(static_cast<double>(static_cast<int64_t>(n)) * reciprocal));
+    if (n - q * d >= d) [[unlikely]] return static_cast<int64_t>(n / d);
+    return static_cast<int64_t>(q);
+}
+
+// Exact for a plane that FitsInRange: the same coordinates with the row's terms given.
+inline bool ExactInRange(const FixedPlane& p, const FixedRow& row, int64_t dx, int64_t scaleU,
+                         int64_t scaleV, int64_t* u, int64_t* v) {
+    const int64_t den = dx * p.kd[0] + row.d;
+    if (den == 0) return false;
+    const int64_t nu = (dx * p.ks[0] + row.s) * scaleU;
+    const int64_t nv = (dx * p.kr[0] + row.r) * scaleV;
+    const uint64_t ad = static_cast<uint64_t>(den < 0 ? -den : den);
+    const double reciprocal = 1.0 / static_cast<double>(static_cast<int64_t>(ad));
+    const int64_t qu = FloorQuotient(static_cast<uint64_t>(nu < 0 ? -nu : nu), ad, reciprocal);
+    const int64_t qv = FloorQuotient(static_cast<uint64_t>(nv < 0 ? -nv : nv), ad, reciprocal);
+    *u = std::min(qu, kCoordLimit);
+    *v = std::clamp((nv ^ den) < 0 ? -qv : qv, -kCoordLimit, kCoordLimit);
+    return true;
+}
+
 // Floating member: u and v as floats; the caller wraps them against its segment start.
 bool Exact(const FloatPlane& p, int64_t dx, int64_t dy, int64_t f, float scaleU, float scaleV,
            float* u, float* v) {
@@ -185,7 +234,32 @@ struct FastTarget {
     uint32_t stride = 0;
     uint8_t pixelOf[256];        // texel to pixel, for the unlit and flat members
     uint8_t remap[kRemapSize];   // Remap as bytes, for the Gouraud members
+    // Gouraud members on large polygons: a texel-to-pixel table per brightness base, and the
+    // table of each light, so that a pixel is two look-ups.
+    bool lit = false;
+    const uint8_t* litOf[kShadeTableSize];
+    uint8_t litTables[16][256];
 };
+
+// Fills the Gouraud tables from ShadeTable, or leaves them unused when its bases are too
+// many or out of Remap's range.
+void PrepareLit(FastTarget* f) {
+    int tables = 0;
+    int32_t last = -1;
+    for (int i = 0; i < kShadeTableSize; ++i) {
+        const int32_t base = ShadeTable[i];
+        if (tables == 0 || base != last) {
+            if (tables == 16 || base < 0 || base > kRemapSize - kTexelRawFrom) return;
+            uint8_t* const table = f->litTables[tables++];
+            for (int texel = 0; texel < 256; ++texel) {
+                table[texel] = texel >= kTexelRawFrom ? static_cast<uint8_t>(texel) : static_cast<uint8_t>(Remap[base + texel]);
+            }
+            last = base;
+        }
+        f->litOf[i] = f->litTables[tables - 1];
+    }
+    f->lit = true;
+}
 
 using U32x4 = uint32_t __attribute__((vector_size(16)));
 using I32x4 = int32_t __attribute__((vector_size(16)));
@@ -205,7 +279,7 @@ inline uint32_t LowStep(int64_t delta, int n) {
     return static_cast<uint32_t>((static_cast<uint64_t>(delta) * kSegmentReciprocals.of[n]) >> 16);
 }
 
-template <Lighting kLight, int kShift, bool kPacked>
+template <Lighting kLight, int kShift, bool kPacked, bool kLit = false>
 inline void FastSegment(const Target& t, const FastTarget& f, int x, int n, int count,
                         int64_t u0, int64_t v0, int32_t l0, int64_t u1, int64_t v1, int32_t l1) {
     const int64_t limit = int64_t{1} << 40;
@@ -231,6 +305,7 @@ inline void FastSegment(const Target& t, const FastTarget& f, int x, int n, int 
     const int32_t* const shades = ShadeTable + kShadeTableOffset;
     const uint8_t* const remap = f.remap;
     const uint8_t* const pixelOf = f.pixelOf;
+    const uint8_t* const* const litOf = f.litOf + kShadeTableOffset;
     U32x4 index;
     I32x4 level;
     auto next = [&] {
@@ -249,7 +324,9 @@ inline void FastSegment(const Target& t, const FastTarget& f, int x, int n, int 
     auto put = [&](uint8_t* to, int j) {
         const uint8_t texel = texels[index[j]];
         if (texel == kTransparentIndex) return;
-        if constexpr (kLight == Lighting::kGouraud) {
+        if constexpr (kLit) {
+            *to = litOf[level[j]][texel];
+        } else if constexpr (kLight == Lighting::kGouraud) {
             *to = texel >= kTexelRawFrom ? texel : remap[shades[level[j]] + texel];
         } else {
             *to = pixelOf[texel];
@@ -348,6 +425,7 @@ int32_t LightAt(int64_t l0, int64_t l1, int64_t xl, int64_t xr, int64_t x) {
 }
 
 constexpr int64_t kFastFrom = 384;  // pixels from which the fast form pays for its tables
+constexpr int64_t kLitFrom = 4096;  // and from which the Gouraud members' own tables do
 
 // The pixels of the edge table's spans, counted up to `enough`.
 int64_t SpanPixels(const FrameBuffer& fb, int64_t enough) {
@@ -387,8 +465,11 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScal
     // The fast form's tables cost a few hundred pixels' worth of work: small polygons keep
     // the 64-bit walk.
     FastTarget fast;
-    if (SpanPixels(fb, kFastFrom) >= kFastFrom) PrepareFast<kLight>(target, logW, logH, &fast);
+    const int64_t pixels = SpanPixels(fb, kLitFrom);
+    if (pixels >= kFastFrom) PrepareFast<kLight>(target, logW, logH, &fast);
+    if (kLight == Lighting::kGouraud && fast.usable && pixels >= kLitFrom) PrepareLit(&fast);
     const int64_t focal = fb.focal;
+    const bool inRange = !kFloat && FitsInRange(fixedPlane, fb, scaleU, scaleV);
     bool ended = false;
     // Float coordinates are wrapped against the period of the texture so that they stay
     // exact in 64-bit integers; the offset is a whole number of periods.
@@ -408,6 +489,7 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScal
             cl1 = std::clamp(LightAt(l0, l1, e.xLeft, e.xRight, right), -319, 317);
         }
         const int64_t dy = row - int64_t{fb.centreY};
+        const FixedRow fixedRow = inRange ? RowTerms(fixedPlane, dy, focal) : FixedRow{};
         ForEachFreeRun(fb, row, left, right, [&](int ra, int rb) {
             if (ended) return;
             int64_t u0 = 0, v0 = 0;
@@ -430,6 +512,7 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScal
                     *v = static_cast<int64_t>(dv);
                     return true;
                 } else {
+                    if (inRange) return ExactInRange(fixedPlane, fixedRow, dx, scaleU, scaleV, u, v);
                     return Exact(fixedPlane, dx, dy, focal, scaleU, scaleV, u, v);
                 }
             };
@@ -439,19 +522,33 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScal
             }
             int32_t l0 = 0;
             if constexpr (kLight == Lighting::kGouraud) l0 = LightAt(cl0, cl1, left, right, ra);
-            for (int x0 = ra;;) {
-                int x1 = std::min(x0 + kTextureSegment, rb);
-                int64_t u1 = u0, v1 = v0;
-                if (x1 != x0 && !exactAt(x1, &u1, &v1, false)) {
-                    ended = true;
-                    return;
+            // The exact point after the segment being drawn is asked for before it is drawn,
+            // so that its divisions overlap the segment's pixels instead of waiting on them.
+            int x0 = ra, x1 = std::min(ra + kTextureSegment, rb);
+            int64_t u1 = u0, v1 = v0;
+            if (x1 != x0 && !exactAt(x1, &u1, &v1, false)) {
+                ended = true;
+                return;
+            }
+            int32_t l1 = 0;
+            if constexpr (kLight == Lighting::kGouraud) l1 = LightAt(cl0, cl1, left, right, x1);
+            for (;;) {
+                const bool last = x1 == rb;
+                const int x2 = std::min(x1 + kTextureSegment, rb);
+                int64_t u2 = u1, v2 = v1;
+                int32_t l2 = l1;
+                const bool nextOk = last || exactAt(x2, &u2, &v2, false);
+                if constexpr (kLight == Lighting::kGouraud) {
+                    if (!last) l2 = LightAt(cl0, cl1, left, right, x2);
                 }
-                int32_t l1 = 0;
-                if constexpr (kLight == Lighting::kGouraud) l1 = LightAt(cl0, cl1, left, right, x1);
-                bool last = x1 == rb;
                 const int n = x1 - x0, count = n + (last ? 1 : 0);
                 constexpr int kShift = 16 + (kFloat ? 6 : 4);
-                if (fast.usable && fast.packed) {
+                constexpr bool kGouraud = kLight == Lighting::kGouraud;
+                if (kGouraud && fast.lit && fast.packed) {
+                    FastSegment<kLight, kShift, true, kGouraud>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
+                } else if (kGouraud && fast.lit) {
+                    FastSegment<kLight, kShift, false, kGouraud>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
+                } else if (fast.usable && fast.packed) {
                     FastSegment<kLight, kShift, true>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
                 } else if (fast.usable) {
                     FastSegment<kLight, kShift, false>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
@@ -459,10 +556,18 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScal
                     Segment<kLight>(target, x0, n, count, u0, v0, l0, u1, v1, l1);
                 }
                 if (last) break;
+                if (!nextOk) {
+                    ended = true;
+                    return;
+                }
                 x0 = x1;
+                x1 = x2;
                 u0 = u1;
                 v0 = v1;
                 l0 = l1;
+                u1 = u2;
+                v1 = v2;
+                l1 = l2;
             }
         });
         if (fb.coverOn && !ended) CoverAdd(fb, row, left, std::min(right, fb.width - 1));

@@ -355,6 +355,29 @@ TEST(TexturedFillers, ZeroDeterminantDrawsNothing) {
     EXPECT_EQ(Count(*s.fb, 0), 32 * 32);
 }
 
+// A determinant that reaches zero at a segment's end, on the polygon's first row: the
+// segments before it are drawn and nothing after it, in that row or the next ones.
+TEST(TexturedFillers, ZeroDeterminantInsideARowEndsThePolygonThere) {
+    BuildPalette(1.0, 15);
+    const TextureFiller fillers[] = {TexUnlitFixed, TexFlatFixed, TexGouraudFixed,
+                                     TexUnlitFloat, TexFlatFloat, TexGouraudFloat};
+    // The plane's directions hold the ray of column 48 (dx = 16 at focal 32); the exact
+    // points of a row are at columns 0, 24, 48 and 63.
+    const foundation::Vec3 axes[3] = {{0, 0, 0}, {0, 100, 0}, {100, 0, 200}};
+    const uint8_t texels[4] = {5, 6, 7, 8};
+    for (TextureFiller fill : fillers) {
+        auto fb = MakeBuffer(64, 8, 77);
+        fb->focal = 32;
+        Polygon(*fb, {{0, 0}, {63, 0}, {63, 7}, {0, 7}});
+        fill(*fb, axes, {0, 0, 100}, {0, 1, 1}, 2, 2, 10, 0, texels);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                EXPECT_EQ(At(*fb, x, y) != 77, y == 0 && x < kTextureSegment) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(TexturedFillers, NoTexelsFillFlatWithTheColour) {
     TexturedSquare s;
     TexUnlitFixed(*s.fb, s.axes, {0, 0, 100}, s.scale, 2, 2, 0, 42, nullptr);
