@@ -157,7 +157,8 @@ TEST(ContentKit, PartsThatAreNotSolidAreDrawnButNeverHit) {
 }
 
 // A hull painted in bands is the plain hull facet for facet, in the same order: only the
-// colours differ, ring by ring, and the belly still takes the lower faces where it is given.
+// colours differ, ring by ring, the belly still takes the lower faces where it is given, and
+// plating leaves an unlit band flat.
 TEST(ContentKit, HullBandsRecolourRingsAndKeepTheFacets) {
     const std::string hull = R"("type": "hull", "sides": 4, "colour": [9, 1], "engine": {"glow": 3},
         "sections": [[-20, 6, 6], [0, 8, 8], [20, 0, 0]])";
@@ -165,7 +166,7 @@ TEST(ContentKit, HullBandsRecolourRingsAndKeepTheFacets) {
         R"({"files": ["x.ob3"], "bare": true, "parts": [{)" + hull + R"(}]})",
         R"({"files": ["x.ob3"], "bare": true, "parts": [{)" + hull + R"(, "bands": [[18, 0, "unlit"], [4, 1]]}]})",
         R"({"files": ["x.ob3"], "bare": true, "parts": [{)" + hull +
-            R"(, "bands": [[18, 0, "unlit"], [4, 1]], "belly": [6, 2]}]})",
+            R"(, "bands": [[18, 0, "unlit"], [4, 1]], "belly": [6, 2], "textured": true}]})",
     };
     assets::Model3D models[3];
     for (int k = 0; k < 3; ++k) {
@@ -181,7 +182,9 @@ TEST(ContentKit, HullBandsRecolourRingsAndKeepTheFacets) {
         for (int k = 1; k < 3; ++k) {
             const assets::Facet& f = models[k].facets[size_t(i)];
             SCOPED_TRACE("model " + std::to_string(k) + " facet " + std::to_string(i));
-            ASSERT_EQ(f.kind, plain.kind);
+            // Plated quads are hit as flat ones are; an unlit band stays flat.
+            const bool platedQuad = k == 2 && f.vertexCount == 4 && f.colour != unlitOrange && i < 8;
+            ASSERT_EQ(f.kind, platedQuad ? 1 : plain.kind);
             ASSERT_EQ(f.vertexCount, plain.vertexCount);
             EXPECT_TRUE(std::equal(f.vertices, f.vertices + f.vertexCount, plain.vertices));
             if (i < 8) ++ringColours[k - 1][i / 4][f.colour];  // the two rings come first

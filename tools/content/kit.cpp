@@ -238,7 +238,8 @@ void Hull(const json& part, PartOut& out, Ctx& c, bool proxy) {
             Poly st = style;
             st.colour = bands[i];
             if (midY < -0.3 * s[i].h && part.contains("belly")) st.colour = belly;
-            st.textured = textured;
+            // Plating is lit: an unlit band is drawn flat, a marking that keeps its brightness.
+            st.textured = textured && st.colour < kUnlitColour;
             P axis{s[i].x + at.x, s[i].y + at.y, (s[i].z + s[i + 1].z) / 2 + at.z};
             AddPoly(out, q, axis, st);
         }
