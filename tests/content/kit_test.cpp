@@ -42,6 +42,12 @@ TEST(ContentKit, MalformedDesignsAreRefusedWithTheirReason) {
          "", "[hue, level, \"unlit\"]"},
         {"a light of an unlit colour", R"([{"type": "light", "colour": [1, 0, "unlit"], "at": [0, 0, 0]}])", "",
          "a light's colour is [hue, level]"},
+        {"a hull with a band colour too few",
+         R"([{"type": "hull", "bands": [[4, 0]], "sections": [[0, 2, 2], [5, 3, 3], [9, 0, 0]]}])", "",
+         "one colour for each gap"},
+        {"a hull band of a bad colour",
+         R"([{"type": "hull", "bands": [[4, 0], [30, 0]], "sections": [[0, 2, 2], [5, 3, 3], [9, 0, 0]]}])", "",
+         "hue 0 ... 18"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,6 +154,48 @@ TEST(ContentKit, PartsThatAreNotSolidAreDrawnButNeverHit) {
         SCOPED_TRACE(p.what);
         EXPECT_EQ(sim::PointInsideMesh(&model, p.x, 1, 2, 1), p.inside);
     }
+}
+
+// A hull painted in bands is the plain hull facet for facet, in the same order: only the
+// colours differ, ring by ring, the belly still takes the lower faces where it is given, and
+// plating leaves an unlit band flat.
+TEST(ContentKit, HullBandsRecolourRingsAndKeepTheFacets) {
+    const std::string hull = R"("type": "hull", "sides": 4, "colour": [9, 1], "engine": {"glow": 3},
+        "sections": [[-20, 6, 6], [0, 8, 8], [20, 0, 0]])";
+    const std::string painted[] = {
+        R"({"files": ["x.ob3"], "bare": true, "parts": [{)" + hull + R"(}]})",
+        R"({"files": ["x.ob3"], "bare": true, "parts": [{)" + hull + R"(, "bands": [[18, 0, "unlit"], [4, 1]]}]})",
+        R"({"files": ["x.ob3"], "bare": true, "parts": [{)" + hull +
+            R"(, "bands": [[18, 0, "unlit"], [4, 1]], "belly": [6, 2], "textured": true}]})",
+    };
+    assets::Model3D models[3];
+    for (int k = 0; k < 3; ++k) {
+        std::string why;
+        ASSERT_TRUE(content::BuildModel(nlohmann::json::parse(painted[k]), &models[k], &why)) << why;
+    }
+    const int unlitOrange = 256 + 10 + 18, blue = 4 + 19, darkGrey = 6 + 38, grey = 9 + 19;
+    ASSERT_EQ(models[1].facetCount, models[0].facetCount);
+    ASSERT_EQ(models[2].facetCount, models[0].facetCount);
+    std::map<int, int> ringColours[2][2];  // by model, by ring: facets of each colour
+    for (int i = 0; i < models[0].facetCount; ++i) {
+        const assets::Facet& plain = models[0].facets[size_t(i)];
+        for (int k = 1; k < 3; ++k) {
+            const assets::Facet& f = models[k].facets[size_t(i)];
+            SCOPED_TRACE("model " + std::to_string(k) + " facet " + std::to_string(i));
+            // Plated quads are hit as flat ones are; an unlit band stays flat.
+            const bool platedQuad = k == 2 && f.vertexCount == 4 && f.colour != unlitOrange && i < 8;
+            ASSERT_EQ(f.kind, platedQuad ? 1 : plain.kind);
+            ASSERT_EQ(f.vertexCount, plain.vertexCount);
+            EXPECT_TRUE(std::equal(f.vertices, f.vertices + f.vertexCount, plain.vertices));
+            if (i < 8) ++ringColours[k - 1][i / 4][f.colour];  // the two rings come first
+            else EXPECT_EQ(f.colour, plain.colour) << "caps, exhaust and glow keep theirs";
+        }
+    }
+    EXPECT_EQ(ringColours[0][0], (std::map<int, int>{{unlitOrange, 4}}));
+    EXPECT_EQ(ringColours[0][1], (std::map<int, int>{{blue, 4}}));
+    EXPECT_EQ(ringColours[1][0], (std::map<int, int>{{unlitOrange, 3}, {darkGrey, 1}}));
+    EXPECT_EQ(ringColours[1][1], (std::map<int, int>{{blue, 3}, {darkGrey, 1}}));
+    EXPECT_EQ(models[0].facets[8].colour, grey);
 }
 
 }  // namespace

@@ -203,6 +203,21 @@ void Hull(const json& part, PartOut& out, Ctx& c, bool proxy) {
     style.colour = ReadColour(part, "colour", 9 + 19 * 1, c);
     int belly = ReadColour(part, "belly", style.colour, c);
     int capColour = ReadColour(part, "cap", style.colour, c);
+    // A colour per band between sections, tail first: a hull painted in rings keeps the
+    // facets, and their order, of one part.
+    std::vector<int> bands(s.size() - 1, style.colour);
+    if (part.contains("bands") && !proxy) {
+        const json& b = part["bands"];
+        if (!b.is_array() || b.size() != bands.size()) {
+            c.Fail("\"bands\" gives one colour for each gap between sections");
+            return;
+        }
+        for (size_t i = 0; i < bands.size(); ++i) {
+            json one = {{"band", b[i]}};
+            bands[i] = ReadColour(one, "band", style.colour, c);
+        }
+        if (!c.ok) return;
+    }
     style.mask = proxy ? kMaskLowest : ReadMask(part);
     bool textured = !proxy && part.value("textured", false);
     double phase = kPi / 2 + kPi / sides;
@@ -221,8 +236,10 @@ void Hull(const json& part, PartOut& out, Ctx& c, bool proxy) {
             std::vector<P> q = {a[k], a[k1], b[k1], b[k]};
             double midY = (a[k].y + a[k1].y) / 2 - (s[i].y + at.y);
             Poly st = style;
-            if (midY < -0.3 * s[i].h) st.colour = belly;
-            st.textured = textured;
+            st.colour = bands[i];
+            if (midY < -0.3 * s[i].h && part.contains("belly")) st.colour = belly;
+            // Plating is lit: an unlit band is drawn flat, a marking that keeps its brightness.
+            st.textured = textured && st.colour < kUnlitColour;
             P axis{s[i].x + at.x, s[i].y + at.y, (s[i].z + s[i + 1].z) / 2 + at.z};
             AddPoly(out, q, axis, st);
         }
