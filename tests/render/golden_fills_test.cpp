@@ -149,15 +149,22 @@ TEST(GoldenFills, Panorama) {
         for (int y = 0; y < c.mapH; ++y)
             for (int x = 0; x < c.mapW; ++x)
                 map[static_cast<size_t>(y) * c.mapW + x] = static_cast<uint8_t>((x * 7 + y * 13) % 251);
-        auto fb = render_test::MakeBuffer(kW, kH, 3);
         View view;
         ViewInit(view);
         ViewRotate(view, c.a, c.b, c.c);
-        FrameBufferBegin(*fb, view.zoom);
-        if (c.cover) SomeCover(*fb);
-        SetProjection(*fb, view.zoom);
-        DrawPanorama(*fb, view, map.data(), c.mapW, c.mapH);
-        render_test::ExpectFrame(*fb, c.name, c.golden);
+        // The kept pixels first come from another map of the same size, which must not
+        // show; the second draw reuses what the first made.
+        const std::vector<uint8_t> other(map.size(), 3);
+        PanoramaPixels mapped;
+        const uint8_t* const own = map.data();
+        for (const uint8_t* texels : {other.data(), own, own}) {
+            auto fb = render_test::MakeBuffer(kW, kH, 3);
+            FrameBufferBegin(*fb, view.zoom);
+            if (c.cover) SomeCover(*fb);
+            SetProjection(*fb, view.zoom);
+            DrawPanorama(*fb, view, texels, c.mapW, c.mapH, mapped);
+            if (texels == own) render_test::ExpectFrame(*fb, c.name, c.golden);
+        }
     }
 }
 
