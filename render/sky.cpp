@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "foundation/engine.h"
 #include "assets/images.h"
@@ -267,6 +268,7 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
         ForEachFreeRun(fb, row, 0, fb.width - 1, [&](int a, int b) {
             // Locals: the byte stores below could alias anything reached through a capture.
             const uint8_t* const map = mapped.pixels.data();
+            const PanoramaSegment* const segs = segments.data();
             const int64_t w = width, h = height, mask = wrapMask;
             const int64_t rowsEnd = h << 16;  // v from here on is clamped to the last row
             const bool fast = narrow;
@@ -276,7 +278,7 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
             while (x <= b) {
                 const int s = x / kPanoramaSegment;
                 const int segEnd = std::min(b, (s + 1) * kPanoramaSegment - 1);
-                const PanoramaSegment& g = segments[s];
+                const PanoramaSegment& g = segs[s];
                 const int64_t du = g.du, dv = g.dv;
                 const int f = x - s * kPanoramaSegment;
                 int64_t u = g.u0 + du * f, v = g.v0 + dv * f;
@@ -293,6 +295,15 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
                         // One map row along the whole segment. Four columns apart, each
                         // stepped on its own: cu + k * step wraps in 32 bits as the sum does.
                         const uint8_t* const mapLine = map + ((v >> 16) << rowShift);
+                        if (n == kPanoramaSegment) {
+                            // A whole segment: no loop to leave, every column from its own
+                            // multiple of the step.
+                            [&]<int... i>(std::integer_sequence<int, i...>) {
+                                ((o[i] = mapLine[(cu + static_cast<uint32_t>(i) * step) >> cs]), ...);
+                            }(std::make_integer_sequence<int, kPanoramaSegment>{});
+                            x = segEnd + 1;
+                            continue;
+                        }
                         const uint32_t step4 = step * 4;
                         uint32_t c0 = cu, c1 = cu + step, c2 = cu + step * 2, c3 = cu + step * 3;
                         for (; k + 4 <= n; k += 4) {
