@@ -38,11 +38,15 @@ void BirthParticle(Emitter& e, Particle& p) {
     p.life = Clamp32(int64_t{e.life} + int64_t{EffectRandom()} * e.life / 32767);
 }
 
-// f * a / z truncated, in 64 bits when the product fits (a 128-bit division costs several
-// times as much), else in 128; the same quotient either way.
+// f * a / z truncated, in 32 or 64 bits when the product fits (a wider division costs
+// several times as much), else in 128; the same quotient either way.
 int64_t FocalQuotient(int64_t f, int64_t a, int64_t z) {
     int64_t product;
-    if (z != -1 && !__builtin_mul_overflow(f, a, &product)) return product / z;
+    if (z != -1 && !__builtin_mul_overflow(f, a, &product)) {
+        if (product == static_cast<int32_t>(product) && z == static_cast<int32_t>(z))
+            return static_cast<int32_t>(product) / static_cast<int32_t>(z);
+        return product / z;
+    }
     return static_cast<int64_t>(static_cast<__int128>(f) * a / z);
 }
 
@@ -214,21 +218,27 @@ void DrawParticles(FrameBuffer& fb, const Mat3& m, const Emitter& e, Vec3 t) {
         if (p.life <= 0) continue;
         Vec3 c = Wide(m, p.pos);
         int64_t x = 0, y = 0;
-        if (!ToScreen(fb, int64_t{t.x} + c.x, int64_t{t.y} + c.y, int64_t{t.z} + c.z, &x, &y)) continue;
-        if (e.streak) {
-            Vec3 b = Wide(m, p.prevPos);
-            int64_t px = 0, py = 0;
-            if (!ToScreen(fb, int64_t{t.x} + b.x, int64_t{t.y} + b.y, int64_t{t.z} + b.z, &px, &py)) continue;
-            if (!Inside(fb, x, y) && !Inside(fb, px, py)) continue;
-            fb.penX = Clamp32(px);
-            fb.penY = Clamp32(py);
-            DrawLine(fb, Clamp32(x), Clamp32(y), e.colour);
+        if (!e.streak) {
+            // A point off the buffer's columns needs no row.
+            const int64_t z = int64_t{t.z} + c.z;
+            if (z < 1) continue;
+            x = fb.centreX + FocalQuotient(fb.focal, int64_t{t.x} + c.x, z);
+            if (x < 0 || x >= fb.width) continue;
+            y = fb.centreY + FocalQuotient(fb.focal, int64_t{t.y} + c.y, z);
+            if (y < 0 || y >= fb.height) continue;
+            int ix = static_cast<int>(x), iy = static_cast<int>(y);
+            if (fb.coverOn && !CoverPixelIfFree(fb, iy, ix)) continue;
+            *PixelAt(fb, ix, iy) = static_cast<uint8_t>(p.colour + 10);
             continue;
         }
-        if (!Inside(fb, x, y)) continue;
-        int ix = static_cast<int>(x), iy = static_cast<int>(y);
-        if (fb.coverOn && !CoverPixelIfFree(fb, iy, ix)) continue;
-        *PixelAt(fb, ix, iy) = static_cast<uint8_t>(p.colour + 10);
+        if (!ToScreen(fb, int64_t{t.x} + c.x, int64_t{t.y} + c.y, int64_t{t.z} + c.z, &x, &y)) continue;
+        Vec3 b = Wide(m, p.prevPos);
+        int64_t px = 0, py = 0;
+        if (!ToScreen(fb, int64_t{t.x} + b.x, int64_t{t.y} + b.y, int64_t{t.z} + b.z, &px, &py)) continue;
+        if (!Inside(fb, x, y) && !Inside(fb, px, py)) continue;
+        fb.penX = Clamp32(px);
+        fb.penY = Clamp32(py);
+        DrawLine(fb, Clamp32(x), Clamp32(y), e.colour);
     }
 }
 

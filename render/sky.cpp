@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "foundation/engine.h"
 #include "assets/images.h"
@@ -187,8 +188,21 @@ void BuildStarfield(StarField& field) {
 }
 
 void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int32_t width,
-                  int32_t height) {
+                  int32_t height, PanoramaPixels& mapped) {
     if (fb.noDraw || fb.pixels == nullptr || texels == nullptr || width < 1 || height < 1) return;
+    if (mapped.source != texels || mapped.width != width || mapped.height != height ||
+        mapped.pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
+        // The shaded texels step past the reserved indices, raw ones stay.
+        const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+        mapped.pixels.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            const uint8_t t = texels[i];
+            mapped.pixels[i] = static_cast<uint8_t>(t < kTexelRawFrom ? t + 10 : t);
+        }
+        mapped.source = texels;
+        mapped.width = width;
+        mapped.height = height;
+    }
     const int64_t focal = std::max(fb.focal, 1);
     // Exact map coordinates on a grid of 16 x 16 pixels, each longitude brought beside its
     // left neighbour (the first of a row beside the one above) across the seam; bilinear
@@ -209,9 +223,6 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
         }
     }
     std::vector<PanoramaSegment> segments(static_cast<size_t>(columns - 1));
-    // Map texel to pixel: the shaded texels step past the reserved indices, raw ones stay.
-    uint8_t pixelOf[256];
-    for (int t = 0; t < 256; ++t) pixelOf[t] = static_cast<uint8_t>(t < kTexelRawFrom ? t + 10 : t);
     // A map a power of two wide wraps by a mask.
     const int64_t wrapMask = (width & (width - 1)) == 0 ? width - 1 : -1;
     // A power of two from 2 to 65536 wide and at most 32768 high: map columns come out of
@@ -256,8 +267,8 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
         uint8_t* const line = PixelAt(fb, 0, row);
         ForEachFreeRun(fb, row, 0, fb.width - 1, [&](int a, int b) {
             // Locals: the byte stores below could alias anything reached through a capture.
-            const uint8_t* const map = texels;
-            const uint8_t* const pixel = pixelOf;
+            const uint8_t* const map = mapped.pixels.data();
+            const PanoramaSegment* const segs = segments.data();
             const int64_t w = width, h = height, mask = wrapMask;
             const int64_t rowsEnd = h << 16;  // v from here on is clamped to the last row
             const bool fast = narrow;
@@ -267,7 +278,7 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
             while (x <= b) {
                 const int s = x / kPanoramaSegment;
                 const int segEnd = std::min(b, (s + 1) * kPanoramaSegment - 1);
-                const PanoramaSegment& g = segments[s];
+                const PanoramaSegment& g = segs[s];
                 const int64_t du = g.du, dv = g.dv;
                 const int f = x - s * kPanoramaSegment;
                 int64_t u = g.u0 + du * f, v = g.v0 + dv * f;
@@ -279,36 +290,51 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
                     const uint32_t step = static_cast<uint32_t>(static_cast<uint64_t>(du) << us);
                     uint8_t* const o = out + x;
                     const int n = segEnd - x + 1;
-                    const uint32_t step2 = step * 2, step3 = step * 3, step4 = step * 4;
                     int k = 0;
                     if ((v >> 16) == (vLast >> 16)) {
-                        // One map row along the whole segment.
+                        // One map row along the whole segment. Four columns apart, each
+                        // stepped on its own: cu + k * step wraps in 32 bits as the sum does.
                         const uint8_t* const mapLine = map + ((v >> 16) << rowShift);
-                        for (; k + 4 <= n; k += 4, cu += step4) {
-                            o[k] = pixel[mapLine[cu >> cs]];
-                            o[k + 1] = pixel[mapLine[(cu + step) >> cs]];
-                            o[k + 2] = pixel[mapLine[(cu + step2) >> cs]];
-                            o[k + 3] = pixel[mapLine[(cu + step3) >> cs]];
+                        if (n == kPanoramaSegment) {
+                            // A whole segment: no loop to leave, every column from its own
+                            // multiple of the step.
+                            [&]<int... i>(std::integer_sequence<int, i...>) {
+                                ((o[i] = mapLine[(cu + static_cast<uint32_t>(i) * step) >> cs]), ...);
+                            }(std::make_integer_sequence<int, kPanoramaSegment>{});
+                            x = segEnd + 1;
+                            continue;
                         }
-                        for (; k < n; ++k, cu += step) o[k] = pixel[mapLine[cu >> cs]];
+                        const uint32_t step4 = step * 4;
+                        uint32_t c0 = cu, c1 = cu + step, c2 = cu + step * 2, c3 = cu + step * 3;
+                        for (; k + 4 <= n; k += 4) {
+                            o[k] = mapLine[c0 >> cs];
+                            o[k + 1] = mapLine[c1 >> cs];
+                            o[k + 2] = mapLine[c2 >> cs];
+                            o[k + 3] = mapLine[c3 >> cs];
+                            c0 += step4;
+                            c1 += step4;
+                            c2 += step4;
+                            c3 += step4;
+                        }
+                        for (; k < n; ++k, c0 += step) o[k] = mapLine[c0 >> cs];
                     } else {
                         uint32_t cv = static_cast<uint32_t>(v);
                         const uint32_t rise32 = static_cast<uint32_t>(dv);
                         for (; k < n; ++k, cu += step, cv += rise32)
-                            o[k] = pixel[map[((cv >> 16) << rowShift) + (cu >> cs)]];
+                            o[k] = map[((cv >> 16) << rowShift) + (cu >> cs)];
                     }
                     x = segEnd + 1;
                 } else if (mask >= 0 && inside && (v >> 16) == (vLast >> 16)) {
                     const uint8_t* const mapLine = map + (v >> 16) * w;
-                    for (; x <= segEnd; ++x, u += du) out[x] = pixel[mapLine[(u >> 16) & mask]];
+                    for (; x <= segEnd; ++x, u += du) out[x] = mapLine[(u >> 16) & mask];
                 } else if (mask >= 0 && inside) {
                     for (; x <= segEnd; ++x, u += du, v += dv)
-                        out[x] = pixel[map[(v >> 16) * w + ((u >> 16) & mask)]];
+                        out[x] = map[(v >> 16) * w + ((u >> 16) & mask)];
                 } else if (mask >= 0) {
                     for (; x <= segEnd; ++x, u += du, v += dv) {
                         int64_t mapRow = v >> 16;
                         mapRow = mapRow < 0 ? 0 : mapRow >= h ? h - 1 : mapRow;
-                        out[x] = pixel[map[mapRow * w + ((u >> 16) & mask)]];
+                        out[x] = map[mapRow * w + ((u >> 16) & mask)];
                     }
                 } else {
                     for (; x <= segEnd; ++x, u += du, v += dv) {
@@ -316,7 +342,7 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
                         mapRow = mapRow < 0 ? 0 : mapRow >= h ? h - 1 : mapRow;
                         int64_t column = (u >> 16) % w;
                         if (column < 0) column += w;
-                        out[x] = pixel[map[mapRow * w + column]];
+                        out[x] = map[mapRow * w + column];
                     }
                 }
             }
@@ -324,7 +350,7 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
     }
 }
 
-void DrawSky(const StarField& field, FrameBuffer& fb, const View& view, int32_t backgroundIndex,
+void DrawSky(StarField& field, FrameBuffer& fb, const View& view, int32_t backgroundIndex,
              const FrameParams& frame) {
     if (fb.noDraw || fb.pixels == nullptr) return;
     // 1. The projection of this view.
@@ -343,7 +369,7 @@ void DrawSky(const StarField& field, FrameBuffer& fb, const View& view, int32_t 
         const assets::ImageEntry* sky = assets::imageByRef(25, assets::kImageSky);
         if (sky != nullptr && !sky->pixels.empty() &&
             static_cast<int64_t>(sky->pixels.size()) >= int64_t{sky->width} * sky->height) {
-            DrawPanorama(fb, view, sky->pixels.data(), sky->width, sky->height);
+            DrawPanorama(fb, view, sky->pixels.data(), sky->width, sky->height, field.panorama);
         } else {
             ClearToIndex(fb, kFirstShadedIndex);  // no panorama loaded: empty sky
         }
@@ -636,7 +662,7 @@ void DrawSurfaceBackdrop(FrameBuffer& fb, const View& view, SurfaceBackdrop& bac
         int32_t h = 1 << std::clamp(layer->heightExponent, 0, 12);
         if (image.width == w && image.height >= h && !image.pixels.empty() &&
             static_cast<int64_t>(image.pixels.size()) >= int64_t{w} * h)
-            DrawPanorama(fb, view, image.pixels.data(), w, h);
+            DrawPanorama(fb, view, image.pixels.data(), w, h, backdrop.panorama);
     }
 }
 

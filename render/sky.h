@@ -51,6 +51,16 @@ struct SurfaceLayer {
     int32_t widthExponent = 9, heightExponent = 8;  // panorama is 2^w x 2^h texels
 };
 
+// The panorama's map already through the texel-to-pixel table, so that a pixel costs one
+// load: made on the first draw, kept by the record that owns the sky, and made again when
+// the map handed in is another (its buffer or its size); a map is taken as not rewritten
+// in place while it stays loaded.
+struct PanoramaPixels {
+    const uint8_t* source = nullptr;  // the map it was made from; not owned
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;      // width x height
+};
+
 // The surface backdrop of a universe that has one (owned by whoever made it).
 struct SurfaceBackdrop {
     std::vector<SurfaceLayer> layers;
@@ -58,6 +68,7 @@ struct SurfaceBackdrop {
     std::vector<assets::Model3D> models;          // read on first draw, one per file
     std::vector<bool> modelLoaded;
     bool loadTried = false;
+    PanoramaPixels panorama;  // of the layers' panoramas, the one drawn last
 };
 
 // One block per universe (and per front-end screen).
@@ -66,6 +77,7 @@ struct StarField {
     Galaxy galaxies[kGalaxyCount];
     SurfaceBackdrop* backdrop = nullptr;  // drawn instead of the sky when set; not owned
     int32_t starCount = kMaxStars;        // stars drawn, at most kMaxStars
+    PanoramaPixels panorama;              // the Milky Way's map as pixels
 };
 
 // Fills stars and galaxies from the platform's generator; starCount becomes 100.
@@ -75,13 +87,14 @@ void BuildStarfield(StarField& field);
 // backdrop instead when the field has one). backgroundIndex 0 selects the Milky Way (or
 // index 10 when it is off); otherwise the whole sky is index backgroundIndex + 10. The
 // backdrop's tiles are drawn with the frame's parameters.
-void DrawSky(const StarField& field, FrameBuffer& fb, const View& view, int32_t backgroundIndex,
+void DrawSky(StarField& field, FrameBuffer& fb, const View& view, int32_t backgroundIndex,
              const FrameParams& frame);
 
 // A panorama image (longitude across, latitude down, rows top first) mapped onto the sky
-// into the free runs of the coverage mask. Texels below 209 are written + 10.
+// into the free runs of the coverage mask. Texels below 209 are written + 10; `mapped`
+// keeps the map so translated between draws.
 void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int32_t width,
-                  int32_t height);
+                  int32_t height, PanoramaPixels& mapped);
 
 // Latitude (-8191 ... 8191, north positive) and longitude (-8192 ... 24576, the second
 // half mirrored through 16384 where z < 0) of a direction, in Angle units.

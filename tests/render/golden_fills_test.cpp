@@ -2,7 +2,8 @@
 // over a floor in perspective and over a plane seen nearly edge on far away (where the
 // texture coordinates are huge), on textures that are and are not a power of two wide;
 // the flat filler with and without the coverage mask; the sky panorama on a map that is
-// and is not a power of two wide, from several directions. Any change of a rounding in
+// and is not a power of two wide, from several directions; particles as points and
+// streaks. Any change of a rounding in
 // them shows here as a changed hash.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "render/camera.h"
 #include "render/coverage.h"
 #include "render/edges.h"
+#include "render/effects.h"
 #include "render/palette.h"
 #include "render/raster.h"
 #include "render/sky.h"
@@ -149,14 +151,61 @@ TEST(GoldenFills, Panorama) {
         for (int y = 0; y < c.mapH; ++y)
             for (int x = 0; x < c.mapW; ++x)
                 map[static_cast<size_t>(y) * c.mapW + x] = static_cast<uint8_t>((x * 7 + y * 13) % 251);
-        auto fb = render_test::MakeBuffer(kW, kH, 3);
         View view;
         ViewInit(view);
         ViewRotate(view, c.a, c.b, c.c);
+        // The kept pixels first come from another map of the same size, which must not
+        // show; the second draw reuses what the first made.
+        const std::vector<uint8_t> other(map.size(), 3);
+        PanoramaPixels mapped;
+        const uint8_t* const own = map.data();
+        for (const uint8_t* texels : {other.data(), own, own}) {
+            auto fb = render_test::MakeBuffer(kW, kH, 3);
+            FrameBufferBegin(*fb, view.zoom);
+            if (c.cover) SomeCover(*fb);
+            SetProjection(*fb, view.zoom);
+            DrawPanorama(*fb, view, texels, c.mapW, c.mapH, mapped);
+            if (texels == own) render_test::ExpectFrame(*fb, c.name, c.golden);
+        }
+    }
+}
+
+TEST(GoldenFills, Particles) {
+    // Points and streaks scattered past every edge of the buffer and behind the eye, some
+    // on covered pixels, some dead, in emitters at several places of a turned view.
+    const struct {
+        const char* name;
+        bool streak, cover;
+        uint64_t golden;
+    } cases[] = {
+        {"particles_points", false, false, 0xe2788d2b1dad7487ull},
+        {"particles_points_covered", false, true, 0x2daf780806bd668cull},
+        {"particles_streaks", true, true, 0xf67401129549a4acull},
+    };
+    for (const auto& c : cases) {
+        Emitter e;
+        e.count = kMaxParticles;
+        e.colour = 18;
+        e.streak = c.streak;
+        for (int i = 0; i < kMaxParticles; ++i) {
+            Particle& p = e.particles[i];
+            p.life = i % 7 == 6 ? 0 : 100;
+            p.pos = {((i * 37) % 400 - 200) * 3, ((i * 53) % 500 - 250) * 3, (i * 29) % 300 - 60};
+            p.prevPos = {p.pos.x + 40, p.pos.y - 30, p.pos.z + 10};
+            p.colour = 20 + i;
+        }
+        auto fb = render_test::MakeBuffer(kW, kH, 3);
+        View view;
+        ViewInit(view);
+        ViewRotate(view, 700, -1500, 300);
         FrameBufferBegin(*fb, view.zoom);
-        if (c.cover) SomeCover(*fb);
+        if (c.cover) {
+            SomeCover(*fb);
+            for (int row = 0; row < kH; row += 2) CoverAdd(*fb, row, 0, kW / 2);
+        }
         SetProjection(*fb, view.zoom);
-        DrawPanorama(*fb, view, map.data(), c.mapW, c.mapH);
+        for (const Vec3 t : {Vec3{0, 0, 400}, Vec3{-300, 120, 250}, Vec3{500, -400, 900}, Vec3{40, 60, 90}})
+            DrawParticles(*fb, view.worldToCamera, e, t);
         render_test::ExpectFrame(*fb, c.name, c.golden);
     }
 }

@@ -1,6 +1,6 @@
 // The sky: background choice, stars at the border, galaxies off the view axis, the Milky Way
-// panorama across its seam, map coordinates of directions, and the planet renderer's disc
-// and shaders by screen radius.
+// panorama across its seam, a surface backdrop's panorama, map coordinates of directions,
+// and the planet renderer's disc and shaders by screen radius.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -264,6 +264,42 @@ TEST_F(SkyTest, PanoramaWrapsAcrossTheSeam) {
     EXPECT_EQ(Count(*fb, 11) + Count(*fb, 12), 240 * 294);
     EXPECT_GT(Count(*fb, 11), 1000);
     EXPECT_GT(Count(*fb, 12), 1000);
+}
+
+TEST_F(SkyTest, ASurfaceBackdropDrawsItsLayersPanorama) {
+    // One layer without tiles whose panorama is a made map, then the same layer once the
+    // map is replaced: the second picture is the new map's, as a backdrop that never drew
+    // the first one makes it.
+    auto loadMap = [](int salt) {
+        assets::ImageEntry& e = assets::ImageTable[30];
+        std::vector<uint8_t> map(512 * 256 + 1);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 512; ++x) map[y * 512 + x] = static_cast<uint8_t>((x * 5 + y * 11 + salt) % 253);
+        e.width = 512;
+        e.height = 256;
+        e.pixels = std::move(map);
+    };
+    SurfaceLayer layer;
+    layer.minAltitude = -100000;
+    layer.maxAltitude = 100000;
+    layer.panoramaImage = 30;
+    SurfaceBackdrop backdrop;
+    backdrop.layers = {layer};
+    field->backdrop = &backdrop;
+    ViewRotate(view, 900, -2000, 5000);
+    loadMap(0);
+    DrawSky(*field, *fb, view, 0, {});
+    render_test::ExpectFrame(*fb, "surface_panorama", 0xc8c861a7ca127baaull);
+    loadMap(77);
+    FrameBufferBegin(*fb, view.zoom);
+    DrawSky(*field, *fb, view, 0, {});
+    const uint64_t kept = render_test::FrameHash(*fb);
+    SurfaceBackdrop fresh;
+    fresh.layers = {layer};
+    field->backdrop = &fresh;
+    FrameBufferBegin(*fb, view.zoom);
+    DrawSky(*field, *fb, view, 0, {});
+    EXPECT_EQ(kept, render_test::FrameHash(*fb));
 }
 
 // A sphere facet of `radius` model units with a map of two halves in longitude.
