@@ -147,18 +147,13 @@ struct SimObject {
 };
 
 // Owns the memory stream of the film being recorded. A copied universe records on a copy
-// of the film so far.
+// of the film so far: the bytes written, in a buffer of the same capacity (what lies past
+// them is never read, so a recorder copied onto keeps its own there).
 struct FilmRecorder {
     std::unique_ptr<assets::RecordStream> stream;
     FilmRecorder() = default;
     FilmRecorder(const FilmRecorder& other) { *this = other; }
-    FilmRecorder& operator=(const FilmRecorder& other) {
-        if (this != &other) {
-            stream = other.stream ? std::make_unique<assets::RecordStream>(*other.stream) : nullptr;
-            savesCameraFilm = other.savesCameraFilm;
-        }
-        return *this;
-    }
+    FilmRecorder& operator=(const FilmRecorder& other);
     FilmRecorder(FilmRecorder&&) = default;
     FilmRecorder& operator=(FilmRecorder&&) = default;
     assets::RecordStream* get() const { return stream.get(); }
