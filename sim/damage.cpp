@@ -172,6 +172,7 @@ struct PassTable {
     Source source[kMaxObjects];
     bool small = true;   // every coordinate of a used slot within +-2^30: no 32-bit wrap
     uint64_t used[(kMaxObjects + 63) / 64] = {};
+    uint64_t live[(kMaxObjects + 63) / 64] = {};   // slots in state kSlotLive: all turrets may take
     int32_t bucketStart[kBuckets + 3] = {};
     // The boxes in bucket order, padded with boxes that meet nothing.
     uint8_t order[kMaxObjects + kLanes] = {};
@@ -214,6 +215,7 @@ void GatherTable(const SimObject* table, PassTable* t) {
     int32_t count[kBuckets + 2] = {};
     int32_t lowest = 0, highest = 0;
     for (auto& w : t->used) w = 0;
+    for (auto& w : t->live) w = 0;
     for (int j = 0; j < kMaxObjects; ++j) {
         const SimObject& b = table[j];
         t->source[j] = {b.state, b.pos, b.prevPos, b.midPos, b.quarterPos};
@@ -228,6 +230,7 @@ void GatherTable(const SimObject* table, PassTable* t) {
             continue;
         }
         t->used[j / 64] |= uint64_t{1} << (j % 64);
+        t->live[j / 64] |= uint64_t{b.state == kSlotLive} << (j % 64);
         const Vec3 &p = b.pos, &p0 = b.prevPos, &p1 = b.midPos, &p2 = b.quarterPos;
         Box& box = boxes[j];
         box.lowX = Min4(p.x, p0.x, p1.x, p2.x), box.highX = Max4(p.x, p0.x, p1.x, p2.x);
@@ -367,44 +370,63 @@ bool MayReact(Universe* u, const SimObject& a, const Seeker& s, const SimObject&
 }
 
 // The slots from `from` on that the filter keeps for a, in slot order: those whose box meets
-// a's box of half-size `reach`. A box narrower than a cell that meets a's starts in one of
-// the cells from a.x - reach - cell to a.x + reach; wider ones are always looked at. A table
-// with far-off coordinates keeps every used slot.
+// a's box of half-size `sweep` (a hit needs a swept point there), and the live ones whose box
+// meets a's box of half-size `reach` (turrets take only live ships). A box narrower than a
+// cell that meets a's starts in one of the cells from a.x - reach - cell to a.x + reach;
+// wider ones are always looked at. A table with far-off coordinates keeps every used slot.
 int Candidates(const PassTable& t, const SimObject& a, const Seeker& s, int from, int* out) {
     if (s.idle) return 0;
-    uint64_t keep[(kMaxObjects + 63) / 64] = {};
+    constexpr int kWords = (kMaxObjects + 63) / 64;
+    uint64_t keep[kWords] = {};
     if (t.small) {
-        const int32_t r = s.reach;
+        // Within the sweep a slot is kept whatever its state: the reach adds live slots only.
+        const bool wider = s.reach > s.sweep;
+        uint64_t near[kWords] = {};
+        struct Bounds {
+            SignedLanes lowX, highX, lowY, highY, lowZ, highZ;
+        };
         // a's own coordinates are small too: these bounds stay within 32 bits.
-        const SignedLanes lowX = SignedLanes{} + (a.pos.x - r), highX = SignedLanes{} + (a.pos.x + r);
-        const SignedLanes lowY = SignedLanes{} + (a.pos.y - r), highY = SignedLanes{} + (a.pos.y + r);
-        const SignedLanes lowZ = SignedLanes{} + (a.pos.z - r), highZ = SignedLanes{} + (a.pos.z + r);
+        auto bounds = [&a](int32_t r) {
+            return Bounds{SignedLanes{} + (a.pos.x - r), SignedLanes{} + (a.pos.x + r),
+                          SignedLanes{} + (a.pos.y - r), SignedLanes{} + (a.pos.y + r),
+                          SignedLanes{} + (a.pos.z - r), SignedLanes{} + (a.pos.z + r)};
+        };
+        const Bounds far = bounds(s.reach), close = bounds(wider ? s.sweep : s.reach);
+        auto meets = [](const Bounds& b, const int32_t* lowX, const int32_t* highX, const int32_t* lowY,
+                        const int32_t* highY, const int32_t* lowZ, const int32_t* highZ, int k) {
+            return (Load(lowX + k) < b.highX) & (Load(highX + k) > b.lowX) & (Load(lowY + k) < b.highY) &
+                   (Load(highY + k) > b.lowY) & (Load(lowZ + k) < b.highZ) & (Load(highZ + k) > b.lowZ);
+        };
         auto look = [&](int first, int last) {
             for (int k = first; k < last; k += kLanes) {
                 // Lanes past `last` belong to later buckets or the padding: kept only if they
                 // meet a's box too, which is still a superset.
-                SignedLanes meets = (Load(t.lowX + k) < highX) & (Load(t.highX + k) > lowX) &
-                                    (Load(t.lowY + k) < highY) & (Load(t.highY + k) > lowY) &
-                                    (Load(t.lowZ + k) < highZ) & (Load(t.highZ + k) > lowZ);
-                if ((meets[0] | meets[1] | meets[2] | meets[3]) == 0) continue;
+                SignedLanes m = meets(far, t.lowX, t.highX, t.lowY, t.highY, t.lowZ, t.highZ, k);
+                if ((m[0] | m[1] | m[2] | m[3]) == 0) continue;
+                SignedLanes c = wider ? meets(close, t.lowX, t.highX, t.lowY, t.highY, t.lowZ, t.highZ, k) : m;
                 for (int lane = 0; lane < kLanes; ++lane) {
                     int slot = t.order[k + lane];
-                    keep[slot / 64] |= uint64_t{meets[lane] != 0} << (slot % 64);
+                    keep[slot / 64] |= uint64_t{m[lane] != 0} << (slot % 64);
+                    if (wider) near[slot / 64] |= uint64_t{c[lane] != 0} << (slot % 64);
                 }
             }
         };
-        int64_t firstCell = (int64_t{a.pos.x} - r - kCellWidth) >> kCellShift;
-        int64_t lastCell = (int64_t{a.pos.x} + r) >> kCellShift;
+        auto bits = [](SignedLanes m) {
+            return uint64_t(m[0] & 1) | uint64_t(m[1] & 2) | uint64_t(m[2] & 4) | uint64_t(m[3] & 8);
+        };
+        int64_t firstCell = (int64_t{a.pos.x} - s.reach - kCellWidth) >> kCellShift;
+        int64_t lastCell = (int64_t{a.pos.x} + s.reach) >> kCellShift;
         if (lastCell - firstCell + 1 >= kWideReach) {
             // Every box meeting a's lies in the cells looked at: reading all of them in slot
             // order keeps the same slots.
             for (int k = 0; k < kMaxObjects; k += kLanes) {
-                SignedLanes meets = (Load(t.slotLowX + k) < highX) & (Load(t.slotHighX + k) > lowX) &
-                                    (Load(t.slotLowY + k) < highY) & (Load(t.slotHighY + k) > lowY) &
-                                    (Load(t.slotLowZ + k) < highZ) & (Load(t.slotHighZ + k) > lowZ);
-                uint64_t bits = uint64_t(meets[0] & 1) | uint64_t(meets[1] & 2) | uint64_t(meets[2] & 4) |
-                                uint64_t(meets[3] & 8);
-                keep[k / 64] |= bits << (k % 64);
+                SignedLanes m = meets(far, t.slotLowX, t.slotHighX, t.slotLowY, t.slotHighY, t.slotLowZ,
+                                      t.slotHighZ, k);
+                keep[k / 64] |= bits(m) << (k % 64);
+                if (wider)
+                    near[k / 64] |= bits(meets(close, t.slotLowX, t.slotHighX, t.slotLowY, t.slotHighY,
+                                               t.slotLowZ, t.slotHighZ, k))
+                                    << (k % 64);
             }
         } else {
             for (int64_t c = firstCell; c <= lastCell; ++c) {
@@ -413,18 +435,20 @@ int Candidates(const PassTable& t, const SimObject& a, const Seeker& s, int from
             }
             look(t.bucketStart[kWideBucket], t.bucketStart[kFreeBucket]);
         }
+        if (wider)
+            for (int w = 0; w < kWords; ++w) keep[w] = (keep[w] & t.live[w]) | near[w];
         if (s.targetSlot >= 0) keep[s.targetSlot / 64] |= uint64_t{1} << (s.targetSlot % 64);
-        for (int w = 0; w < (kMaxObjects + 63) / 64; ++w) keep[w] &= t.used[w];
+        for (int w = 0; w < kWords; ++w) keep[w] &= t.used[w];
     } else {
-        for (int w = 0; w < (kMaxObjects + 63) / 64; ++w) keep[w] = t.used[w];
+        for (int w = 0; w < kWords; ++w) keep[w] = t.used[w];
     }
     int n = 0;
-    for (int w = from / 64; w < (kMaxObjects + 63) / 64; ++w) {
-        uint64_t bits = keep[w];
-        if (w == from / 64) bits &= ~uint64_t{0} << (from % 64);
-        while (bits) {
-            out[n++] = w * 64 + std::countr_zero(bits);
-            bits &= bits - 1;
+    for (int w = from / 64; w < kWords; ++w) {
+        uint64_t word = keep[w];
+        if (w == from / 64) word &= ~uint64_t{0} << (from % 64);
+        while (word) {
+            out[n++] = w * 64 + std::countr_zero(word);
+            word &= word - 1;
         }
     }
     return n;
@@ -474,16 +498,26 @@ void CollisionPass(Universe* u) {
             int j = candidates[c];
             if (j == i) continue;
             SimObject* b = &table[j];
-            if (b->state == kSlotFree) continue;
-            if (b->state == kSlotBolt && b->shooter == a) continue;
-            if (!Within(a->pos, b->pos, seeker.proximity)) continue;
+            // Until a handler reports a change the table holds what was gathered: its state
+            // and positions are read from the gathered copy, which spares b's record.
+            const PassTable::Source& at = gathered.source[j];
+            if (at.state == kSlotFree) continue;
+            if (at.state == kSlotBolt && b->shooter == a) continue;
+            if (!Within(a->pos, at.pos, seeker.proximity)) continue;
             // Turret targets and alarms touch nothing the filter reads; a break-away steers
             // a computer pilot, which belongs to another module.
             bool changed = false;
-            if (MayReact(u, *a, seeker, *b, &changed)) ProximityReaction(u, a, b);
+            if (MayReact(u, *a, seeker, *b, &changed)) {
+                // A capital ship's or an object's reaction is the turrets' choice, whose
+                // tests MayAim has just made.
+                if (seeker.objectClass == kClassCapital || seeker.objectClass == kClassOther)
+                    AimNextTurret(a, seeker.turretCount, b->groupRef);
+                else
+                    ProximityReaction(u, a, b);
+            }
             // The hit handler ignores anything already exploding or sparking: no need to look.
-            if (a->deathPhase == 0 && b->deathPhase == 0 && BoxMeets(gathered.swept[j], a->pos, seeker.sweep)) {
-                const Vec3* points[3] = {&b->prevPos, &b->midPos, &b->quarterPos};
+            if (BoxMeets(gathered.swept[j], a->pos, seeker.sweep) && a->deathPhase == 0 && b->deathPhase == 0) {
+                const Vec3* points[3] = {&at.prevPos, &at.midPos, &at.quarterPos};
                 for (const Vec3* point : points) {
                     if (!Within(a->pos, *point, seeker.sweep)) continue;
                     if (Inside(*a, *point, SweptRadius(*b))) {
