@@ -79,11 +79,25 @@ int32_t MulShift15(int32_t a, int32_t b) {
     return product >> (15 - s);
 }
 
+namespace {
+
+// Unit quantities multiply without halving and their sums never wrap: the common case of
+// Dot3 and Cross3, which rotations and normalised vectors are.
+bool UnitVector(Vec3 v) { return !OutsideUnit(v.x) && !OutsideUnit(v.y) && !OutsideUnit(v.z); }
+inline int32_t UnitProduct(int32_t a, int32_t b) { return (a * b) >> 15; }
+
+}  // namespace
+
 int32_t Dot3(Vec3 a, Vec3 b) {
+    if (UnitVector(a) && UnitVector(b))
+        return UnitProduct(a.x, b.x) + UnitProduct(a.y, b.y) + UnitProduct(a.z, b.z);
     return Wrap32(int64_t{MulShift15(a.x, b.x)} + MulShift15(a.y, b.y) + MulShift15(a.z, b.z));
 }
 
 Vec3 Cross3(Vec3 a, Vec3 b) {
+    if (UnitVector(a) && UnitVector(b))
+        return {UnitProduct(a.y, b.z) - UnitProduct(a.z, b.y), UnitProduct(a.z, b.x) - UnitProduct(a.x, b.z),
+                UnitProduct(a.x, b.y) - UnitProduct(a.y, b.x)};
     return {Wrap32(int64_t{MulShift15(a.y, b.z)} - MulShift15(a.z, b.y)),
             Wrap32(int64_t{MulShift15(a.z, b.x)} - MulShift15(a.x, b.z)),
             Wrap32(int64_t{MulShift15(a.x, b.y)} - MulShift15(a.y, b.x))};

@@ -94,6 +94,31 @@ TEST_F(MathTest, DotCrossAndDistances) {
     EXPECT_EQ(DistSq8({10, 20, 30}, {0, 0, 0}), (100 + 400 + 900) >> 8);
 }
 
+// Dot3 and Cross3 are sums of MulShift15 products for operands of every size, the unit
+// quantities of rotations included.
+TEST_F(MathTest, DotAndCrossAreSumsOfHalvedProducts) {
+    uint64_t seed = 0xD1B54A32D192ED03u;
+    auto next = [&seed] {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        return static_cast<uint32_t>(seed >> 16);
+    };
+    const int32_t edges[] = {0, 1, -1, 32767, -32767, 32768, -32768, INT32_MAX, INT32_MIN};
+    for (int i = 0; i < 400000; ++i) {
+        int shift = static_cast<int>(next() % 20) + 12;
+        auto c = [&] {
+            uint32_t pick = next();
+            return pick % 16 == 0 ? edges[pick / 16 % 9] : static_cast<int32_t>(next()) >> shift;
+        };
+        Vec3 a{c(), c(), c()}, b{c(), c(), c()};
+        auto sum = [](int64_t p, int64_t q, int64_t r) { return Wrap32(p + q + r); };
+        ASSERT_EQ(Dot3(a, b), sum(MulShift15(a.x, b.x), MulShift15(a.y, b.y), MulShift15(a.z, b.z)));
+        Vec3 expected = {sum(MulShift15(a.y, b.z), -int64_t{MulShift15(a.z, b.y)}, 0),
+                         sum(MulShift15(a.z, b.x), -int64_t{MulShift15(a.x, b.z)}, 0),
+                         sum(MulShift15(a.x, b.y), -int64_t{MulShift15(a.y, b.x)}, 0)};
+        ASSERT_EQ(Cross3(a, b), expected) << a.x << "," << a.y << "," << a.z << " x " << b.x << "," << b.y << "," << b.z;
+    }
+}
+
 struct NormCase {
     Vec3 in, out;
 };
