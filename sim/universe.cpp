@@ -156,8 +156,6 @@ FilmRecorder& FilmRecorder::operator=(const FilmRecorder& other) {
     return *this;
 }
 
-int32_t ObjectClass(const SimObject& object) { return object.type ? object.type->objectClass : 0; }
-
 void InitUniverse(Universe* u) {
     platform::WindowHandle window = u->window;
     *u = Universe{};

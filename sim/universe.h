@@ -315,7 +315,7 @@ void RebuildDerived(SimObject* object);
 // Clamps the three control inputs to -127 ... 127.
 void ClampInputs(SimObject* object);
 // The object's class: its type's, or 0 for an untyped object.
-int32_t ObjectClass(const SimObject& object);
+inline int32_t ObjectClass(const SimObject& object) { return object.type ? object.type->objectClass : 0; }
 
 // --- Messages and sounds -------------------------------------------------------------------
 
