@@ -79,11 +79,25 @@ int32_t MulShift15(int32_t a, int32_t b) {
     return product >> (15 - s);
 }
 
+namespace {
+
+// Unit quantities multiply without halving and their sums never wrap: the common case of
+// Dot3 and Cross3, which rotations and normalised vectors are.
+bool UnitVector(Vec3 v) { return !OutsideUnit(v.x) && !OutsideUnit(v.y) && !OutsideUnit(v.z); }
+inline int32_t UnitProduct(int32_t a, int32_t b) { return (a * b) >> 15; }
+
+}  // namespace
+
 int32_t Dot3(Vec3 a, Vec3 b) {
+    if (UnitVector(a) && UnitVector(b))
+        return UnitProduct(a.x, b.x) + UnitProduct(a.y, b.y) + UnitProduct(a.z, b.z);
     return Wrap32(int64_t{MulShift15(a.x, b.x)} + MulShift15(a.y, b.y) + MulShift15(a.z, b.z));
 }
 
 Vec3 Cross3(Vec3 a, Vec3 b) {
+    if (UnitVector(a) && UnitVector(b))
+        return {UnitProduct(a.y, b.z) - UnitProduct(a.z, b.y), UnitProduct(a.z, b.x) - UnitProduct(a.x, b.z),
+                UnitProduct(a.x, b.y) - UnitProduct(a.y, b.x)};
     return {Wrap32(int64_t{MulShift15(a.y, b.z)} - MulShift15(a.z, b.y)),
             Wrap32(int64_t{MulShift15(a.z, b.x)} - MulShift15(a.x, b.z)),
             Wrap32(int64_t{MulShift15(a.x, b.y)} - MulShift15(a.y, b.x))};
@@ -110,26 +124,24 @@ Vec3 Normalize15(Vec3 v) {
     while (OutsideUnit(v.x) || OutsideUnit(v.y) || OutsideUnit(v.z)) {
         v.x >>= 1; v.y >>= 1; v.z >>= 1;
     }
-    int32_t length = Dot3(v, v);
+    // Dot3(v, v) of a unit quantity: each square shifted on its own.
+    auto square15 = [](int32_t c) { return (c * c) >> 15; };
+    int32_t length = square15(v.x) + square15(v.y) + square15(v.z);
     while (length < 8192) {
         if (v.x == 0 && v.y == 0 && v.z == 0) return {};
         // Below 8192 every component is under 16384, so doubling stays a unit quantity.
         v.x *= 2; v.y *= 2; v.z *= 2;
-        length = Dot3(v, v);
+        length = square15(v.x) + square15(v.y) + square15(v.z);
     }
-    auto component = [length](int32_t c) {
-        int64_t scaled = c < 0 ? -int64_t{c} : c;
-        int64_t l = length;
-        while (scaled > 0 && scaled < 1024) { scaled *= 2; l *= 4; }
-        int32_t magnitude = 32767;
-        if (l != 0) {
-            // Mostly both fit 32 bits, where the narrower division gives the same quotient.
-            const uint64_t square = static_cast<uint64_t>(scaled * scaled), length64 = static_cast<uint64_t>(l);
-            int64_t q = (square | length64) >> 32 == 0
-                            ? int64_t{static_cast<uint32_t>(square) / static_cast<uint32_t>(length64)}
-                            : scaled * scaled / l;
-            magnitude = SqrtTable[q > 32767 ? 32767 : q];
-        }
+    // Each component is SqrtTable[c^2 / length]. One reciprocal serves all three: the
+    // product's error (below 2^-40) is less than a quotient's distance from the next whole
+    // number (at least 1 / length) unless the quotient is whole, and then it may fall short.
+    const double inverse = 1.0 / length;
+    auto component = [length, inverse](int32_t c) {
+        const int64_t square = int64_t{c} * c;  // below 2^30, exact in a double
+        auto q = static_cast<int64_t>(static_cast<double>(square) * inverse);
+        if ((q + 1) * length <= square) ++q;
+        int32_t magnitude = SqrtTable[q > 32767 ? 32767 : q];
         return c < 0 ? -magnitude : magnitude;
     };
     return {component(v.x), component(v.y), component(v.z)};

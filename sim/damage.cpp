@@ -164,14 +164,20 @@ constexpr int32_t kSmall = 1 << 30;
 constexpr int64_t kWideReach = 16;         // cells from which every box is read in slot order
 
 struct PassTable {
-    // What the rest was built from: the state and the four positions of every slot.
+    // What the rest was built from: the state, the group reference and the four positions
+    // of every slot.
     struct Source {
         int32_t state = kSlotFree;
+        uint32_t groupRef = 0;
         Vec3 pos, prevPos, midPos, quarterPos;
     };
     Source source[kMaxObjects];
     bool small = true;   // every coordinate of a used slot within +-2^30: no 32-bit wrap
+    // The highest low and the lowest high bound of the used boxes on each axis: a seeker's
+    // box reaching past both on every axis meets every box.
+    int32_t maxLow[3] = {}, minHigh[3] = {};
     uint64_t used[(kMaxObjects + 63) / 64] = {};
+    uint64_t live[(kMaxObjects + 63) / 64] = {};   // slots in state kSlotLive: all turrets may take
     int32_t bucketStart[kBuckets + 3] = {};
     // The boxes in bucket order, padded with boxes that meet nothing.
     uint8_t order[kMaxObjects + kLanes] = {};
@@ -213,10 +219,15 @@ void GatherTable(const SimObject* table, PassTable* t) {
     uint8_t bucket[kMaxObjects];
     int32_t count[kBuckets + 2] = {};
     int32_t lowest = 0, highest = 0;
+    int32_t maxLow[3] = {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min(),
+                         std::numeric_limits<int32_t>::min()};
+    int32_t minHigh[3] = {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(),
+                          std::numeric_limits<int32_t>::max()};
     for (auto& w : t->used) w = 0;
+    for (auto& w : t->live) w = 0;
     for (int j = 0; j < kMaxObjects; ++j) {
         const SimObject& b = table[j];
-        t->source[j] = {b.state, b.pos, b.prevPos, b.midPos, b.quarterPos};
+        t->source[j] = {b.state, b.groupRef, b.pos, b.prevPos, b.midPos, b.quarterPos};
         if (b.state == kSlotFree) {
             bucket[j] = kFreeBucket;
             ++count[kFreeBucket];
@@ -228,6 +239,7 @@ void GatherTable(const SimObject* table, PassTable* t) {
             continue;
         }
         t->used[j / 64] |= uint64_t{1} << (j % 64);
+        t->live[j / 64] |= uint64_t{b.state == kSlotLive} << (j % 64);
         const Vec3 &p = b.pos, &p0 = b.prevPos, &p1 = b.midPos, &p2 = b.quarterPos;
         Box& box = boxes[j];
         box.lowX = Min4(p.x, p0.x, p1.x, p2.x), box.highX = Max4(p.x, p0.x, p1.x, p2.x);
@@ -240,12 +252,16 @@ void GatherTable(const SimObject* table, PassTable* t) {
                        Max3(p0.y, p1.y, p2.y), Min3(p0.z, p1.z, p2.z), Max3(p0.z, p1.z, p2.z)};
         lowest = std::min(lowest, Min3(box.lowX, box.lowY, box.lowZ));
         highest = std::max(highest, Max3(box.highX, box.highY, box.highZ));
+        maxLow[0] = std::max(maxLow[0], box.lowX), minHigh[0] = std::min(minHigh[0], box.highX);
+        maxLow[1] = std::max(maxLow[1], box.lowY), minHigh[1] = std::min(minHigh[1], box.highY);
+        maxLow[2] = std::max(maxLow[2], box.lowZ), minHigh[2] = std::min(minHigh[2], box.highZ);
         bool wide = int64_t{box.highX} - box.lowX >= kCellWidth;
         int k = wide ? kWideBucket : static_cast<int>((box.lowX >> kCellShift) & (kBuckets - 1));
         bucket[j] = static_cast<uint8_t>(k);
         ++count[k];
     }
     t->small = lowest > -kSmall && highest < kSmall;
+    for (int axis = 0; axis < 3; ++axis) t->maxLow[axis] = maxLow[axis], t->minHigh[axis] = minHigh[axis];
     int32_t next[kBuckets + 2];
     int32_t at = 0;
     for (int k = 0; k < kBuckets + 2; ++k) {
@@ -278,7 +294,8 @@ bool StillGathered(const SimObject* table, const PassTable& t) {
         const SimObject& b = table[j];
         const PassTable::Source& s = t.source[j];
         same &= unsigned{b.state == s.state} & unsigned{b.pos == s.pos} & unsigned{b.prevPos == s.prevPos} &
-                unsigned{b.midPos == s.midPos} & unsigned{b.quarterPos == s.quarterPos};
+                unsigned{b.midPos == s.midPos} & unsigned{b.quarterPos == s.quarterPos} &
+                unsigned{b.groupRef == s.groupRef};
     }
     return same != 0;
 }
@@ -339,92 +356,128 @@ Seeker SeekerOf(Universe* u, const SimObject* table, const SimObject& a) {
 
 // Whether a's turrets may still take b: only a live ship in its group's place, of another
 // side, that none of them aims at yet (the turret module's own tests, which change nothing).
-bool MayAim(Universe* u, const SimObject& a, const Seeker& s, const SimObject& b) {
-    if (!s.turrets || b.state != kSlotLive) return false;
-    Group* g = GroupOf(u, b.groupRef);
-    uint32_t ship = b.groupRef >> 16;
+// b's state and reference are the gathered ones, which the table still holds.
+bool MayAim(Universe* u, const SimObject& a, const Seeker& s, const SimObject& b, const PassTable::Source& at) {
+    if (!s.turrets || at.state != kSlotLive) return false;
+    Group* g = GroupOf(u, at.groupRef);
+    uint32_t ship = at.groupRef >> 16;
     if (!g || ship >= static_cast<uint32_t>(kMaxShipsPerGroup) || g->ships[ship] != &b || g->side == s.side) return false;
     for (int32_t i = 0; i < s.turretCount; ++i)
-        if (a.turretTarget[i] == b.groupRef) return false;
+        if (a.turretTarget[i] == at.groupRef) return false;
     return true;
 }
 
 // Whether the proximity reaction of a to b can do anything; the reaction itself decides the rest.
-bool MayReact(Universe* u, const SimObject& a, const Seeker& s, const SimObject& b, bool* breaksAway) {
+bool MayReact(Universe* u, const SimObject& a, const Seeker& s, const SimObject& b, const PassTable::Source& at,
+              bool* breaksAway) {
     *breaksAway = false;
     switch (s.objectClass) {
         case kClassFighter: {
             int32_t classB = ObjectClass(b);
             if (classB == kClassCapital) return false;
-            *breaksAway = a.controller == kControlPilot && classB == kClassFighter && Within(a.pos, b.pos, 80 + 32);
-            return *breaksAway || MayAim(u, a, s, b);
+            *breaksAway = a.controller == kControlPilot && classB == kClassFighter && Within(a.pos, at.pos, 80 + 32);
+            return *breaksAway || MayAim(u, a, s, b, at);
         }
         case kClassCapital:
-        case kClassOther: return MayAim(u, a, s, b);
+        case kClassOther: return MayAim(u, a, s, b, at);
         case kClassMissile: return a.target == &b;
         default: return false;
     }
 }
 
+constexpr int kWords = (kMaxObjects + 63) / 64;
+
+// The used slots whose box meets the box of half-size r around `centre` (small coordinates
+// only), as bits in slot order; a superset may be given. A box narrower than a cell that
+// meets it starts in one of the cells from centre.x - r - cell to centre.x + r; wider ones
+// are always looked at.
+void Meeting(const PassTable& t, Vec3 centre, int32_t r, uint64_t* bits) {
+    for (int w = 0; w < kWords; ++w) bits[w] = 0;
+    const int32_t c[3] = {centre.x, centre.y, centre.z};
+    bool all = true;
+    for (int axis = 0; axis < 3; ++axis)
+        all = all && int64_t{t.maxLow[axis]} < int64_t{c[axis]} + r && int64_t{t.minHigh[axis]} > int64_t{c[axis]} - r;
+    if (all) {
+        for (int w = 0; w < kWords; ++w) bits[w] = t.used[w];
+        return;
+    }
+    // The centre's coordinates are small too: these bounds stay within 32 bits.
+    const SignedLanes lowX = SignedLanes{} + (centre.x - r), highX = SignedLanes{} + (centre.x + r);
+    const SignedLanes lowY = SignedLanes{} + (centre.y - r), highY = SignedLanes{} + (centre.y + r);
+    const SignedLanes lowZ = SignedLanes{} + (centre.z - r), highZ = SignedLanes{} + (centre.z + r);
+    int64_t firstCell = (int64_t{centre.x} - r - kCellWidth) >> kCellShift;
+    int64_t lastCell = (int64_t{centre.x} + r) >> kCellShift;
+    if (lastCell - firstCell + 1 >= kWideReach) {
+        // Every box meeting it lies in the cells looked at: reading all of them in slot order
+        // keeps the same slots.
+        for (int k = 0; k < kMaxObjects; k += kLanes) {
+            SignedLanes meets = (Load(t.slotLowX + k) < highX) & (Load(t.slotHighX + k) > lowX) &
+                                (Load(t.slotLowY + k) < highY) & (Load(t.slotHighY + k) > lowY) &
+                                (Load(t.slotLowZ + k) < highZ) & (Load(t.slotHighZ + k) > lowZ);
+            uint64_t lanes = uint64_t(meets[0] & 1) | uint64_t(meets[1] & 2) | uint64_t(meets[2] & 4) |
+                             uint64_t(meets[3] & 8);
+            bits[k / 64] |= lanes << (k % 64);
+        }
+        return;
+    }
+    auto look = [&](int first, int last) {
+        for (int k = first; k < last; k += kLanes) {
+            // Lanes past `last` belong to later buckets or the padding: kept only if they meet
+            // the box too, which is still a superset.
+            SignedLanes meets = (Load(t.lowX + k) < highX) & (Load(t.highX + k) > lowX) &
+                                (Load(t.lowY + k) < highY) & (Load(t.highY + k) > lowY) &
+                                (Load(t.lowZ + k) < highZ) & (Load(t.highZ + k) > lowZ);
+            if ((meets[0] | meets[1] | meets[2] | meets[3]) == 0) continue;
+            for (int lane = 0; lane < kLanes; ++lane) {
+                int slot = t.order[k + lane];
+                bits[slot / 64] |= uint64_t{meets[lane] != 0} << (slot % 64);
+            }
+        }
+    };
+    // The cells' buckets lie one after the other (the wide one after the last), so they are
+    // read as one run, or two where the cells wrap round the fold.
+    const int first = static_cast<int>(firstCell & (kBuckets - 1)), last = static_cast<int>(lastCell & (kBuckets - 1));
+    if (first <= last) {
+        if (last == kBuckets - 1) {
+            look(t.bucketStart[first], t.bucketStart[kFreeBucket]);
+            return;
+        }
+        look(t.bucketStart[first], t.bucketStart[last + 1]);
+    } else {
+        look(t.bucketStart[first], t.bucketStart[kFreeBucket]);
+        look(t.bucketStart[0], t.bucketStart[last + 1]);
+        return;
+    }
+    look(t.bucketStart[kWideBucket], t.bucketStart[kFreeBucket]);
+}
+
 // The slots from `from` on that the filter keeps for a, in slot order: those whose box meets
-// a's box of half-size `reach`. A box narrower than a cell that meets a's starts in one of
-// the cells from a.x - reach - cell to a.x + reach; wider ones are always looked at. A table
-// with far-off coordinates keeps every used slot.
+// a's box of half-size `sweep` (a hit needs a swept point there), and the live ones whose box
+// meets a's box of half-size `reach` (turrets take only live ships). A table with far-off
+// coordinates keeps every used slot.
 int Candidates(const PassTable& t, const SimObject& a, const Seeker& s, int from, int* out) {
     if (s.idle) return 0;
-    uint64_t keep[(kMaxObjects + 63) / 64] = {};
+    uint64_t keep[kWords];
     if (t.small) {
-        const int32_t r = s.reach;
-        // a's own coordinates are small too: these bounds stay within 32 bits.
-        const SignedLanes lowX = SignedLanes{} + (a.pos.x - r), highX = SignedLanes{} + (a.pos.x + r);
-        const SignedLanes lowY = SignedLanes{} + (a.pos.y - r), highY = SignedLanes{} + (a.pos.y + r);
-        const SignedLanes lowZ = SignedLanes{} + (a.pos.z - r), highZ = SignedLanes{} + (a.pos.z + r);
-        auto look = [&](int first, int last) {
-            for (int k = first; k < last; k += kLanes) {
-                // Lanes past `last` belong to later buckets or the padding: kept only if they
-                // meet a's box too, which is still a superset.
-                SignedLanes meets = (Load(t.lowX + k) < highX) & (Load(t.highX + k) > lowX) &
-                                    (Load(t.lowY + k) < highY) & (Load(t.highY + k) > lowY) &
-                                    (Load(t.lowZ + k) < highZ) & (Load(t.highZ + k) > lowZ);
-                if ((meets[0] | meets[1] | meets[2] | meets[3]) == 0) continue;
-                for (int lane = 0; lane < kLanes; ++lane) {
-                    int slot = t.order[k + lane];
-                    keep[slot / 64] |= uint64_t{meets[lane] != 0} << (slot % 64);
-                }
-            }
-        };
-        int64_t firstCell = (int64_t{a.pos.x} - r - kCellWidth) >> kCellShift;
-        int64_t lastCell = (int64_t{a.pos.x} + r) >> kCellShift;
-        if (lastCell - firstCell + 1 >= kWideReach) {
-            // Every box meeting a's lies in the cells looked at: reading all of them in slot
-            // order keeps the same slots.
-            for (int k = 0; k < kMaxObjects; k += kLanes) {
-                SignedLanes meets = (Load(t.slotLowX + k) < highX) & (Load(t.slotHighX + k) > lowX) &
-                                    (Load(t.slotLowY + k) < highY) & (Load(t.slotHighY + k) > lowY) &
-                                    (Load(t.slotLowZ + k) < highZ) & (Load(t.slotHighZ + k) > lowZ);
-                uint64_t bits = uint64_t(meets[0] & 1) | uint64_t(meets[1] & 2) | uint64_t(meets[2] & 4) |
-                                uint64_t(meets[3] & 8);
-                keep[k / 64] |= bits << (k % 64);
-            }
-        } else {
-            for (int64_t c = firstCell; c <= lastCell; ++c) {
-                int k = static_cast<int>(c & (kBuckets - 1));
-                look(t.bucketStart[k], t.bucketStart[k + 1]);
-            }
-            look(t.bucketStart[kWideBucket], t.bucketStart[kFreeBucket]);
+        Meeting(t, a.pos, s.reach, keep);
+        if (s.reach > s.sweep) {
+            // Within the sweep a slot is kept whatever its state.
+            uint64_t near[kWords];
+            Meeting(t, a.pos, s.sweep, near);
+            for (int w = 0; w < kWords; ++w) keep[w] = (keep[w] & t.live[w]) | near[w];
         }
         if (s.targetSlot >= 0) keep[s.targetSlot / 64] |= uint64_t{1} << (s.targetSlot % 64);
-        for (int w = 0; w < (kMaxObjects + 63) / 64; ++w) keep[w] &= t.used[w];
+        for (int w = 0; w < kWords; ++w) keep[w] &= t.used[w];
     } else {
-        for (int w = 0; w < (kMaxObjects + 63) / 64; ++w) keep[w] = t.used[w];
+        for (int w = 0; w < kWords; ++w) keep[w] = t.used[w];
     }
     int n = 0;
-    for (int w = from / 64; w < (kMaxObjects + 63) / 64; ++w) {
-        uint64_t bits = keep[w];
-        if (w == from / 64) bits &= ~uint64_t{0} << (from % 64);
-        while (bits) {
-            out[n++] = w * 64 + std::countr_zero(bits);
-            bits &= bits - 1;
+    for (int w = from / 64; w < kWords; ++w) {
+        uint64_t word = keep[w];
+        if (w == from / 64) word &= ~uint64_t{0} << (from % 64);
+        while (word) {
+            out[n++] = w * 64 + std::countr_zero(word);
+            word &= word - 1;
         }
     }
     return n;
@@ -474,16 +527,26 @@ void CollisionPass(Universe* u) {
             int j = candidates[c];
             if (j == i) continue;
             SimObject* b = &table[j];
-            if (b->state == kSlotFree) continue;
-            if (b->state == kSlotBolt && b->shooter == a) continue;
-            if (!Within(a->pos, b->pos, seeker.proximity)) continue;
+            // Until a handler reports a change the table holds what was gathered: its state
+            // and positions are read from the gathered copy, which spares b's record.
+            const PassTable::Source& at = gathered.source[j];
+            if (at.state == kSlotFree) continue;
+            if (at.state == kSlotBolt && b->shooter == a) continue;
+            if (!Within(a->pos, at.pos, seeker.proximity)) continue;
             // Turret targets and alarms touch nothing the filter reads; a break-away steers
             // a computer pilot, which belongs to another module.
             bool changed = false;
-            if (MayReact(u, *a, seeker, *b, &changed)) ProximityReaction(u, a, b);
+            if (MayReact(u, *a, seeker, *b, at, &changed)) {
+                // A capital ship's or an object's reaction is the turrets' choice, whose
+                // tests MayAim has just made.
+                if (seeker.objectClass == kClassCapital || seeker.objectClass == kClassOther)
+                    AimNextTurret(a, seeker.turretCount, at.groupRef);
+                else
+                    ProximityReaction(u, a, b);
+            }
             // The hit handler ignores anything already exploding or sparking: no need to look.
-            if (a->deathPhase == 0 && b->deathPhase == 0 && BoxMeets(gathered.swept[j], a->pos, seeker.sweep)) {
-                const Vec3* points[3] = {&b->prevPos, &b->midPos, &b->quarterPos};
+            if (BoxMeets(gathered.swept[j], a->pos, seeker.sweep) && a->deathPhase == 0 && b->deathPhase == 0) {
+                const Vec3* points[3] = {&at.prevPos, &at.midPos, &at.quarterPos};
                 for (const Vec3* point : points) {
                     if (!Within(a->pos, *point, seeker.sweep)) continue;
                     if (Inside(*a, *point, SweptRadius(*b))) {

@@ -37,7 +37,7 @@ void SetRow(foundation::Mat3* m, int r, Vec3 v) {
 int32_t MulShr(int32_t a, int32_t b, int s) { return Wrap32(int64_t{a} * b) >> s; }
 
 // c*a + s*b with each product shifted right by 15 on its own; `minus` subtracts the second.
-Vec3 Blend(int32_t c, Vec3 a, int32_t s, Vec3 b, bool minus) {
+[[gnu::always_inline]] inline Vec3 Blend(int32_t c, Vec3 a, int32_t s, Vec3 b, bool minus) {
     auto one = [&](int32_t x, int32_t y) {
         int32_t p = Wrap32((int64_t{c} * x) >> 15);
         int32_t q = Wrap32((int64_t{s} * y) >> 15);

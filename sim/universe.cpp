@@ -128,7 +128,33 @@ void SetLight(Universe* u) {
 
 }  // namespace
 
-int32_t ObjectClass(const SimObject& object) { return object.type ? object.type->objectClass : 0; }
+FilmRecorder& FilmRecorder::operator=(const FilmRecorder& other) {
+    if (this == &other) return *this;
+    savesCameraFilm = other.savesCameraFilm;
+    if (!other.stream) {
+        stream.reset();
+        return *this;
+    }
+    if (!stream) stream = std::make_unique<assets::RecordStream>();
+    assets::RecordStream& to = *stream;
+    const assets::RecordStream& from = *other.stream;
+    // A film is mostly unwritten capacity: copying the whole buffer would cost the copy of
+    // a universe more than its object table does.
+    static_assert(sizeof(assets::RecordStream) == 8 * sizeof(int32_t) + sizeof(std::vector<uint8_t>),
+                  "every field of the stream is copied below");
+    to.markOffset = from.markOffset;
+    to.mode = from.mode;
+    to.file = from.file;
+    to.atEnd = from.atEnd;
+    to.capacity = from.capacity;
+    to.position = from.position;
+    to.size = from.size;
+    to.readOnly = from.readOnly;
+    if (to.buffer.size() != from.buffer.size()) to.buffer.resize(from.buffer.size());
+    size_t used = std::min(static_cast<size_t>(std::max(from.size, 0)), from.buffer.size());
+    std::copy_n(from.buffer.begin(), used, to.buffer.begin());
+    return *this;
+}
 
 void InitUniverse(Universe* u) {
     platform::WindowHandle window = u->window;

@@ -70,11 +70,17 @@ struct Spark {
 };
 
 // One slot of the object table.
-struct SimObject {
+struct alignas(64) SimObject {
+    // What the passes over the whole table read of every slot shares its first cache line.
     int32_t state = kSlotFree;
+    uint32_t groupRef = 0;                      // group low 16 bits, ship high 16 bits
+    foundation::Vec3 pos;
+    foundation::Vec3 prevPos;                       // at the end of the previous tick
+    foundation::Vec3 midPos, quarterPos;            // sweep points prevPos -> pos, with threeQuarterPos
+    int32_t deathPhase = 0;                     // 0 alive, 1 exploding, 2 debris, 5 fading, 6 remove
+    int32_t controller = kControlPilot;
     ObjectType* type = nullptr;                 // none for bolts
     const assets::Model3D* model = nullptr;     // the type's shape; none for bolts
-    uint32_t groupRef = 0;                      // group low 16 bits, ship high 16 bits
     int32_t params[kParamCount] = {};
     SimObject* target = nullptr;
     SimObject* lastMissile = nullptr;
@@ -84,16 +90,13 @@ struct SimObject {
     int32_t turnAngles[3] = {};                 // roll, pitch, yaw turned so far (Angle)
     foundation::Mat3 orient;                        // row 0 forward (direction of motion)
     foundation::Vec3 heading;                       // row 0 of orient at the start of motion
-    int32_t controller = kControlPilot;
     int32_t flightModel = 0;                    // 0 ... 2, the player's keyboard model
     int32_t rollInput = 0, pitchInput = 0, yawInput = 0;  // -127 ... 127
     int32_t throttle = 180;                     // 0 ... 255
     int32_t fireLaser = 0;
     int32_t selectAhead = 0;
     int32_t command = 0;                        // one-tick action; 15 destroyed, 16 handled
-    foundation::Vec3 pos;
-    foundation::Vec3 prevPos;                       // at the end of the previous tick
-    foundation::Vec3 midPos, quarterPos, threeQuarterPos;  // sweep points prevPos -> pos
+    foundation::Vec3 threeQuarterPos;
     int32_t lifeLeft = 0;                       // bolt, missile: ms of flight left
     SimObject* shooter = nullptr;
     int32_t lockProgress = 0;                   // ms of lock on target
@@ -117,7 +120,6 @@ struct SimObject {
     RadioOrder radioQueue[4];
     int32_t radioCount = 0;
     // Destruction and weapons.
-    int32_t deathPhase = 0;                     // 0 alive, 1 exploding, 2 debris, 5 fading, 6 remove
     int32_t deathTimer = 0;                     // ms
     uint32_t turretTarget[16] = {};             // groupRef aimed at, 0xFFFFFFFF none
     int32_t turretCursor = 0;
@@ -147,18 +149,13 @@ struct SimObject {
 };
 
 // Owns the memory stream of the film being recorded. A copied universe records on a copy
-// of the film so far.
+// of the film so far: the bytes written, in a buffer of the same capacity (what lies past
+// them is never read, so a recorder copied onto keeps its own there).
 struct FilmRecorder {
     std::unique_ptr<assets::RecordStream> stream;
     FilmRecorder() = default;
     FilmRecorder(const FilmRecorder& other) { *this = other; }
-    FilmRecorder& operator=(const FilmRecorder& other) {
-        if (this != &other) {
-            stream = other.stream ? std::make_unique<assets::RecordStream>(*other.stream) : nullptr;
-            savesCameraFilm = other.savesCameraFilm;
-        }
-        return *this;
-    }
+    FilmRecorder& operator=(const FilmRecorder& other);
     FilmRecorder(FilmRecorder&&) = default;
     FilmRecorder& operator=(FilmRecorder&&) = default;
     assets::RecordStream* get() const { return stream.get(); }
@@ -318,7 +315,7 @@ void RebuildDerived(SimObject* object);
 // Clamps the three control inputs to -127 ... 127.
 void ClampInputs(SimObject* object);
 // The object's class: its type's, or 0 for an untyped object.
-int32_t ObjectClass(const SimObject& object);
+inline int32_t ObjectClass(const SimObject& object) { return object.type ? object.type->objectClass : 0; }
 
 // --- Messages and sounds -------------------------------------------------------------------
 

@@ -370,8 +370,12 @@ void AssignTurretTarget(Universe* u, SimObject* o, SimObject* other) {
     if (GroupOf(u, other->groupRef)->side == SideOf(u, *o)) return;
     for (int32_t i = 0; i < n; ++i)
         if (o->turretTarget[i] == other->groupRef) return;
+    AimNextTurret(o, n, other->groupRef);
+}
+
+void AimNextTurret(SimObject* o, int32_t n, uint32_t targetRef) {
     if (o->turretCursor < 0 || o->turretCursor >= n) o->turretCursor = 0;
-    o->turretTarget[o->turretCursor] = other->groupRef;
+    o->turretTarget[o->turretCursor] = targetRef;
     o->turretCursor = o->turretCursor + 1 >= n ? 0 : o->turretCursor + 1;
 }
 

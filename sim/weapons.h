@@ -53,6 +53,9 @@ void TurretStep(Universe* universe, SimObject* ship);
 void TurretFire(Universe* universe, SimObject* ship, uint32_t targetRef, int32_t turret);
 // Gives the ship's turrets `other` as a target when it is a near enemy not yet aimed at.
 void AssignTurretTarget(Universe* universe, SimObject* ship, SimObject* other);
+// The turret next in turn of the ship's `turrets` (1 ... 16) takes the group ship `targetRef`:
+// what AssignTurretTarget does once the target has passed its tests.
+void AimNextTurret(SimObject* ship, int32_t turrets, uint32_t targetRef);
 // A missile near its target: the alarm of the followed ship, at most once per 3000 ms.
 void MissileAlarm(Universe* universe, SimObject* target);
 // Number of turrets of an object by its class, at most 16.

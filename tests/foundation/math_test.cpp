@@ -94,6 +94,31 @@ TEST_F(MathTest, DotCrossAndDistances) {
     EXPECT_EQ(DistSq8({10, 20, 30}, {0, 0, 0}), (100 + 400 + 900) >> 8);
 }
 
+// Dot3 and Cross3 are sums of MulShift15 products for operands of every size, the unit
+// quantities of rotations included.
+TEST_F(MathTest, DotAndCrossAreSumsOfHalvedProducts) {
+    uint64_t seed = 0xD1B54A32D192ED03u;
+    auto next = [&seed] {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        return static_cast<uint32_t>(seed >> 16);
+    };
+    const int32_t edges[] = {0, 1, -1, 32767, -32767, 32768, -32768, INT32_MAX, INT32_MIN};
+    for (int i = 0; i < 400000; ++i) {
+        int shift = static_cast<int>(next() % 20) + 12;
+        auto c = [&] {
+            uint32_t pick = next();
+            return pick % 16 == 0 ? edges[pick / 16 % 9] : static_cast<int32_t>(next()) >> shift;
+        };
+        Vec3 a{c(), c(), c()}, b{c(), c(), c()};
+        auto sum = [](int64_t p, int64_t q, int64_t r) { return Wrap32(p + q + r); };
+        ASSERT_EQ(Dot3(a, b), sum(MulShift15(a.x, b.x), MulShift15(a.y, b.y), MulShift15(a.z, b.z)));
+        Vec3 expected = {sum(MulShift15(a.y, b.z), -int64_t{MulShift15(a.z, b.y)}, 0),
+                         sum(MulShift15(a.z, b.x), -int64_t{MulShift15(a.x, b.z)}, 0),
+                         sum(MulShift15(a.x, b.y), -int64_t{MulShift15(a.y, b.x)}, 0)};
+        ASSERT_EQ(Cross3(a, b), expected) << a.x << "," << a.y << "," << a.z << " x " << b.x << "," << b.y << "," << b.z;
+    }
+}
+
 struct NormCase {
     Vec3 in, out;
 };
@@ -112,6 +137,63 @@ TEST_F(MathTest, Normalize15Cases) {
     double len = std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z);
     EXPECT_NEAR(len, 32767, 40);
     EXPECT_LT(n.y, 0);
+}
+
+// Normalize15 as first written: each component's square divided by the squared length on
+// its own, after growing a short component. The fast form must agree for every input.
+Vec3 Normalize15ByDivision(Vec3 v) {
+    auto outside = [](int32_t c) { return c < -32767 || c > 32767; };
+    while (outside(v.x) || outside(v.y) || outside(v.z)) {
+        v.x >>= 1; v.y >>= 1; v.z >>= 1;
+    }
+    int32_t length = Dot3(v, v);
+    while (length < 8192) {
+        if (v.x == 0 && v.y == 0 && v.z == 0) return {};
+        v.x *= 2; v.y *= 2; v.z *= 2;
+        length = Dot3(v, v);
+    }
+    auto component = [length](int32_t c) {
+        int64_t scaled = c < 0 ? -int64_t{c} : c;
+        int64_t l = length;
+        while (scaled > 0 && scaled < 1024) { scaled *= 2; l *= 4; }
+        int64_t q = scaled * scaled / l;
+        int32_t magnitude = SqrtTable[q > 32767 ? 32767 : q];
+        return c < 0 ? -magnitude : magnitude;
+    };
+    return {component(v.x), component(v.y), component(v.z)};
+}
+
+TEST_F(MathTest, Normalize15AgreesWithTheDivisionEverywhere) {
+    auto check = [](Vec3 v) {
+        Vec3 expected = Normalize15ByDivision(v);
+        Vec3 got = Normalize15(v);
+        if (got == expected) return true;
+        ADD_FAILURE() << v.x << "," << v.y << "," << v.z << ": " << got.x << "," << got.y << "," << got.z
+                      << " instead of " << expected.x << "," << expected.y << "," << expected.z;
+        return false;
+    };
+    // Every first component against others that set the length from its least to its most,
+    // exact quotients among them.
+    const int32_t others[] = {0, 1, -1, 3, 181, 1023, 1024, 4095, 9000, 11585, 16383, 16384, -16384,
+                              18918, 23169, 23170, 26755, 30000, 32766, 32767, -32767, 32768, 65535};
+    for (int32_t y : others)
+        for (int32_t z : {0, 7, -5000, 20000, 32767})
+            for (int32_t x = -32768; x <= 32768; ++x)
+                if (!check({x, y, z})) return;
+    // Random vectors of every size, from the few units of a short offset to world scale.
+    uint64_t seed = 0x9E3779B97F4A7C15u;
+    auto next = [&seed] {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        return static_cast<uint32_t>(seed >> 16);
+    };
+    for (int i = 0; i < 3000000; ++i) {
+        int shift = static_cast<int>(next() % 32);
+        auto c = [&] { return static_cast<int32_t>(next()) >> shift; };
+        if (!check({c(), c(), c()})) return;
+    }
+    for (int32_t edge : {INT32_MIN, INT32_MAX, INT32_MIN + 1, -32768, 32767})
+        for (int32_t other : {0, 1, -1, edge})
+            if (!check({edge, other, edge}) || !check({other, edge, 0})) return;
 }
 
 TEST_F(MathTest, ByteNormalisations) {

@@ -371,5 +371,46 @@ TEST_F(UniverseTest, DestroyReleasesGroupTypesAndKeepsRunTimeArrays) {
     EXPECT_EQ(gFatalErrors, 0);
 }
 
+// A universe copied onto another records on the film as it was when copied, whatever the
+// copy held before: a longer film, a grown buffer or none at all.
+TEST_F(UniverseTest, ACopiedRecorderHoldsTheFilmSoFar) {
+    auto filmOf = [](int32_t bytes) {
+        FilmRecorder r;
+        r.stream = std::make_unique<assets::RecordStream>();
+        assets::createMemory(*r.stream);
+        for (int32_t i = 0; i < bytes; ++i) {
+            uint8_t b = static_cast<uint8_t>(i * 7 + bytes);
+            assets::writeBytes(*r.stream, &b, 1);
+        }
+        return r;
+    };
+    FilmRecorder source = filmOf(300);
+    source.savesCameraFilm = false;
+    const std::vector<uint8_t> film = assets::memoryWithEndTag(*source.stream);
+    for (int32_t before : {-1, 0, 1000, 200000}) {
+        SCOPED_TRACE(before);
+        FilmRecorder copy = before < 0 ? FilmRecorder{} : filmOf(before);
+        copy = source;
+        ASSERT_NE(copy.stream, nullptr);
+        EXPECT_FALSE(copy.savesCameraFilm);
+        EXPECT_EQ(copy.stream->capacity, source.stream->capacity);
+        EXPECT_EQ(copy.stream->buffer.size(), source.stream->buffer.size());
+        EXPECT_EQ(assets::memoryWithEndTag(*copy.stream), film);
+        // Each records on its own from there.
+        uint8_t b = 0xEE;
+        assets::writeBytes(*copy.stream, &b, 1);
+        EXPECT_EQ(assets::memoryWithEndTag(*source.stream), film);
+        std::vector<uint8_t> longer = assets::memoryWithEndTag(*copy.stream);
+        ASSERT_EQ(longer.size(), film.size() + 1);
+        EXPECT_EQ(longer[300], 0xEE);
+        FilmRecorder copied(copy);
+        EXPECT_EQ(assets::memoryWithEndTag(*copied.stream), longer);
+    }
+    FilmRecorder none;
+    FilmRecorder emptied = filmOf(10);
+    emptied = none;
+    EXPECT_EQ(emptied.stream, nullptr);
+}
+
 }  // namespace
 }  // namespace sim::test
