@@ -220,15 +220,6 @@ Mat3 MatTranspose(const Mat3& m) {
     return r;
 }
 
-Vec3 MatVec(const Mat3& m, Vec3 v) {
-    auto row = [&](int i) {
-        int64_t sum = int64_t{m.m[3 * i]} * v.x + int64_t{m.m[3 * i + 1]} * v.y +
-                      int64_t{m.m[3 * i + 2]} * v.z;
-        return Wrap32(sum) >> 15;
-    };
-    return {row(0), row(1), row(2)};
-}
-
 ScreenPoint MatVecProject(const Mat3& m, Vec3 v, Vec3 t, int32_t focal) {
     Vec3 p = Add3(MatVec(m, v), t);
     return Divide(p.x, p.y, p.z, focal);

@@ -94,8 +94,15 @@ Mat3 MatMul(const Mat3& a, const Mat3& b);
 // B * transpose(A), each product shifted right by 15 before summing.
 Mat3 MatMulBt(const Mat3& a, const Mat3& b);
 Mat3 MatTranspose(const Mat3& m);
-// M * v with one shift of each 32-bit row sum (no overflow guard beyond the wrap).
-Vec3 MatVec(const Mat3& m, Vec3 v);
+// M * v with one shift of each 32-bit row sum (no overflow guard beyond the wrap); inline,
+// as the renderer turns every facet's normal and centre with it.
+inline Vec3 MatVec(const Mat3& m, Vec3 v) {
+    auto row = [&](int i) {
+        const int64_t sum = int64_t{m.m[3 * i]} * v.x + int64_t{m.m[3 * i + 1]} * v.y + int64_t{m.m[3 * i + 2]} * v.z;
+        return Wrap32(sum) >> 15;
+    };
+    return {row(0), row(1), row(2)};
+}
 
 // --- Projection -------------------------------------------------------------------------
 

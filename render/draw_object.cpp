@@ -140,11 +140,11 @@ void Prepare(assets::Model3D& model, const assets::Facet& facet, int32_t lag, Wo
         if (PartAngle(*part, lag) == 0 && !hangs) break;
         for (int i = 0; i < g.vertexCount; ++i) g.vertices[i] = AboutPivot(*part, g.vertices[i]);
         for (Vec3& axis : w->texAxes) axis = AboutPivot(*part, axis);
-        w->normal = MatVecInline(part->currentMatrix, w->normal);
+        w->normal = foundation::MatVec(part->currentMatrix, w->normal);
         // Gouraud lights come from the vertex normals: they turn with the part, or a moving
         // part would stay lit as it lies at rest.
         if (g.normals != nullptr) {
-            for (int i = 0; i < g.vertexCount; ++i) w->normals[i] = MatVecInline(part->currentMatrix, w->normals[i]);
+            for (int i = 0; i < g.vertexCount; ++i) w->normals[i] = foundation::MatVec(part->currentMatrix, w->normals[i]);
         }
         if (!hangs) break;
         part = assets::FindPart(&model, part->partIdent - 10);
@@ -200,8 +200,8 @@ void DrawPolygon(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& mod
     // every part is culled before its working copy is made, as most facets turned away are.
     Vec3 n;
     auto culled = [&](Vec3 normal) {
-        n = MatVecInline(m, normal);
-        Vec3 q = MatVecInline(m, facet.centre);
+        n = foundation::MatVec(m, normal);
+        Vec3 q = foundation::MatVec(m, facet.centre);
         int up = std::clamp(4 - frame.coordShift, 0, 31);
         Vec3 toFacet{Clamp32(int64_t{t.x} + (int64_t{q.x} << up)), Clamp32(int64_t{t.y} + (int64_t{q.y} << up)),
                      Clamp32(int64_t{t.z} + (int64_t{q.z} << up))};
@@ -309,7 +309,7 @@ void DrawObject(FrameBuffer& fb, const FrameParams& frame, assets::Model3D& mode
     int64_t key[assets::kMaxFamilies];
     for (int k = 0; k < familyCount; ++k) {
         order[k] = k;
-        key[k] = Dot64(MatVecInline(m, model.familyPoints[k]), t);
+        key[k] = Dot64(foundation::MatVec(m, model.familyPoints[k]), t);
     }
     int firstSorted = frame.insideView ? 1 : 0;
     for (int pass = 0; pass < familyCount; ++pass) {

@@ -165,7 +165,7 @@ void DustDraw(FrameBuffer& fb, const DustField& dust, const View& view) {
     if (fb.noDraw || fb.pixels == nullptr) return;
     int count = std::clamp(dust.count, 0, kDustMotes);
     for (int i = 0; i < count; ++i) {
-        Vec3 c = MatVecInline(view.worldToCamera, dust.motes[i]);
+        Vec3 c = foundation::MatVec(view.worldToCamera, dust.motes[i]);
         if (c.z < 1) continue;
         if (std::abs((int64_t{fb.focalRatioX} * c.x) >> 8) > c.z) continue;
         if (std::abs((int64_t{fb.focalRatioY} * c.y) >> 8) > c.z) continue;

@@ -128,7 +128,7 @@ void FacetSetup(FrameBuffer& fb, const Mat3& m, const FacetGeometry& facet, Vec3
             q.y = int64_t{t.y} + (p.y >> shift);
             q.z = int64_t{t.z} + (p.z >> shift);
         }
-        if (shaded) q.normal = MatVecInline(m, facet.normals[i]);
+        if (shaded) q.normal = foundation::MatVec(m, facet.normals[i]);
     }
     SetupLighting used = lighting;
     used.shaded = shaded;
@@ -148,7 +148,7 @@ bool FacetSetupClipped(FrameBuffer& fb, const Mat3& m, const FacetGeometry& face
         a[i].x = p.x + (int64_t{t.x} << shift);
         a[i].y = p.y + (int64_t{t.y} << shift);
         a[i].z = p.z + (int64_t{t.z} << shift);
-        if (shaded) a[i].normal = MatVecInline(m, facet.normals[i]);
+        if (shaded) a[i].normal = foundation::MatVec(m, facet.normals[i]);
     }
     const int64_t focal = fb.focal;
     const int64_t kx = 48 * ((int64_t{fb.width} * 256) / focal);

@@ -55,16 +55,6 @@ inline foundation::Vec3 MatVecWide(const foundation::Mat3& m, foundation::Vec3 v
     return {row(0), row(1), row(2)};
 }
 
-// foundation::MatVec (each sum wrapped to 32 bits, then shifted by 15) inline, for the
-// normals and centres turned for every facet.
-inline foundation::Vec3 MatVecInline(const foundation::Mat3& m, foundation::Vec3 v) {
-    auto row = [&](int i) {
-        const int64_t sum = int64_t{m.m[3 * i]} * v.x + int64_t{m.m[3 * i + 1]} * v.y + int64_t{m.m[3 * i + 2]} * v.z;
-        return foundation::Wrap32(sum) >> 15;
-    };
-    return {row(0), row(1), row(2)};
-}
-
 // The light of a vertex normal rotated into camera space: -(n . light) >> 6.
 int32_t VertexLight(foundation::Vec3 cameraNormal, foundation::Vec3 light);
 

@@ -77,45 +77,6 @@ void KeepBeside(int32_t a, int32_t* b) {
     while (a - *b > 24576) *b += 32768;
 }
 
-// foundation::Normalize15 for the sky's rays, each ray taken many times a frame: the
-// same shifts, squares, quotients and table reads, with the products of unit quantities
-// taken inline and each component's doublings counted at once instead of looped.
-Vec3 UnitOf(Vec3 v) {
-    auto outside = [](int32_t c) { return c < -32767 || c > 32767; };
-    while (outside(v.x) || outside(v.y) || outside(v.z)) {
-        v.x >>= 1;
-        v.y >>= 1;
-        v.z >>= 1;
-    }
-    // Every component is a unit quantity: its square fits 32 bits, shifted by 15.
-    auto length = [](Vec3 u) { return ((u.x * u.x) >> 15) + ((u.y * u.y) >> 15) + ((u.z * u.z) >> 15); };
-    int32_t l = length(v);
-    while (l < 8192) {
-        if (v.x == 0 && v.y == 0 && v.z == 0) return {};
-        v.x *= 2;
-        v.y *= 2;
-        v.z *= 2;
-        l = length(v);
-    }
-    auto component = [l](int32_t c) {
-        int64_t scaled = c < 0 ? -int64_t{c} : c;
-        int64_t l64 = l;
-        if (scaled > 0 && scaled < 1024) {
-            // As many doublings as bring it to 1024 or more, the length four times each.
-            const int doublings = 11 - (64 - __builtin_clzll(static_cast<uint64_t>(scaled)));
-            scaled <<= doublings;
-            l64 <<= 2 * doublings;
-        }
-        const uint64_t square = static_cast<uint64_t>(scaled * scaled), length64 = static_cast<uint64_t>(l64);
-        const int64_t q = (square | length64) >> 32 == 0
-                              ? int64_t{static_cast<uint32_t>(square) / static_cast<uint32_t>(length64)}
-                              : scaled * scaled / l64;
-        const int32_t magnitude = foundation::SqrtTable[q > 32767 ? 32767 : q];
-        return c < 0 ? -magnitude : magnitude;
-    };
-    return {component(v.x), component(v.y), component(v.z)};
-}
-
 constexpr int kPanoramaSegment = 16;  // pixels between two exactly mapped rays
 
 // One segment of a panorama row: map column and row in 16.16 at its left end, and their
@@ -127,7 +88,7 @@ struct PanoramaSegment {
 }  // namespace
 
 void DirToSphereCoords(Vec3 v, int32_t* latitude, int32_t* longitude) {
-    Vec3 n = UnitOf(v);
+    Vec3 n = foundation::Normalize15(v);
     int32_t lat = ArcSine(n.y);
     int32_t c = foundation::Cos(lat);
     // |n.x| << 15 stays below 2^30: the 32-bit quotient is the 64-bit one.
