@@ -22,43 +22,17 @@
 #include "assets/model.h"
 #include "sim/object_files.h"
 #include "sim/object_types.h"
+#include "tests/content/game_folder.h"
 
 namespace {
-
-std::string MakeTempFolder(const char* tag) {
-    std::string root = (std::filesystem::temp_directory_path() / (std::string(tag) + "-XXXXXX")).string();
-    return ::mkdtemp(root.data()) ? root : std::string();
-}
 
 std::string Upper(std::string s) {
     for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
-// The game folder as the game sees it: its main folder and its store.
-class GameFolder : public ::testing::Test {
-protected:
-    void SetUp() override {
-        config_ = MakeTempFolder("orvex-content-config");
-        ASSERT_FALSE(config_.empty());
-        platform::SetConfigFolder(config_);
-        ASSERT_TRUE(foundation::WriteSetting("PATH", "MAIN-PATH", platform::Utf8ToCp1252(ORVEX_GAME_DIR)));
-        foundation::ResetDataFiles();
-        foundation::InitFolders();
-        ASSERT_EQ(foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto"), 1)
-            << "build the content target first";
-        sim::ReleaseAllObjectTypes();
-        sim::SetObjectFileLoader(sim::LoadTypeFromObjectFile, sim::ReleaseTypeModel);
-    }
-    void TearDown() override {
-        sim::ReleaseAllObjectTypes();
-        assets::ReleaseImageTable();
-        foundation::ResetDataFiles();
-        platform::SetConfigFolder(config_ + "/gone");
-        std::filesystem::remove_all(config_);
-    }
-    std::string config_;
-};
+using content_test::GameFolder;
+using content_test::MakeTempFolder;
 
 int CountMounts(const sim::ObjectType& t, int kind) {
     return int(std::count_if(t.mounts.begin(), t.mounts.end(), [&](const sim::MountPoint& m) { return m.kind == kind; }));

@@ -26,6 +26,7 @@
 #include "render/raster.h"
 #include "sim/object_files.h"
 #include "sim/object_types.h"
+#include "tests/content/game_folder.h"
 
 namespace {
 
@@ -40,20 +41,11 @@ struct Seen {
     int bright = 0;  // pixels of the palette's two brightest rows, other than black
 };
 
-class FightersAtRange : public ::testing::Test {
+class FightersAtRange : public content_test::GameFolder {
 protected:
     void SetUp() override {
-        char root[] = "/tmp/orvex-range-config-XXXXXX";
-        ASSERT_NE(::mkdtemp(root), nullptr);
-        config_ = root;
-        platform::SetConfigFolder(config_);
-        ASSERT_TRUE(foundation::WriteSetting("PATH", "MAIN-PATH", platform::Utf8ToCp1252(ORVEX_GAME_DIR)));
-        foundation::ResetDataFiles();
-        foundation::InitFolders();
-        ASSERT_EQ(foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto"), 1)
-            << "build the content target first";
-        sim::ReleaseAllObjectTypes();
-        sim::SetObjectFileLoader(sim::LoadTypeFromObjectFile, sim::ReleaseTypeModel);
+        GameFolder::SetUp();
+        if (HasFatalFailure()) return;
         // The picture settings of a fresh installation, which a mission applies.
         kept_ = foundation::gEngine;
         foundation::EngineVars& e = foundation::gEngine;
@@ -67,11 +59,7 @@ protected:
     }
     void TearDown() override {
         foundation::gEngine = kept_;
-        sim::ReleaseAllObjectTypes();
-        assets::ReleaseImageTable();
-        foundation::ResetDataFiles();
-        platform::SetConfigFolder(config_ + "/gone");
-        std::filesystem::remove_all(config_);
+        GameFolder::TearDown();
     }
 
     // The model `range` world units ahead of the eye, turned by the angles, as a mission's
@@ -110,7 +98,6 @@ protected:
         return s;
     }
 
-    std::string config_;
     foundation::EngineVars kept_;
     render::FrameBuffer fb_;
 };

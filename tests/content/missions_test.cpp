@@ -34,6 +34,7 @@
 #include "render/palette.h"
 #include "sim/object_files.h"
 #include "sim/object_types.h"
+#include "tests/content/game_folder.h"
 
 namespace {
 
@@ -53,10 +54,7 @@ constexpr int kRadioCount = 20;
 
 int gFatalErrors = 0;
 
-std::string MakeTempFolder(const char* tag) {
-    std::string root = (fs::temp_directory_path() / (std::string(tag) + "-XXXXXX")).string();
-    return ::mkdtemp(root.data()) ? root : std::string();
-}
+using content_test::MakeTempFolder;
 
 std::vector<std::string> MissionFiles() {
     std::vector<std::string> names = platform::ListFolder(kGame + "/missions", "*.scn");
@@ -78,33 +76,22 @@ int IntendedSeconds(const std::string& scnName) {
     return doc["headless"].value("seconds", 0);
 }
 
-// The game folder as the game sees it: its main folder, its store and its object files.
-class GameMissions : public ::testing::Test {
+// The game folder as the game sees it, with message boxes kept quiet and fatal errors counted.
+class GameMissions : public content_test::GameFolder {
 protected:
     void SetUp() override {
-        config_ = MakeTempFolder("orvex-missions-config");
-        ASSERT_FALSE(config_.empty());
-        platform::SetConfigFolder(config_);
         platform::headless::Reset();
         platform::headless::EchoMessageBoxes(false);
-        ASSERT_TRUE(foundation::WriteSetting("PATH", "MAIN-PATH", platform::Utf8ToCp1252(kGame)));
         foundation::gEngine = foundation::EngineVars{};
-        foundation::ResetDataFiles();
-        foundation::InitFolders();
-        ASSERT_EQ(foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto"), 1)
-            << "build the content target first";
-        sim::ReleaseAllObjectTypes();
-        sim::SetObjectFileLoader(sim::LoadTypeFromObjectFile, sim::ReleaseTypeModel);
+        GameFolder::SetUp();
+        if (HasFatalFailure()) return;
         foundation::SetEndProgramHook([](int) { ++gFatalErrors; });
         gFatalErrors = 0;
     }
     void TearDown() override {
-        sim::ReleaseAllObjectTypes();
         foundation::SetEndProgramHook(nullptr);
-        foundation::ResetDataFiles();
         platform::headless::Reset();
-        platform::SetConfigFolder(config_ + "/gone");
-        fs::remove_all(config_);
+        GameFolder::TearDown();
     }
     // A scenery as the game loads it (markers scaled, sounds resolved); null on failure.
     std::unique_ptr<assets::Scenery> Load(const std::vector<uint8_t>& bytes) {
@@ -116,7 +103,6 @@ protected:
         }
         return s;
     }
-    std::string config_;
 };
 
 // Every scenery the game reads: the single missions and the two quick missions (in the store).

@@ -21,19 +21,15 @@
 #include "platform/text.h"
 #include "sim/object_files.h"
 #include "sim/object_types.h"
+#include "tests/content/game_folder.h"
+#include "tests/support/hash.h"
 
 namespace {
 
-// FNV-1a over 32-bit words.
+// The words of a shape, folded into FNV-1a.
 struct Digest {
-    uint64_t h = 1469598103934665603ull;
-    void Word(int64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            h ^= uint64_t(v >> (8 * i)) & 0xFF;
-            h *= 1099511628211ull;
-        }
-    }
-    void Vec(const foundation::Vec3& v) { Word(v.x), Word(v.y), Word(v.z); }
+    test_support::Fnv1a hash;
+    void Word(int64_t v) { hash.Word64(static_cast<uint64_t>(v)); }
 };
 
 std::vector<int64_t> Corners(const assets::Facet& f) {
@@ -69,91 +65,69 @@ std::string ShapeDigest(const assets::Model3D& m, int objectClass, int scaleShif
         for (int i = 0; i < count; ++i)
             for (int64_t v : Corners(m.facets[size_t(i)])) d.Word(v);
     char text[17];
-    std::snprintf(text, sizeof text, "%016" PRIx64, d.h);
+    std::snprintf(text, sizeof text, "%016" PRIx64, d.hash.h);
     return text;
 }
 
-class Shapes : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char root[] = "/tmp/orvex-shapes-config-XXXXXX";
-        ASSERT_NE(::mkdtemp(root), nullptr);
-        config_ = root;
-        platform::SetConfigFolder(config_);
-        ASSERT_TRUE(foundation::WriteSetting("PATH", "MAIN-PATH", platform::Utf8ToCp1252(ORVEX_GAME_DIR)));
-        foundation::ResetDataFiles();
-        foundation::InitFolders();
-        ASSERT_EQ(foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto"), 1)
-            << "build the content target first";
-        sim::ReleaseAllObjectTypes();
-        sim::SetObjectFileLoader(sim::LoadTypeFromObjectFile, sim::ReleaseTypeModel);
-    }
-    void TearDown() override {
-        sim::ReleaseAllObjectTypes();
-        foundation::ResetDataFiles();
-        platform::SetConfigFolder(config_ + "/gone");
-        std::filesystem::remove_all(config_);
-    }
-    std::string config_;
-};
+class Shapes : public content_test::GameFolder {};
 
 TEST_F(Shapes, EveryModelKeepsWhatTheSimulationReadsOfIt) {
     // A deliberate change of a shape changes its line here, and the battles with it.
     const std::map<std::string, std::string> kPinned = {
-        {"n9.spo", "b5e128389ea02d71"},
-        {"misil1.spo", "272973174a2af92e"},
-        {"misil2.spo", "71a12efd15203929"},
-        {"misil3.spo", "fbdccad0adfec0e0"},
-        {"misil5.spo", "16d25e588501667d"},
-        {"misil4.spo", "49aea9ab5cbccb2f"},
-        {"n10.spo", "7a717f74be073982"},
-        {"n7.spo", "9d3add701c5b9f1b"},
-        {"ataque1.spo", "e6a035bda647d4a8"},
-        {"NAVE14.SPO", "bb4521230a547e90"},
-        {"NAV1.SPO", "e67dd5e9aa4dde90"},
-        {"NAV3.SPO", "cc7150646381fbc0"},
-        {"n12.spo", "802f70991f20adaa"},
-        {"caza3.spo", "88e956e5199e9543"},
-        {"ala1.spo", "da13f51eb11142e5"},
-        {"fragata.spo", "0fa7b8fffe068f12"},
-        {"cruce.spo", "d40951cf0cd28c9b"},
-        {"Carrier.spo", "1982903a83051155"},
-        {"Trans3.spo", "9272f961484529fc"},
-        {"PORTACON.SPO", "9d6f40e3dc258487"},
-        {"lanzader.spo", "16cd6c53663d7ac8"},
-        {"B2.SPO", "a030947ef4d5a2e3"},
-        {"CRUCERO.SPO", "3aaa390030124e27"},
-        {"base5.spo", "34654109776e82b1"},
-        {"transp4.spo", "fb8e819ffc777385"},
-        {"lanza.spo", "a19b4a2168c5141a"},
-        {"cont.SPO", "da62f7fd455b1e28"},
-        {"fact6.spo", "121f4e5719aa1302"},
-        {"est5.spo", "b3b061b77ad2d19b"},
-        {"Tierra.spo", "3fbdc6ae3cab6d2b"},
-        {"Jupiter.spo", "0285b519570637e9"},
-        {"sol.spo", "0285b519570637e9"},
-        {"asteroid.spo", "7d917a35d83d9d86"},
-        {"escape.spo", "bba6076d32296055"},
-        {"boya.spo", "55cee7120fcb1050"},
-        {"min.spo", "4e36863b0b98e0d1"},
-        {"ast2.spo", "b64cbccc950e4205"},
-        {"ast3.spo", "f703ba4eddebe329"},
-        {"Carr2.spo", "4897663eef3ae524"},
-        {"cruce21.spo", "16ff382fc8d41ae0"},
-        {"planeta1.spo", "3fbdc6ae3cab6d2b"},
-        {"traslit4.spo", "0b58c0ebb605fa6f"},
-        {"Assault.spo", "fbbbb00ede53ca3d"},
-        {"io.spo", "b2db2924a36dd16d"},
-        {"luna1.spo", "b2db2924a36dd16d"},
-        {"nave6.spo", "2ebbd2f41d864ce8"},
-        {"corbeta.spo", "48d13f20aa61f646"},
-        {"platform.spo", "75331af14ca8983f"},
-        {"devast.spo", "98b06207fd04e039"},
-        {"fact4.spo", "e3e912471bb3c3d9"},
-        {"trans6.spo", "40c4a9a03a6d3e2f"},
-        {"est9.spo", "cdfba908ab141a9f"},
-        {"base10.spo", "b019adce3050ff62"},
-        {"bomba.spo", "ff475eeac8877ac5"},
+        {"n9.spo", "f727cacb3416a973"},
+        {"misil1.spo", "d670db3f5fee8788"},
+        {"misil2.spo", "879888e290202677"},
+        {"misil3.spo", "43427da5a97fb78e"},
+        {"misil5.spo", "e736e1997251a043"},
+        {"misil4.spo", "70b39629176749d1"},
+        {"n10.spo", "5a965e3fee404040"},
+        {"n7.spo", "bc3b69151e4914fd"},
+        {"ataque1.spo", "1618f02d51444ed6"},
+        {"NAVE14.SPO", "69e5118a5961fdea"},
+        {"NAV1.SPO", "b20119d710914c96"},
+        {"NAV3.SPO", "f1d752aa57bdbdd2"},
+        {"n12.spo", "b6f54cd9d4d0872c"},
+        {"caza3.spo", "1f8c08324d1ccead"},
+        {"ala1.spo", "7cb03ee5260e73ab"},
+        {"fragata.spo", "f5d0cbbd97c6af8c"},
+        {"cruce.spo", "35a6dd0ebd2d5625"},
+        {"Carrier.spo", "db97938ddf03b08f"},
+        {"Trans3.spo", "1ff6f36c56a0de9e"},
+        {"PORTACON.SPO", "ec1f1e32e6dfc2e5"},
+        {"lanzader.spo", "b413b5b29343e8e2"},
+        {"B2.SPO", "d17866c90217d48d"},
+        {"CRUCERO.SPO", "662787a2323a0589"},
+        {"base5.spo", "44fd215445a4d247"},
+        {"transp4.spo", "0577e5fa98560b9f"},
+        {"lanza.spo", "24f08058abc68498"},
+        {"cont.SPO", "f84e14d912c82c76"},
+        {"fact6.spo", "0d8a7e07e90c7504"},
+        {"est5.spo", "29344896ef8854dd"},
+        {"Tierra.spo", "8612e14d92a7654d"},
+        {"Jupiter.spo", "c34af2e2784c9a8f"},
+        {"sol.spo", "c34af2e2784c9a8f"},
+        {"asteroid.spo", "360b12ad6fa745fc"},
+        {"escape.spo", "1cd505c4d6e533db"},
+        {"boya.spo", "2c3c545f34729b5e"},
+        {"min.spo", "19a66e0375f86493"},
+        {"ast2.spo", "2d21701d8ad2b08f"},
+        {"ast3.spo", "4c76828812c05353"},
+        {"Carr2.spo", "55c9c60ed3d41e6e"},
+        {"cruce21.spo", "ab42be2e48f1583e"},
+        {"planeta1.spo", "8612e14d92a7654d"},
+        {"traslit4.spo", "aaea75131d512861"},
+        {"Assault.spo", "cbaeba871b9fd52b"},
+        {"io.spo", "12f57ed72be5010b"},
+        {"luna1.spo", "12f57ed72be5010b"},
+        {"nave6.spo", "944272e0dbf0d896"},
+        {"corbeta.spo", "906e8916db4ec318"},
+        {"platform.spo", "3ff68f2b319794b9"},
+        {"devast.spo", "0bab5a3d4e01daef"},
+        {"fact4.spo", "e54ac0d8597c538b"},
+        {"trans6.spo", "f9a1bf128894b3b1"},
+        {"est9.spo", "ae9fe06ed8eae0e1"},
+        {"base10.spo", "b53085a0b59a3104"},
+        {"bomba.spo", "be0930eca0d077c3"},
     };
     std::set<std::string> seen;
     for (int i = 0; i < sim::kObjectTypeCount; ++i) {
