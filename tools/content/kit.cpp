@@ -464,31 +464,26 @@ void Sphere(const json& part, PartOut& out, Ctx& c) {
     out.centre = at;
 }
 
-void Disc(const json& part, PartOut& out, Ctx& c) {
+// A disc facet at the part's "at"; a light's colour must be one the light shades.
+void DiscFacet(const json& part, int size, bool light, PartOut& out, Ctx& c) {
     Poly d;
     d.kind = 6;
     d.keepWinding = true;
     d.pts = {ReadP(part.value("at", json()))};
-    d.size2 = Round(part.value("r", 100.0));
+    d.size2 = size;
     d.colour = ReadColour(part, "colour", 1, c);
+    if (light && d.colour >= kUnlitColour) return void(c.Fail("a light's colour is [hue, level]"));
     d.mask = kMaskFull | kMaskReduced | kMaskLowest;
     out.polys.push_back(d);
     out.centre = d.pts[0];
 }
 
+void Disc(const json& part, PartOut& out, Ctx& c) { DiscFacet(part, Round(part.value("r", 100.0)), false, out, c); }
+
 // A navigation light: a dot with a halo that the renderer keeps at least a pixel in radius at
 // any range, so a craft too far to show its shape still shows where it is and whose it is.
 void Light(const json& part, PartOut& out, Ctx& c) {
-    Poly d;
-    d.kind = 6;
-    d.keepWinding = true;
-    d.pts = {ReadP(part.value("at", json()))};
-    d.size2 = Round(part.value("size", 0.0));
-    d.colour = ReadColour(part, "colour", 1, c);
-    if (d.colour >= kUnlitColour) return void(c.Fail("a light's colour is [hue, level]"));
-    d.mask = kMaskFull | kMaskReduced | kMaskLowest;
-    out.polys.push_back(d);
-    out.centre = d.pts[0];
+    DiscFacet(part, Round(part.value("size", 0.0)), true, out, c);
 }
 
 void Glow(const json& part, PartOut& out, Ctx&) {
