@@ -73,6 +73,9 @@ std::string Utf8ToCp1252(std::string_view text) {
             }
             cp = (cp << 6) | (c & 0x3F);
         }
+        // An overlong form would smuggle in a character (a space, a slash) its bytes do not show.
+        constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kLeast[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) valid = false;
         if (!valid) {
             out += static_cast<char>(b);
             ++i;

@@ -106,6 +106,11 @@ TEST(Text, CodePageRoundTrip) {
     EXPECT_EQ(Utf8ToCp1252("\xE4\xB8\xAD"), "?");                 // not in the code page
     EXPECT_EQ(Utf8ToCp1252("a\xFF" "b"), "a\xFF" "b");            // stray byte kept
     EXPECT_EQ(Utf8ToCp1252("\xC3"), "\xC3");                      // truncated sequence kept
+    // Overlong and out-of-range forms are stray bytes, never the character they spell.
+    EXPECT_EQ(Utf8ToCp1252("a\xE0\x80\xA0" "b"), "a\xE0\x80\xA0" "b");        // a space in three bytes
+    EXPECT_EQ(Utf8ToCp1252("\xF0\x80\x80\xAF"), "\xF0\x80\x80\xAF");       // a slash in four
+    EXPECT_EQ(Utf8ToCp1252("\xED\xA0\x80"), "\xED\xA0\x80");                 // a lone surrogate
+    EXPECT_EQ(Utf8ToCp1252("\xF4\x90\x80\x80"), "\xF4\x90\x80\x80");       // past U+10FFFF
 }
 
 }  // namespace
