@@ -1,21 +1,15 @@
-// The game folder the build made, opened as the game opens it: a settings folder of the
-// test's own naming it the main folder, its packed store, and object types read from its
-// object files. Fixtures of the content tests derive from GameFolder.
+// Fixtures of the content tests derive from GameFolder: the built game folder opened as the
+// game opens it, with object types read from its object files.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
-#include "assets/images.h"
-#include "foundation/data_files.h"
-#include "foundation/settings.h"
-#include "platform/settings_store.h"
-#include "platform/text.h"
-#include "sim/object_files.h"
-#include "sim/object_types.h"
+#include "tests/support/game_folder.h"
 
 namespace content_test {
 
@@ -28,25 +22,11 @@ inline std::string MakeTempFolder(const char* tag) {
 class GameFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        config_ = MakeTempFolder("orvex-content-config");
-        ASSERT_FALSE(config_.empty());
-        platform::SetConfigFolder(config_);
-        ASSERT_TRUE(foundation::WriteSetting("PATH", "MAIN-PATH", platform::Utf8ToCp1252(ORVEX_GAME_DIR)));
-        foundation::ResetDataFiles();
-        foundation::InitFolders();
-        ASSERT_EQ(foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto"), 1)
-            << "build the content target first";
-        sim::ReleaseAllObjectTypes();
-        sim::SetObjectFileLoader(sim::LoadTypeFromObjectFile, sim::ReleaseTypeModel);
+        game_.emplace();
+        ASSERT_TRUE(game_->opened()) << "build the content target first";
     }
-    void TearDown() override {
-        sim::ReleaseAllObjectTypes();
-        assets::ReleaseImageTable();
-        foundation::ResetDataFiles();
-        platform::SetConfigFolder(config_ + "/gone");
-        std::filesystem::remove_all(config_);
-    }
-    std::string config_;
+    void TearDown() override { game_.reset(); }
+    std::optional<test_support::OpenGameFolder> game_;
 };
 
 }  // namespace content_test

@@ -3,23 +3,18 @@
 // the database's category search; the views read the game folder the build made.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
-#include <utility>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "assets/images.h"
-#include "foundation/data_files.h"
 #include "foundation/math.h"
-#include "foundation/settings.h"
 #include "frontend/database_screen.h"
 #include "frontend/object_views.h"
 #include "platform/headless.h"
-#include "platform/settings_store.h"
-#include "platform/text.h"
-#include "sim/object_files.h"
 #include "sim/object_types.h"
+#include "tests/support/game_folder.h"
 #include "ui/controls.h"
 
 namespace {
@@ -172,33 +167,22 @@ class ObjectViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::headless::Reset();
-        config_ = platform::CreateTemporaryFolder("orvex-views-config");
-        ASSERT_FALSE(config_.empty());
-        platform::SetConfigFolder(config_);
-        ASSERT_TRUE(foundation::WriteSetting("PATH", "MAIN-PATH", platform::Utf8ToCp1252(ORVEX_GAME_DIR)));
-        foundation::ResetDataFiles();
-        foundation::InitFolders();
-        ASSERT_EQ(foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto"), 1);
+        game_.emplace();
+        ASSERT_TRUE(game_->opened());
         foundation::BuildMathTables();
-        sim::ReleaseAllObjectTypes();
-        sim::SetObjectFileLoader(sim::LoadTypeFromObjectFile, sim::ReleaseTypeModel);
         frontend::RegisterObjectViewClasses();
     }
     void TearDown() override {
         for (WindowHandle w : made_) platform::DestroyWindow(w);
         frontend::ReleaseObjectViewClasses();
-        sim::ReleaseAllObjectTypes();
-        assets::ReleaseImageTable();
-        foundation::ResetDataFiles();
+        game_.reset();
         platform::headless::Reset();
-        platform::SetConfigFolder(config_ + "/gone");
-        std::filesystem::remove_all(config_);
     }
     WindowHandle Make(const char* cls, const char* text, platform::Rect r) {
         made_.push_back(ui::CreateControl(cls, text, ui::WS_VISIBLE, 0, r, platform::kNoWindow, 1));
         return made_.back();
     }
-    std::string config_;
+    std::optional<test_support::OpenGameFolder> game_;
     std::vector<WindowHandle> made_;
 };
 

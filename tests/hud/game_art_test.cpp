@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "foundation/data_files.h"
@@ -13,11 +14,10 @@
 #include "hud/instruments.h"
 #include "hud/text.h"
 #include "assets/images.h"
-#include "platform/settings_store.h"
-#include "platform/text.h"
 #include "assets/model.h"
 #include "tests/hud/hud_support.h"
 #include "tests/render/render_support.h"
+#include "tests/support/game_folder.h"
 
 namespace {
 
@@ -25,27 +25,17 @@ class GameArtTest : public hud_test::HudTest {
 protected:
     void SetUp() override {
         HudTest::SetUp();
-        std::string root = (std::filesystem::temp_directory_path() / "orvex-hud-config-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(root.data()), nullptr);
-        config_ = root;
-        platform::SetConfigFolder(config_);
-        ASSERT_TRUE(foundation::WriteSetting("PATH", "MAIN-PATH", platform::Utf8ToCp1252(ORVEX_GAME_DIR)));
-        foundation::ResetDataFiles();
-        foundation::InitFolders();
-        ASSERT_EQ(foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto"), 1)
-            << "build the content target first";
+        game_.emplace(test_support::ObjectFiles::kLeave);
+        ASSERT_TRUE(game_->opened()) << "build the content target first";
         ASSERT_TRUE(assets::loadFont());
         assets::loadImageTable();
     }
     void TearDown() override {
         hud::ReleaseCockpits();
-        assets::ReleaseImageTable();
-        foundation::ResetDataFiles();
         HudTest::TearDown();  // ending the mission writes a setting: the folder goes after it
-        platform::SetConfigFolder(config_ + "/gone");
-        std::filesystem::remove_all(config_);
+        game_.reset();
     }
-    std::string config_;
+    std::optional<test_support::OpenGameFolder> game_;
 };
 
 // The centre messages, in both languages, drawn whole on one line of the 240-pixel view of

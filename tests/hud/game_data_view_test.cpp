@@ -10,21 +10,17 @@
 
 #include "foundation/data_files.h"
 #include "foundation/engine.h"
-#include "foundation/settings.h"
 #include "hud/draw_view.h"
 #include "hud/instruments.h"
 #include "assets/images.h"
 #include "platform/files.h"
-#include "platform/settings_store.h"
-#include "platform/text.h"
 #include "render/cockpit_layer.h"
 #include "render/palette.h"
 #include "sim/frame.h"
-#include "sim/object_files.h"
 #include "sim/object_types.h"
 #include "sim/universe.h"
-#include "tests/foundation/test_folder.h"
 #include "tests/render/render_support.h"
+#include "tests/support/game_folder.h"
 
 namespace {
 
@@ -33,13 +29,8 @@ protected:
     void SetUp() override {
         if (!std::filesystem::exists(ORVEX_GAME_DIR "/orvex.sto")) GTEST_SKIP() << "game folder not built";
         // A settings folder of each test's own: the tests of this file run at once.
-        config_ = std::make_unique<SettingsFolder>();
-        ASSERT_TRUE(foundation::WriteSetting("PATH", "MAIN-PATH", platform::Utf8ToCp1252(ORVEX_GAME_DIR)));
-        foundation::ResetDataFiles();
-        foundation::InitFolders();
-        ASSERT_EQ(foundation::OpenPackedStore(foundation::MainFolder() + "orvex.sto"), 1);
-        sim::ReleaseAllObjectTypes();
-        sim::SetObjectFileLoader(sim::LoadTypeFromObjectFile, sim::ReleaseTypeModel);
+        game_ = std::make_unique<test_support::OpenGameFolder>();
+        ASSERT_TRUE(game_->opened());
         assets::loadImageTable();
         saved_ = foundation::gEngine;
         foundation::gEngine.detailDistance1 = 1000000;
@@ -54,18 +45,15 @@ protected:
     void TearDown() override {
         if (!universe_) return;
         sim::DestroyUniverse(universe_.get());
-        sim::ReleaseAllObjectTypes();
-        assets::ReleaseImageTable();
-        foundation::ResetDataFiles();
         foundation::gEngine = saved_;
         hud::ReleaseCockpits();
-        config_.reset();
+        game_.reset();
     }
     void Write(const std::string& name) {
         if (const char* dir = std::getenv("ORVEX_FRAME_DIR"))
             render::FrameBufferWritePng(*fb_, (std::string(dir) + "/" + name + ".png").c_str());
     }
-    std::unique_ptr<SettingsFolder> config_;
+    std::unique_ptr<test_support::OpenGameFolder> game_;
     foundation::EngineVars saved_;
     std::unique_ptr<render::FrameBuffer> fb_;
     std::unique_ptr<sim::Universe> universe_;
