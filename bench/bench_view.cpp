@@ -34,25 +34,7 @@ assets::Model3D& Box() {
 }
 
 assets::Model3D& Planet() {
-    static assets::Model3D planet = [] {
-        assets::Model3D m;
-        assets::Model3DInit(&m);
-        assets::Facet f;
-        f.kind = 2;
-        f.vertexCount = 3;
-        f.vertices[0] = {0, 400 * 16, 0};
-        f.vertices[2] = {0, 0, 400 * 16};
-        f.size1 = 128;
-        f.size2 = 400;
-        f.colour = 12;
-        f.detailMask = 7;
-        f.texture = 65536;
-        f.ownPixels = render_test::Checker(128, 8, 3, 11);
-        f.ownPixels.resize(128 * 64);
-        m.facets.insert(m.facets.begin(), f);
-        m.facetCount = 1;
-        return m;
-    }();
+    static assets::Model3D planet = render_test::Planet(128);
     return planet;
 }
 

@@ -41,27 +41,7 @@ assets::Model3D& BoxModel() {
 }
 
 assets::Model3D& PlanetModel() {
-    static assets::Model3D planet = [] {
-        assets::Model3D m;
-        assets::Model3DInit(&m);
-        assets::Facet f;
-        f.kind = 2;
-        f.vertexCount = 3;
-        f.vertices[0] = {0, 400 * 16, 0};
-        f.vertices[1] = {0, 0, 0};
-        f.vertices[2] = {0, 0, 400 * 16};
-        f.size1 = 64;
-        f.size2 = 400;
-        f.colour = 12;
-        f.detailMask = 7;
-        f.texture = 65536;
-        f.ownPixels.resize(64 * 32);
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 64; ++x) f.ownPixels[y * 64 + x] = static_cast<uint8_t>(((x / 8 + y / 8) & 1) ? 3 : 11);
-        m.facets.insert(m.facets.begin(), f);
-        m.facetCount = 1;
-        return m;
-    }();
+    static assets::Model3D planet = render_test::Planet(64);
     return planet;
 }
 

@@ -1,6 +1,6 @@
 // Models built in memory for the renderer's tests and benchmark: a box-shaped ship with
 // flat, Gouraud-shaded and textured sides (shared slot texture and own pixels), and its
-// checker textures. Coordinates are given in model units and stored x 16, as loaded.
+// checker textures, and a planet. Coordinates are given in model units and stored x 16, as loaded.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +76,29 @@ inline assets::Model3D BoxShip(int a = 40, int b = 12, int c = 24) {
     m.facetCount = static_cast<int32_t>(f.size());
     f.resize(f.size() + assets::kSpareFacets);
     m.facets = std::move(f);
+    return m;
+}
+
+// A planet of radius 400: one sphere facet mapped with a checker of 8-texel cells,
+// mapWidth x mapWidth / 2 texels.
+inline assets::Model3D Planet(int mapWidth) {
+    assets::Model3D m;
+    assets::Model3DInit(&m);
+    assets::Facet f;
+    f.kind = 2;
+    f.vertexCount = 3;
+    f.vertices[0] = {0, 400 * 16, 0};
+    f.vertices[1] = {0, 0, 0};
+    f.vertices[2] = {0, 0, 400 * 16};
+    f.size1 = mapWidth;
+    f.size2 = 400;
+    f.colour = 12;
+    f.detailMask = 7;
+    f.texture = 65536;
+    f.ownPixels = Checker(mapWidth, 8, 3, 11);
+    f.ownPixels.resize(static_cast<size_t>(mapWidth) * (mapWidth / 2));
+    m.facets.insert(m.facets.begin(), f);
+    m.facetCount = 1;
     return m;
 }
 
