@@ -6,6 +6,10 @@
 #include <limits>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "assets/object_params.h"
 #include "foundation/engine.h"
 #include "foundation/language.h"
@@ -206,10 +210,19 @@ SignedLanes Load(const int32_t* p) {
     return v;
 }
 
+// Bit i set when lane i of a comparison's result is true (all ones).
+unsigned LaneBits(SignedLanes meets) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(meets))));
+#else
+    const SignedLanes weights = {1, 2, 4, 8};
+    const SignedLanes w = meets & weights;
+    return static_cast<unsigned>(w[0] | w[1] | w[2] | w[3]);
+#endif
+}
+
 int32_t Min3(int32_t a, int32_t b, int32_t c) { return std::min(std::min(a, b), c); }
 int32_t Max3(int32_t a, int32_t b, int32_t c) { return std::max(std::max(a, b), c); }
-int32_t Min4(int32_t a, int32_t b, int32_t c, int32_t d) { return std::min(std::min(a, b), std::min(c, d)); }
-int32_t Max4(int32_t a, int32_t b, int32_t c, int32_t d) { return std::max(std::max(a, b), std::max(c, d)); }
 
 void GatherTable(const SimObject* table, PassTable* t) {
     struct Box {
@@ -241,15 +254,17 @@ void GatherTable(const SimObject* table, PassTable* t) {
         t->used[j / 64] |= uint64_t{1} << (j % 64);
         t->live[j / 64] |= uint64_t{b.state == kSlotLive} << (j % 64);
         const Vec3 &p = b.pos, &p0 = b.prevPos, &p1 = b.midPos, &p2 = b.quarterPos;
+        // The box of all four points is the swept points' box grown to the position.
+        const PassTable::Swept sweptBox = {Min3(p0.x, p1.x, p2.x), Max3(p0.x, p1.x, p2.x), Min3(p0.y, p1.y, p2.y),
+                                           Max3(p0.y, p1.y, p2.y), Min3(p0.z, p1.z, p2.z), Max3(p0.z, p1.z, p2.z)};
+        t->swept[j] = sweptBox;
         Box& box = boxes[j];
-        box.lowX = Min4(p.x, p0.x, p1.x, p2.x), box.highX = Max4(p.x, p0.x, p1.x, p2.x);
-        box.lowY = Min4(p.y, p0.y, p1.y, p2.y), box.highY = Max4(p.y, p0.y, p1.y, p2.y);
-        box.lowZ = Min4(p.z, p0.z, p1.z, p2.z), box.highZ = Max4(p.z, p0.z, p1.z, p2.z);
+        box.lowX = std::min(sweptBox.lowX, p.x), box.highX = std::max(sweptBox.highX, p.x);
+        box.lowY = std::min(sweptBox.lowY, p.y), box.highY = std::max(sweptBox.highY, p.y);
+        box.lowZ = std::min(sweptBox.lowZ, p.z), box.highZ = std::max(sweptBox.highZ, p.z);
         t->slotLowX[j] = box.lowX, t->slotHighX[j] = box.highX;
         t->slotLowY[j] = box.lowY, t->slotHighY[j] = box.highY;
         t->slotLowZ[j] = box.lowZ, t->slotHighZ[j] = box.highZ;
-        t->swept[j] = {Min3(p0.x, p1.x, p2.x), Max3(p0.x, p1.x, p2.x), Min3(p0.y, p1.y, p2.y),
-                       Max3(p0.y, p1.y, p2.y), Min3(p0.z, p1.z, p2.z), Max3(p0.z, p1.z, p2.z)};
         lowest = std::min(lowest, Min3(box.lowX, box.lowY, box.lowZ));
         highest = std::max(highest, Max3(box.highX, box.highY, box.highZ));
         maxLow[0] = std::max(maxLow[0], box.lowX), minHigh[0] = std::min(minHigh[0], box.highX);
@@ -414,9 +429,7 @@ void Meeting(const PassTable& t, Vec3 centre, int32_t r, uint64_t* bits) {
             SignedLanes meets = (Load(t.slotLowX + k) < highX) & (Load(t.slotHighX + k) > lowX) &
                                 (Load(t.slotLowY + k) < highY) & (Load(t.slotHighY + k) > lowY) &
                                 (Load(t.slotLowZ + k) < highZ) & (Load(t.slotHighZ + k) > lowZ);
-            uint64_t lanes = uint64_t(meets[0] & 1) | uint64_t(meets[1] & 2) | uint64_t(meets[2] & 4) |
-                             uint64_t(meets[3] & 8);
-            bits[k / 64] |= lanes << (k % 64);
+            bits[k / 64] |= uint64_t{LaneBits(meets)} << (k % 64);
         }
         return;
     }
@@ -427,10 +440,9 @@ void Meeting(const PassTable& t, Vec3 centre, int32_t r, uint64_t* bits) {
             SignedLanes meets = (Load(t.lowX + k) < highX) & (Load(t.highX + k) > lowX) &
                                 (Load(t.lowY + k) < highY) & (Load(t.highY + k) > lowY) &
                                 (Load(t.lowZ + k) < highZ) & (Load(t.highZ + k) > lowZ);
-            if ((meets[0] | meets[1] | meets[2] | meets[3]) == 0) continue;
-            for (int lane = 0; lane < kLanes; ++lane) {
-                int slot = t.order[k + lane];
-                bits[slot / 64] |= uint64_t{meets[lane] != 0} << (slot % 64);
+            for (unsigned lanes = LaneBits(meets); lanes != 0; lanes &= lanes - 1) {
+                const int slot = t.order[k + std::countr_zero(lanes)];
+                bits[slot / 64] |= uint64_t{1} << (slot % 64);
             }
         }
     };
@@ -515,7 +527,9 @@ int32_t SweptRadius(const SimObject& b) {
 void CollisionPass(Universe* u) {
     if (u->objects.size() != static_cast<size_t>(kMaxObjects)) return;
     SimObject* table = u->objects.data();
-    PassTable gathered;
+    // GatherTable writes every field it is read by: the table is kept from pass to pass
+    // rather than cleared for each.
+    static thread_local PassTable gathered;
     int candidates[kMaxObjects];
     GatherTable(table, &gathered);
     for (int i = 0; i < kMaxObjects; ++i) {

@@ -1,6 +1,7 @@
 #include "sim/view.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "foundation/engine.h"
 #include "sim/object_types.h"
@@ -43,28 +44,33 @@ int64_t Depth(const View& view, int32_t slot) {
     return z < 0 ? -z : z;
 }
 
-void Swap(int32_t* order, int a, int b) {
-    int32_t t = order[a];
-    order[a] = order[b];
-    order[b] = t;
-}
+// The draw list being sorted with each entry's depth beside it, so that a comparison reads
+// the depth in place; every swap moves both.
+struct SortList {
+    int32_t* order;
+    int64_t* depth;
+    void Swap(int a, int b) const {
+        std::swap(order[a], order[b]);
+        std::swap(depth[a], depth[b]);
+    }
+};
 
 // Quicksort on the middle entry, leaving ranges under six entries for the exchange passes.
-void QuickSortRanges(View* view, int low, int high) {
+void QuickSortRanges(SortList list, int low, int high) {
     while (high - low + 1 >= 6) {
-        int64_t pivot = Depth(*view, view->drawOrder[(low + high) / 2]);
+        int64_t pivot = list.depth[(low + high) / 2];
         int i = low, j = high;
         while (i <= j) {
-            while (Depth(*view, view->drawOrder[i]) > pivot) ++i;
-            while (Depth(*view, view->drawOrder[j]) < pivot) --j;
-            if (i <= j) Swap(view->drawOrder, i++, j--);
+            while (list.depth[i] > pivot) ++i;
+            while (list.depth[j] < pivot) --j;
+            if (i <= j) list.Swap(i++, j--);
         }
         // Recurse into the smaller side so the depth stays logarithmic.
         if (j - low < high - i) {
-            QuickSortRanges(view, low, j);
+            QuickSortRanges(list, low, j);
             low = i;
         } else {
-            QuickSortRanges(view, i, high);
+            QuickSortRanges(list, i, high);
             high = j;
         }
     }
@@ -95,13 +101,16 @@ bool DrawListRemove(View* view, int32_t slot) {
 
 void DrawListSort(View* view, int32_t count) {
     if (count > kMaxObjects || count < 2) return;
-    QuickSortRanges(view, 0, count - 1);
+    int64_t depth[kMaxObjects];
+    for (int i = 0; i < count; ++i) depth[i] = Depth(*view, view->drawOrder[i]);
+    const SortList list = {view->drawOrder, depth};
+    QuickSortRanges(list, 0, count - 1);
     // Exchange passes finish the small ranges the quicksort left.
     for (bool swapped = true; swapped;) {
         swapped = false;
         for (int i = 0; i + 1 < count; ++i)
-            if (Depth(*view, view->drawOrder[i]) < Depth(*view, view->drawOrder[i + 1])) {
-                Swap(view->drawOrder, i, i + 1);
+            if (depth[i] < depth[i + 1]) {
+                list.Swap(i, i + 1);
                 swapped = true;
             }
     }
