@@ -527,8 +527,8 @@ int32_t SweptRadius(const SimObject& b) {
 void CollisionPass(Universe* u) {
     if (u->objects.size() != static_cast<size_t>(kMaxObjects)) return;
     SimObject* table = u->objects.data();
-    // GatherTable writes every field it is read by: the table is kept from pass to pass
-    // rather than cleared for each.
+    // Scratch, not state: GatherTable writes every field that is read afterwards, so nothing
+    // carries from one pass (or one universe) to the next; kept only to spare clearing it.
     static thread_local PassTable gathered;
     int candidates[kMaxObjects];
     GatherTable(table, &gathered);
