@@ -80,6 +80,9 @@ void KeepBeside(int32_t a, int32_t* b) {
 }
 
 constexpr int kPanoramaSegment = 16;  // pixels between two exactly mapped rays
+// Entries between a whole segment's pixel places in the table of their map columns: every
+// segment of the widest buffer.
+constexpr int kStride = (kMaxFrameWidth / kPanoramaSegment + 4) & ~3;
 
 using I32x4 = int32_t __attribute__((vector_size(16)));
 using U32x4 = uint32_t __attribute__((vector_size(16)));
@@ -94,6 +97,94 @@ void StoreLanes(int32_t* p, I32x4 v) { std::memcpy(p, &v, sizeof v); }
 
 // v / 16 in each lane, rounded toward zero as the integer quotient is.
 I32x4 QuotientBy16(I32x4 v) { return (v + ((v >> 31) & 15)) >> 4; }
+
+// What the panorama draws of one row, for the pieces of it that are not whole segments on
+// one map row.
+struct PanoramaRow {
+    const uint8_t* map = nullptr;     // the map as pixels
+    const int32_t* lons = nullptr;    // longitude and latitude at each grid column
+    const int32_t* lats = nullptr;
+    int64_t width = 0, height = 0, mask = -1, rowsEnd = 0;
+    bool narrow = false;              // the 32-bit stepping serves
+    int widthBits = 0, columnShift = 0, uShift = 0;
+    uint8_t* line = nullptr;          // the buffer row
+};
+
+// Pixels x ... b of the row, segment by segment.
+[[gnu::noinline]] void DrawPanoramaPieces(const PanoramaRow& row, int x, int b) {
+    // Locals: the byte stores below could alias anything reached through the record.
+    const uint8_t* const map = row.map;
+    const int32_t* const lons = row.lons;
+    const int32_t* const lats = row.lats;
+    const int64_t w = row.width, h = row.height, mask = row.mask, end = row.rowsEnd;
+    const bool fast = row.narrow;
+    const int rowShift = row.widthBits, cs = row.columnShift, us = row.uShift;
+    uint8_t* const out = row.line;
+    while (x <= b) {
+        const int s = static_cast<int>(static_cast<unsigned>(x) / kPanoramaSegment);  // x >= 0
+        const int segEnd = std::min(b, s * kPanoramaSegment + (kPanoramaSegment - 1));
+        // Map column and row in 16.16 at the segment's left end and their steps.
+        const int64_t u0 = (int64_t{lons[s]} * w) << 1, u1 = (int64_t{lons[s + 1]} * w) << 1;
+        const int64_t v0 = (int64_t{8192 - lats[s]} * h) << 2, v1 = (int64_t{8192 - lats[s + 1]} * h) << 2;
+        const int64_t du = (u1 - u0) / kPanoramaSegment, dv = (v1 - v0) / kPanoramaSegment;
+        const int f = x - s * kPanoramaSegment;
+        int64_t u = u0 + du * f, v = v0 + dv * f;
+        // v runs straight: when both ends lie within the map, no pixel needs the clamp.
+        const int64_t vLast = v + dv * (segEnd - x);
+        const bool inside = v >= 0 && v < end && vLast >= 0 && vLast < end;
+        if (fast && inside) {
+            uint32_t cu = static_cast<uint32_t>(static_cast<uint64_t>(u) << us);
+            const uint32_t step = static_cast<uint32_t>(static_cast<uint64_t>(du) << us);
+            uint8_t* const o = out + x;
+            const int n = segEnd - x + 1;
+            int k = 0;
+            if ((v >> 16) == (vLast >> 16)) {
+                // One map row along the piece. Four columns apart, each stepped on its
+                // own: cu + k * step wraps in 32 bits as the sum does.
+                const uint8_t* const mapLine = map + ((v >> 16) << rowShift);
+                const uint32_t step4 = step * 4;
+                uint32_t c0 = cu, c1 = cu + step, c2 = cu + step * 2, c3 = cu + step * 3;
+                for (; k + 4 <= n; k += 4) {
+                    o[k] = mapLine[c0 >> cs];
+                    o[k + 1] = mapLine[c1 >> cs];
+                    o[k + 2] = mapLine[c2 >> cs];
+                    o[k + 3] = mapLine[c3 >> cs];
+                    c0 += step4;
+                    c1 += step4;
+                    c2 += step4;
+                    c3 += step4;
+                }
+                for (; k < n; ++k, c0 += step) o[k] = mapLine[c0 >> cs];
+            } else {
+                uint32_t cv = static_cast<uint32_t>(v);
+                const uint32_t rise32 = static_cast<uint32_t>(dv);
+                for (; k < n; ++k, cu += step, cv += rise32)
+                    o[k] = map[((cv >> 16) << rowShift) + (cu >> cs)];
+            }
+            x = segEnd + 1;
+        } else if (mask >= 0 && inside && (v >> 16) == (vLast >> 16)) {
+            const uint8_t* const mapLine = map + (v >> 16) * w;
+            for (; x <= segEnd; ++x, u += du) out[x] = mapLine[(u >> 16) & mask];
+        } else if (mask >= 0 && inside) {
+            for (; x <= segEnd; ++x, u += du, v += dv)
+                out[x] = map[(v >> 16) * w + ((u >> 16) & mask)];
+        } else if (mask >= 0) {
+            for (; x <= segEnd; ++x, u += du, v += dv) {
+                int64_t mapRow = v >> 16;
+                mapRow = mapRow < 0 ? 0 : mapRow >= h ? h - 1 : mapRow;
+                out[x] = map[mapRow * w + ((u >> 16) & mask)];
+            }
+        } else {
+            for (; x <= segEnd; ++x, u += du, v += dv) {
+                int64_t mapRow = v >> 16;
+                mapRow = mapRow < 0 ? 0 : mapRow >= h ? h - 1 : mapRow;
+                int64_t column = (u >> 16) % w;
+                if (column < 0) column += w;
+                out[x] = map[mapRow * w + column];
+            }
+        }
+    }
+}
 
 }  // namespace
 
@@ -230,9 +321,12 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
     // of its pixels, a row of this table per pixel place (one stride of it covers every
     // segment of the widest buffer).
     std::vector<int32_t> wholeLine(static_cast<size_t>(padded), -1);
-    constexpr int kStride = (kMaxFrameWidth / kPanoramaSegment + 4) & ~3;
     const auto wholeColumns = std::make_unique_for_overwrite<uint32_t[]>(lanes ? kStride * kPanoramaSegment : 0);
     const U32x4 rowTerm = U32x4{} + static_cast<uint32_t>(height) * 4;
+    int heightShift = -1;
+    if ((height & (height - 1)) == 0)
+        for (heightShift = 2; (1 << (heightShift - 2)) < height; ++heightShift) {
+        }
     const I32x4 rowsEnd32 = I32x4{} + static_cast<int32_t>(lanes ? rowsEnd : 0);
     for (int row = 0; row < fb.height; ++row) {
         const int gr = row / kPanoramaSegment, fr = row % kPanoramaSegment;
@@ -268,21 +362,27 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
             StoreLanes(lonRow + k, LoadLanes(belowLon + k) + QuotientBy16(LoadLanes(partLon + k)));
             StoreLanes(latRow + k, LoadLanes(belowLat + k) + QuotientBy16(LoadLanes(partLat + k)));
         }
-        for (int s = columns; s < padded + 4; ++s) lonRow[s] = lonRow[columns - 1];
+        for (int s = columns; s <= padded; ++s) lonRow[s] = lonRow[columns - 1];
         for (int k = 0; k < padded; k += 4) {
             const I32x4 d = LoadLanes(lonRow + k + 1) - LoadLanes(lonRow + k);
             apart |= (d > 24576) | (d < -24576);
         }
         if (apart[0] | apart[1] | apart[2] | apart[3]) {
             for (int s = 1; s < columns; ++s) KeepBeside(lonRow[s - 1], &lonRow[s]);
-            for (int s = columns; s < padded + 4; ++s) lonRow[s] = lonRow[columns - 1];
+            for (int s = columns; s <= padded; ++s) lonRow[s] = lonRow[columns - 1];
         }
         if (lanes) {
-            for (int k = 0; k < padded; k += 4) {
-                const U32x4 lat = reinterpret_cast<U32x4>(LoadLanes(latRow + k));
-                StoreLanes(vRow + k, reinterpret_cast<I32x4>((8192 - lat) * rowTerm));
+            // The map row term (8192 - lat) * height * 4, by a shift when the height allows.
+            if (heightShift >= 0) {
+                for (int k = 0; k < padded; k += 4)
+                    StoreLanes(vRow + k, (8192 - LoadLanes(latRow + k)) << heightShift);
+            } else {
+                for (int k = 0; k < padded; k += 4) {
+                    const U32x4 lat = reinterpret_cast<U32x4>(LoadLanes(latRow + k));
+                    StoreLanes(vRow + k, reinterpret_cast<I32x4>((8192 - lat) * rowTerm));
+                }
             }
-            for (int s = columns; s < padded + 4; ++s) vRow[s] = vRow[columns - 1];
+            for (int s = columns; s <= padded; ++s) vRow[s] = vRow[columns - 1];
             // The segments' u = lon * width * 2 and du = (u' - u) / 16 in 16.16, shifted up
             // by 16 - widthBits and cut to 32 bits: lon << 17 and the longitude step << 13.
             for (int k = 0; k < padded; k += 4) {
@@ -303,94 +403,35 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
                 }(std::make_integer_sequence<int, kPanoramaSegment>{});
             }
         }
-        uint8_t* const line = PixelAt(fb, 0, row);
+        const PanoramaRow pieces{mapped.pixels.data(), lonRow,   latRow,     width,  height, wrapMask, rowsEnd,
+                                 narrow,               widthBits, columnShift, uShift, PixelAt(fb, 0, row)};
         ForEachFreeRun(fb, row, 0, fb.width - 1, [&](int a, int b) {
+            // The whole segments inside [a, b] (a >= 0), and the pieces either side.
+            const int first = (a + kPanoramaSegment - 1) / kPanoramaSegment;
+            const int last = std::min((b + 1) / kPanoramaSegment, wholeSegments);
+            if (first >= last) {
+                DrawPanoramaPieces(pieces, a, b);
+                return;
+            }
+            if (a < first * kPanoramaSegment) DrawPanoramaPieces(pieces, a, first * kPanoramaSegment - 1);
             // Locals: the byte stores below could alias anything reached through a capture.
-            const uint8_t* const map = mapped.pixels.data();
-            const int32_t* const lons = lonRow;
-            const int32_t* const lats = latRow;
+            const uint8_t* const map = pieces.map;
             const int32_t* const wl = wholeLine.data();
             const uint32_t* const wc = wholeColumns.get();
-            const int64_t w = width, h = height, mask = wrapMask, end = rowsEnd;
-            const bool fast = narrow;
-            const int rowShift = widthBits, cs = columnShift, us = uShift, wholeEnd = wholeSegments;
-            uint8_t* const out = line;
-            int x = a;
-            while (x <= b) {
-                const int s = x / kPanoramaSegment;
-                if (x % kPanoramaSegment == 0 && x + (kPanoramaSegment - 1) <= b && s < wholeEnd && wl[s] >= 0) {
-                    // A whole segment on one map row: its columns as set up for the row.
-                    const uint8_t* const mapLine = map + wl[s];
-                    const uint32_t* const c = wc + s;
-                    uint8_t* const o = out + x;
-                    [&]<int... i>(std::integer_sequence<int, i...>) {
-                        ((o[i] = mapLine[c[i * kStride]]), ...);
-                    }(std::make_integer_sequence<int, kPanoramaSegment>{});
-                    x += kPanoramaSegment;
+            uint8_t* const out = pieces.line;
+            for (int s = first; s < last; ++s) {
+                if (wl[s] < 0) {
+                    DrawPanoramaPieces(pieces, s * kPanoramaSegment, s * kPanoramaSegment + (kPanoramaSegment - 1));
                     continue;
                 }
-                const int segEnd = std::min(b, (s + 1) * kPanoramaSegment - 1);
-                // Map column and row in 16.16 at the segment's left end and their steps.
-                const int64_t u0 = (int64_t{lons[s]} * w) << 1, u1 = (int64_t{lons[s + 1]} * w) << 1;
-                const int64_t v0 = (int64_t{8192 - lats[s]} * h) << 2, v1 = (int64_t{8192 - lats[s + 1]} * h) << 2;
-                const int64_t du = (u1 - u0) / kPanoramaSegment, dv = (v1 - v0) / kPanoramaSegment;
-                const int f = x - s * kPanoramaSegment;
-                int64_t u = u0 + du * f, v = v0 + dv * f;
-                // v runs straight: when both ends lie within the map, no pixel needs the clamp.
-                const int64_t vLast = v + dv * (segEnd - x);
-                const bool inside = v >= 0 && v < end && vLast >= 0 && vLast < end;
-                if (fast && inside) {
-                    uint32_t cu = static_cast<uint32_t>(static_cast<uint64_t>(u) << us);
-                    const uint32_t step = static_cast<uint32_t>(static_cast<uint64_t>(du) << us);
-                    uint8_t* const o = out + x;
-                    const int n = segEnd - x + 1;
-                    int k = 0;
-                    if ((v >> 16) == (vLast >> 16)) {
-                        // One map row along the piece. Four columns apart, each
-                        // stepped on its own: cu + k * step wraps in 32 bits as the sum does.
-                        const uint8_t* const mapLine = map + ((v >> 16) << rowShift);
-                        const uint32_t step4 = step * 4;
-                        uint32_t c0 = cu, c1 = cu + step, c2 = cu + step * 2, c3 = cu + step * 3;
-                        for (; k + 4 <= n; k += 4) {
-                            o[k] = mapLine[c0 >> cs];
-                            o[k + 1] = mapLine[c1 >> cs];
-                            o[k + 2] = mapLine[c2 >> cs];
-                            o[k + 3] = mapLine[c3 >> cs];
-                            c0 += step4;
-                            c1 += step4;
-                            c2 += step4;
-                            c3 += step4;
-                        }
-                        for (; k < n; ++k, c0 += step) o[k] = mapLine[c0 >> cs];
-                    } else {
-                        uint32_t cv = static_cast<uint32_t>(v);
-                        const uint32_t rise32 = static_cast<uint32_t>(dv);
-                        for (; k < n; ++k, cu += step, cv += rise32)
-                            o[k] = map[((cv >> 16) << rowShift) + (cu >> cs)];
-                    }
-                    x = segEnd + 1;
-                } else if (mask >= 0 && inside && (v >> 16) == (vLast >> 16)) {
-                    const uint8_t* const mapLine = map + (v >> 16) * w;
-                    for (; x <= segEnd; ++x, u += du) out[x] = mapLine[(u >> 16) & mask];
-                } else if (mask >= 0 && inside) {
-                    for (; x <= segEnd; ++x, u += du, v += dv)
-                        out[x] = map[(v >> 16) * w + ((u >> 16) & mask)];
-                } else if (mask >= 0) {
-                    for (; x <= segEnd; ++x, u += du, v += dv) {
-                        int64_t mapRow = v >> 16;
-                        mapRow = mapRow < 0 ? 0 : mapRow >= h ? h - 1 : mapRow;
-                        out[x] = map[mapRow * w + ((u >> 16) & mask)];
-                    }
-                } else {
-                    for (; x <= segEnd; ++x, u += du, v += dv) {
-                        int64_t mapRow = v >> 16;
-                        mapRow = mapRow < 0 ? 0 : mapRow >= h ? h - 1 : mapRow;
-                        int64_t column = (u >> 16) % w;
-                        if (column < 0) column += w;
-                        out[x] = map[mapRow * w + column];
-                    }
-                }
+                // On one map row: its columns as set up for the row.
+                const uint8_t* const mapLine = map + wl[s];
+                const uint32_t* const c = wc + s;
+                uint8_t* const o = out + s * kPanoramaSegment;
+#pragma GCC unroll 16
+                for (int i = 0; i < kPanoramaSegment; ++i) o[i] = mapLine[c[i * kStride]];
             }
+            if (last * kPanoramaSegment <= b) DrawPanoramaPieces(pieces, last * kPanoramaSegment, b);
         });
     }
 }
