@@ -1,6 +1,7 @@
 #include "render/sky.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -323,10 +324,8 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
     std::vector<int32_t> wholeLine(static_cast<size_t>(padded), -1);
     const auto wholeColumns = std::make_unique_for_overwrite<uint32_t[]>(lanes ? kStride * kPanoramaSegment : 0);
     const U32x4 rowTerm = U32x4{} + static_cast<uint32_t>(height) * 4;
-    int heightShift = -1;
-    if ((height & (height - 1)) == 0)
-        for (heightShift = 2; (1 << (heightShift - 2)) < height; ++heightShift) {
-        }
+    // log2(height * 4) when the height is a power of two.
+    const int heightShift = (height & (height - 1)) == 0 ? 2 + std::countr_zero(static_cast<uint32_t>(height)) : -1;
     const I32x4 rowsEnd32 = I32x4{} + static_cast<int32_t>(lanes ? rowsEnd : 0);
     for (int row = 0; row < fb.height; ++row) {
         const int gr = row / kPanoramaSegment, fr = row % kPanoramaSegment;
@@ -406,19 +405,31 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
         const PanoramaRow pieces{mapped.pixels.data(), lonRow,   latRow,     width,  height, wrapMask, rowsEnd,
                                  narrow,               widthBits, columnShift, uShift, PixelAt(fb, 0, row)};
         ForEachFreeRun(fb, row, 0, fb.width - 1, [&](int a, int b) {
-            // The whole segments inside [a, b] (a >= 0), and the pieces either side.
-            const int first = (a + kPanoramaSegment - 1) / kPanoramaSegment;
-            const int last = std::min((b + 1) / kPanoramaSegment, wholeSegments);
-            if (first >= last) {
-                DrawPanoramaPieces(pieces, a, b);
-                return;
-            }
-            if (a < first * kPanoramaSegment) DrawPanoramaPieces(pieces, a, first * kPanoramaSegment - 1);
             // Locals: the byte stores below could alias anything reached through a capture.
             const uint8_t* const map = pieces.map;
             const int32_t* const wl = wholeLine.data();
             const uint32_t* const wc = wholeColumns.get();
             uint8_t* const out = pieces.line;
+            // Pixels x0 ... x1 of segment s: from the table when the segment is whole and on
+            // one map row.
+            auto piece = [&](int s, int x0, int x1) {
+                if (s >= wholeSegments || wl[s] < 0) {
+                    DrawPanoramaPieces(pieces, x0, x1);
+                    return;
+                }
+                const uint8_t* const mapLine = map + wl[s];
+                const uint32_t* const c = wc + s;
+                for (int x = x0, i = x0 - s * kPanoramaSegment; x <= x1; ++x, ++i) out[x] = mapLine[c[i * kStride]];
+            };
+            // The whole segments inside [a, b] (a >= 0), and the pieces either side.
+            const int first = (a + kPanoramaSegment - 1) / kPanoramaSegment;
+            const int last = std::min((b + 1) / kPanoramaSegment, wholeSegments);
+            if (first >= last) {
+                for (int s = a / kPanoramaSegment; s <= b / kPanoramaSegment; ++s)
+                    piece(s, std::max(a, s * kPanoramaSegment), std::min(b, s * kPanoramaSegment + (kPanoramaSegment - 1)));
+                return;
+            }
+            if (a < first * kPanoramaSegment) piece(first - 1, a, first * kPanoramaSegment - 1);
             for (int s = first; s < last; ++s) {
                 if (wl[s] < 0) {
                     DrawPanoramaPieces(pieces, s * kPanoramaSegment, s * kPanoramaSegment + (kPanoramaSegment - 1));
@@ -431,7 +442,9 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
 #pragma GCC unroll 16
                 for (int i = 0; i < kPanoramaSegment; ++i) o[i] = mapLine[c[i * kStride]];
             }
-            if (last * kPanoramaSegment <= b) DrawPanoramaPieces(pieces, last * kPanoramaSegment, b);
+            // Past the last whole segment the run may reach into the one cut short.
+            for (int s = last; s * kPanoramaSegment <= b; ++s)
+                piece(s, s * kPanoramaSegment, std::min(b, s * kPanoramaSegment + (kPanoramaSegment - 1)));
         });
     }
 }
