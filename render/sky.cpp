@@ -353,54 +353,62 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
         if (fb.coverOn && row < kCoverRows && fb.coverCount[row] >= 2 && fb.coverMask[row][0] == 0 &&
             fb.coverMask[row][1] >= fb.width)
             continue;
-        // Longitude and latitude at each grid column, each longitude beside its left
-        // neighbour: interpolated between two longitudes already beside each other, it
-        // mostly is, and the walk along the row is needed only when a pair is not.
-        I32x4 apart{};
+        // Longitude and latitude at each grid column, with the map row term
+        // (8192 - lat) * height * 4 for the lanes (by a shift when the height allows).
         for (int k = 0; k < padded; k += 4) {
+            const I32x4 lat = LoadLanes(belowLat + k) + QuotientBy16(LoadLanes(partLat + k));
             StoreLanes(lonRow + k, LoadLanes(belowLon + k) + QuotientBy16(LoadLanes(partLon + k)));
-            StoreLanes(latRow + k, LoadLanes(belowLat + k) + QuotientBy16(LoadLanes(partLat + k)));
+            StoreLanes(latRow + k, lat);
+            if (heightShift >= 0)
+                StoreLanes(vRow + k, (8192 - lat) << heightShift);
+            else
+                StoreLanes(vRow + k, reinterpret_cast<I32x4>((8192 - reinterpret_cast<U32x4>(lat)) * rowTerm));
         }
-        for (int s = columns; s <= padded; ++s) lonRow[s] = lonRow[columns - 1];
-        for (int k = 0; k < padded; k += 4) {
-            const I32x4 d = LoadLanes(lonRow + k + 1) - LoadLanes(lonRow + k);
-            apart |= (d > 24576) | (d < -24576);
+        for (int s = columns; s <= padded; ++s) {
+            lonRow[s] = lonRow[columns - 1];
+            vRow[s] = vRow[columns - 1];
         }
-        if (apart[0] | apart[1] | apart[2] | apart[3]) {
-            for (int s = 1; s < columns; ++s) KeepBeside(lonRow[s - 1], &lonRow[s]);
-            for (int s = columns; s <= padded; ++s) lonRow[s] = lonRow[columns - 1];
-        }
-        if (lanes) {
-            // The map row term (8192 - lat) * height * 4, by a shift when the height allows.
-            if (heightShift >= 0) {
-                for (int k = 0; k < padded; k += 4)
-                    StoreLanes(vRow + k, (8192 - LoadLanes(latRow + k)) << heightShift);
-            } else {
-                for (int k = 0; k < padded; k += 4) {
-                    const U32x4 lat = reinterpret_cast<U32x4>(LoadLanes(latRow + k));
-                    StoreLanes(vRow + k, reinterpret_cast<I32x4>((8192 - lat) * rowTerm));
-                }
-            }
-            for (int s = columns; s <= padded; ++s) vRow[s] = vRow[columns - 1];
+        // Each longitude beside its left neighbour: interpolated between two longitudes
+        // already beside each other, it mostly is, and the walk along the row is needed
+        // only when a pair is not. The lanes find that out as they set up the segments
+        // (and set them up again after the walk).
+        auto apartOf = [](I32x4 d) { return (d > 24576) | (d < -24576); };
+        auto anyOf = [](I32x4 m) { return (m[0] | m[1] | m[2] | m[3]) != 0; };
+        auto wholeSetUp = [&] {
+            I32x4 apart{};
             // The segments' u = lon * width * 2 and du = (u' - u) / 16 in 16.16, shifted up
             // by 16 - widthBits and cut to 32 bits: lon << 17 and the longitude step << 13.
             for (int k = 0; k < padded; k += 4) {
                 const I32x4 lon = LoadLanes(lonRow + k), v = LoadLanes(vRow + k);
+                const I32x4 dLon = LoadLanes(lonRow + k + 1) - lon;
+                apart |= apartOf(dLon);
                 const I32x4 dv = QuotientBy16(LoadLanes(vRow + k + 1) - v);
                 const I32x4 vLast = v + ((dv << 4) - dv);
                 // Starting inside the map and ending on the same row, it stays inside.
                 const I32x4 oneRow = (v >= 0) & (v < rowsEnd32) & ((v >> 16) == (vLast >> 16));
                 StoreLanes(wholeLine.data() + k, (oneRow & ((v >> 16) << widthBits)) | ~oneRow);
                 U32x4 column = reinterpret_cast<U32x4>(lon << 17);
-                const U32x4 step = reinterpret_cast<U32x4>((LoadLanes(lonRow + k + 1) - lon) << 13);
-                uint32_t* const to = &wholeColumns[k];
-                [&]<int... i>(std::integer_sequence<int, i...>) {
-                    ((StoreLanes(reinterpret_cast<int32_t*>(to + i * kStride),
-                                 reinterpret_cast<I32x4>(column >> columnShift)),
-                      column += step),
-                     ...);
-                }(std::make_integer_sequence<int, kPanoramaSegment>{});
+                const U32x4 step = reinterpret_cast<U32x4>(dLon << 13);
+                int32_t* const to = reinterpret_cast<int32_t*>(&wholeColumns[k]);
+#pragma GCC unroll 16
+                for (int i = 0; i < kPanoramaSegment; ++i, column += step)
+                    StoreLanes(to + i * kStride, reinterpret_cast<I32x4>(column >> columnShift));
             }
+            return anyOf(apart);
+        };
+        auto walk = [&] {
+            for (int s = 1; s < columns; ++s) KeepBeside(lonRow[s - 1], &lonRow[s]);
+            for (int s = columns; s <= padded; ++s) lonRow[s] = lonRow[columns - 1];
+        };
+        if (lanes) {
+            if (wholeSetUp()) {
+                walk();
+                wholeSetUp();
+            }
+        } else {
+            I32x4 apart{};
+            for (int k = 0; k < padded; k += 4) apart |= apartOf(LoadLanes(lonRow + k + 1) - LoadLanes(lonRow + k));
+            if (anyOf(apart)) walk();
         }
         const PanoramaRow pieces{mapped.pixels.data(), lonRow,   latRow,     width,  height, wrapMask, rowsEnd,
                                  narrow,               widthBits, columnShift, uShift, PixelAt(fb, 0, row)};
