@@ -299,7 +299,7 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
     // four at a time in 32-bit lanes: a column step is then a whole multiple of the
     // longitude step (no quotient to round), and a map row term of a latitude inside
     // -8191 ... 8191, with 15 of its steps added, stays below 2^31.
-    const bool lanes = narrow && widthBits >= 3 && height <= 16384;
+    const bool lanes = narrow && widthBits >= 3 && height <= 16384 && columns <= kStride;
     const int wholeSegments = lanes ? fb.width / kPanoramaSegment : 0;  // the last may be cut short
     // Per grid column: the band's lower longitude and latitude, how far they move to its
     // upper ray (the upper longitude brought beside the lower), that times the row's place
@@ -324,7 +324,7 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
     std::vector<int32_t> wholeLine(static_cast<size_t>(padded), -1);
     const auto wholeColumns = std::make_unique_for_overwrite<uint32_t[]>(lanes ? kStride * kPanoramaSegment : 0);
     const U32x4 rowTerm = U32x4{} + static_cast<uint32_t>(height) * 4;
-    // log2(height * 4) when the height is a power of two.
+    // log2(height * 4) when the height is a power of two (at most 16 for the lanes).
     const int heightShift = (height & (height - 1)) == 0 ? 2 + std::countr_zero(static_cast<uint32_t>(height)) : -1;
     const I32x4 rowsEnd32 = I32x4{} + static_cast<int32_t>(lanes ? rowsEnd : 0);
     for (int row = 0; row < fb.height; ++row) {
@@ -359,6 +359,7 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
             const I32x4 lat = LoadLanes(belowLat + k) + QuotientBy16(LoadLanes(partLat + k));
             StoreLanes(lonRow + k, LoadLanes(belowLon + k) + QuotientBy16(LoadLanes(partLon + k)));
             StoreLanes(latRow + k, lat);
+            if (!lanes) continue;
             if (heightShift >= 0)
                 StoreLanes(vRow + k, (8192 - lat) << heightShift);
             else
@@ -382,13 +383,16 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
                 const I32x4 lon = LoadLanes(lonRow + k), v = LoadLanes(vRow + k);
                 const I32x4 dLon = LoadLanes(lonRow + k + 1) - lon;
                 apart |= apartOf(dLon);
-                const I32x4 dv = QuotientBy16(LoadLanes(vRow + k + 1) - v);
-                const I32x4 vLast = v + ((dv << 4) - dv);
+                // Shifts and the products by them in unsigned lanes: the values fit, the
+                // cut-off bits are the ones the 32-bit stepping drops.
+                const U32x4 dv = reinterpret_cast<U32x4>(QuotientBy16(LoadLanes(vRow + k + 1) - v));
+                const I32x4 vLast = v + reinterpret_cast<I32x4>((dv << 4) - dv);
                 // Starting inside the map and ending on the same row, it stays inside.
                 const I32x4 oneRow = (v >= 0) & (v < rowsEnd32) & ((v >> 16) == (vLast >> 16));
-                StoreLanes(wholeLine.data() + k, (oneRow & ((v >> 16) << widthBits)) | ~oneRow);
-                U32x4 column = reinterpret_cast<U32x4>(lon << 17);
-                const U32x4 step = reinterpret_cast<U32x4>(dLon << 13);
+                const I32x4 line = reinterpret_cast<I32x4>(reinterpret_cast<U32x4>(v >> 16) << widthBits);
+                StoreLanes(wholeLine.data() + k, (oneRow & line) | ~oneRow);
+                U32x4 column = reinterpret_cast<U32x4>(lon) << 17;
+                const U32x4 step = reinterpret_cast<U32x4>(dLon) << 13;
                 int32_t* const to = reinterpret_cast<int32_t*>(&wholeColumns[k]);
 #pragma GCC unroll 16
                 for (int i = 0; i < kPanoramaSegment; ++i, column += step)
