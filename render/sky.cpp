@@ -318,15 +318,18 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
     int32_t* const latRow = lonRow + laneCount;
     int32_t* const vRow = latRow + laneCount;
     // The whole segments as the 32-bit stepping draws them: the offset of the one map row
-    // each lies on (-1 when it crosses rows or leaves the map), and the map column of each
-    // of its pixels, a row of this table per pixel place (one stride of it covers every
-    // segment of the widest buffer).
+    // each lies on (kCrossesRows when it crosses rows inside the map, -1 when it leaves the
+    // map), and the map column of each of its pixels, a row of this table per pixel place
+    // (one stride of it covers every segment of the widest buffer); for those that cross
+    // rows, the offset of each pixel's map row in a table alike.
+    constexpr int32_t kCrossesRows = -2;
     std::vector<int32_t> wholeLine(static_cast<size_t>(padded), -1);
     const auto wholeColumns = std::make_unique_for_overwrite<uint32_t[]>(lanes ? kStride * kPanoramaSegment : 0);
+    const auto wholeRows = std::make_unique_for_overwrite<int32_t[]>(lanes ? kStride * kPanoramaSegment : 0);
     const U32x4 rowTerm = U32x4{} + static_cast<uint32_t>(height) * 4;
     // log2(height * 4) when the height is a power of two (at most 16 for the lanes).
     const int heightShift = (height & (height - 1)) == 0 ? 2 + std::countr_zero(static_cast<uint32_t>(height)) : -1;
-    const I32x4 rowsEnd32 = I32x4{} + static_cast<int32_t>(lanes ? rowsEnd : 0);
+    const U32x4 rowsEnd32 = U32x4{} + static_cast<uint32_t>(lanes ? rowsEnd : 0);
     for (int row = 0; row < fb.height; ++row) {
         const int gr = row / kPanoramaSegment, fr = row % kPanoramaSegment;
         if (fr == 0) {
@@ -374,40 +377,53 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
         // only when a pair is not. The lanes find that out as they set up the segments
         // (and set them up again after the walk).
         auto apartOf = [](I32x4 d) { return (d > 24576) | (d < -24576); };
-        auto anyOf = [](I32x4 m) { return (m[0] | m[1] | m[2] | m[3]) != 0; };
-        auto wholeSetUp = [&] {
-            I32x4 apart{};
-            // The segments' u = lon * width * 2 and du = (u' - u) / 16 in 16.16, shifted up
-            // by 16 - widthBits and cut to 32 bits: lon << 17 and the longitude step << 13.
-            for (int k = 0; k < padded; k += 4) {
-                const I32x4 lon = LoadLanes(lonRow + k), v = LoadLanes(vRow + k);
-                const I32x4 dLon = LoadLanes(lonRow + k + 1) - lon;
-                apart |= apartOf(dLon);
-                // Shifts and the products by them in unsigned lanes: the values fit, the
-                // cut-off bits are the ones the 32-bit stepping drops.
-                const U32x4 dv = reinterpret_cast<U32x4>(QuotientBy16(LoadLanes(vRow + k + 1) - v));
-                const I32x4 vLast = v + reinterpret_cast<I32x4>((dv << 4) - dv);
-                // Starting inside the map and ending on the same row, it stays inside.
-                const I32x4 oneRow = (v >= 0) & (v < rowsEnd32) & ((v >> 16) == (vLast >> 16));
-                const I32x4 line = reinterpret_cast<I32x4>(reinterpret_cast<U32x4>(v >> 16) << widthBits);
-                StoreLanes(wholeLine.data() + k, (oneRow & line) | ~oneRow);
-                U32x4 column = reinterpret_cast<U32x4>(lon) << 17;
-                const U32x4 step = reinterpret_cast<U32x4>(dLon) << 13;
-                int32_t* const to = reinterpret_cast<int32_t*>(&wholeColumns[k]);
-#pragma GCC unroll 16
-                for (int i = 0; i < kPanoramaSegment; ++i, column += step)
-                    StoreLanes(to + i * kStride, reinterpret_cast<I32x4>(column >> columnShift));
-            }
-            return anyOf(apart);
+        auto anyOf = [](I32x4 m) {
+            uint64_t halves[2];
+            std::memcpy(halves, &m, sizeof halves);
+            return (halves[0] | halves[1]) != 0;
         };
         auto walk = [&] {
             for (int s = 1; s < columns; ++s) KeepBeside(lonRow[s - 1], &lonRow[s]);
             for (int s = columns; s <= padded; ++s) lonRow[s] = lonRow[columns - 1];
         };
         if (lanes) {
-            if (wholeSetUp()) {
+            // Twice only when the walk moved a longitude.
+            for (bool walked = false;; walked = true) {
+                I32x4 apart{};
+                // The segments' u = lon * width * 2 and du = (u' - u) / 16 in 16.16, shifted up
+                // by 16 - widthBits and cut to 32 bits: lon << 17 and the longitude step << 13.
+                for (int k = 0; k < padded; k += 4) {
+                    const I32x4 lon = LoadLanes(lonRow + k), v = LoadLanes(vRow + k);
+                    const I32x4 dLon = LoadLanes(lonRow + k + 1) - lon;
+                    apart |= apartOf(dLon);
+                    // Shifts and the products by them in unsigned lanes: the values fit, the
+                    // cut-off bits are the ones the 32-bit stepping drops.
+                    const U32x4 dv = reinterpret_cast<U32x4>(QuotientBy16(LoadLanes(vRow + k + 1) - v));
+                    const I32x4 vLast = v + reinterpret_cast<I32x4>((dv << 4) - dv);
+                    // v runs straight: starting and ending inside the map (0 ... rowsEnd - 1, an
+                    // unsigned compare each), it stays inside.
+                    const I32x4 inside = (reinterpret_cast<U32x4>(v) < rowsEnd32) & (reinterpret_cast<U32x4>(vLast) < rowsEnd32);
+                    const I32x4 oneRow = inside & ((v >> 16) == (vLast >> 16));
+                    const I32x4 crosses = inside & ~oneRow;
+                    const I32x4 line = reinterpret_cast<I32x4>(reinterpret_cast<U32x4>(v >> 16) << widthBits);
+                    StoreLanes(wholeLine.data() + k,
+                               (oneRow & line) | (crosses & kCrossesRows) | ~inside);
+                    if (anyOf(crosses)) {
+                        U32x4 at = reinterpret_cast<U32x4>(v);
+                        int32_t* const rowsTo = &wholeRows[k];
+#pragma GCC unroll 16
+                        for (int i = 0; i < kPanoramaSegment; ++i, at += dv)
+                            StoreLanes(rowsTo + i * kStride, reinterpret_cast<I32x4>((at >> 16) << widthBits));
+                    }
+                    U32x4 column = reinterpret_cast<U32x4>(lon) << 17;
+                    const U32x4 step = reinterpret_cast<U32x4>(dLon) << 13;
+                    int32_t* const to = reinterpret_cast<int32_t*>(&wholeColumns[k]);
+#pragma GCC unroll 16
+                    for (int i = 0; i < kPanoramaSegment; ++i, column += step)
+                        StoreLanes(to + i * kStride, reinterpret_cast<I32x4>(column >> columnShift));
+                }
+                if (walked || !anyOf(apart)) break;
                 walk();
-                wholeSetUp();
             }
         } else {
             I32x4 apart{};
@@ -421,17 +437,22 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
             const uint8_t* const map = pieces.map;
             const int32_t* const wl = wholeLine.data();
             const uint32_t* const wc = wholeColumns.get();
+            const int32_t* const wr = wholeRows.get();
             uint8_t* const out = pieces.line;
-            // Pixels x0 ... x1 of segment s: from the table when the segment is whole and on
-            // one map row.
+            // Pixels x0 ... x1 of segment s: from the tables when the segment is whole and
+            // inside the map.
             auto piece = [&](int s, int x0, int x1) {
-                if (s >= wholeSegments || wl[s] < 0) {
-                    DrawPanoramaPieces(pieces, x0, x1);
-                    return;
-                }
-                const uint8_t* const mapLine = map + wl[s];
+                const int32_t line = s < wholeSegments ? wl[s] : -1;
                 const uint32_t* const c = wc + s;
-                for (int x = x0, i = x0 - s * kPanoramaSegment; x <= x1; ++x, ++i) out[x] = mapLine[c[i * kStride]];
+                const int i0 = x0 - s * kPanoramaSegment;
+                if (line >= 0) {
+                    for (int x = x0, i = i0; x <= x1; ++x, ++i) out[x] = map[line + c[i * kStride]];
+                } else if (line == kCrossesRows) {
+                    const int32_t* const r = wr + s;
+                    for (int x = x0, i = i0; x <= x1; ++x, ++i) out[x] = map[r[i * kStride] + c[i * kStride]];
+                } else {
+                    DrawPanoramaPieces(pieces, x0, x1);
+                }
             };
             // The whole segments inside [a, b] (a >= 0), and the pieces either side.
             const int first = (a + kPanoramaSegment - 1) / kPanoramaSegment;
@@ -443,16 +464,21 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
             }
             if (a < first * kPanoramaSegment) piece(first - 1, a, first * kPanoramaSegment - 1);
             for (int s = first; s < last; ++s) {
-                if (wl[s] < 0) {
-                    DrawPanoramaPieces(pieces, s * kPanoramaSegment, s * kPanoramaSegment + (kPanoramaSegment - 1));
-                    continue;
-                }
-                // On one map row: its columns as set up for the row.
-                const uint8_t* const mapLine = map + wl[s];
+                const int32_t line = wl[s];
                 const uint32_t* const c = wc + s;
                 uint8_t* const o = out + s * kPanoramaSegment;
+                if (line >= 0) {
+                    // On one map row: its columns as set up for the row.
+                    const uint8_t* const mapLine = map + line;
 #pragma GCC unroll 16
-                for (int i = 0; i < kPanoramaSegment; ++i) o[i] = mapLine[c[i * kStride]];
+                    for (int i = 0; i < kPanoramaSegment; ++i) o[i] = mapLine[c[i * kStride]];
+                } else if (line == kCrossesRows) {
+                    const int32_t* const r = wr + s;
+#pragma GCC unroll 16
+                    for (int i = 0; i < kPanoramaSegment; ++i) o[i] = map[r[i * kStride] + c[i * kStride]];
+                } else {
+                    DrawPanoramaPieces(pieces, s * kPanoramaSegment, s * kPanoramaSegment + (kPanoramaSegment - 1));
+                }
             }
             // Past the last whole segment the run may reach into the one cut short.
             for (int s = last; s * kPanoramaSegment <= b; ++s)
