@@ -402,7 +402,8 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
                     const I32x4 vLast = v + reinterpret_cast<I32x4>((dv << 4) - dv);
                     // v runs straight: starting and ending inside the map (0 ... rowsEnd - 1, an
                     // unsigned compare each), it stays inside.
-                    const I32x4 inside = (reinterpret_cast<U32x4>(v) < rowsEnd32) & (reinterpret_cast<U32x4>(vLast) < rowsEnd32);
+                    const I32x4 inside =
+                        (reinterpret_cast<U32x4>(v) < rowsEnd32) & (reinterpret_cast<U32x4>(vLast) < rowsEnd32);
                     const I32x4 oneRow = inside & ((v >> 16) == (vLast >> 16));
                     const I32x4 crosses = inside & ~oneRow;
                     const I32x4 line = reinterpret_cast<I32x4>(reinterpret_cast<U32x4>(v >> 16) << widthBits);
