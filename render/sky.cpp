@@ -1,8 +1,11 @@
 #include "render/sky.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 #include "foundation/engine.h"
@@ -78,12 +81,111 @@ void KeepBeside(int32_t a, int32_t* b) {
 }
 
 constexpr int kPanoramaSegment = 16;  // pixels between two exactly mapped rays
+// Entries between a whole segment's pixel places in the table of their map columns: every
+// segment of the widest buffer.
+constexpr int kStride = (kMaxFrameWidth / kPanoramaSegment + 4) & ~3;
 
-// One segment of a panorama row: map column and row in 16.16 at its left end, and their
-// steps per pixel.
-struct PanoramaSegment {
-    int64_t u0 = 0, du = 0, v0 = 0, dv = 0;
+using I32x4 = int32_t __attribute__((vector_size(16)));
+using U32x4 = uint32_t __attribute__((vector_size(16)));
+
+I32x4 LoadLanes(const int32_t* p) {
+    I32x4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void StoreLanes(int32_t* p, I32x4 v) { std::memcpy(p, &v, sizeof v); }
+
+// v / 16 in each lane, rounded toward zero as the integer quotient is.
+I32x4 QuotientBy16(I32x4 v) { return (v + ((v >> 31) & 15)) >> 4; }
+
+// What the panorama draws of one row, for the pieces of it that are not whole segments on
+// one map row.
+struct PanoramaRow {
+    const uint8_t* map = nullptr;     // the map as pixels
+    const int32_t* lons = nullptr;    // longitude and latitude at each grid column
+    const int32_t* lats = nullptr;
+    int64_t width = 0, height = 0, mask = -1, rowsEnd = 0;
+    bool narrow = false;              // the 32-bit stepping serves
+    int widthBits = 0, columnShift = 0, uShift = 0;
+    uint8_t* line = nullptr;          // the buffer row
 };
+
+// Pixels x ... b of the row, segment by segment.
+[[gnu::noinline]] void DrawPanoramaPieces(const PanoramaRow& row, int x, int b) {
+    // Locals: the byte stores below could alias anything reached through the record.
+    const uint8_t* const map = row.map;
+    const int32_t* const lons = row.lons;
+    const int32_t* const lats = row.lats;
+    const int64_t w = row.width, h = row.height, mask = row.mask, end = row.rowsEnd;
+    const bool fast = row.narrow;
+    const int rowShift = row.widthBits, cs = row.columnShift, us = row.uShift;
+    uint8_t* const out = row.line;
+    while (x <= b) {
+        const int s = static_cast<int>(static_cast<unsigned>(x) / kPanoramaSegment);  // x >= 0
+        const int segEnd = std::min(b, s * kPanoramaSegment + (kPanoramaSegment - 1));
+        // Map column and row in 16.16 at the segment's left end and their steps.
+        const int64_t u0 = (int64_t{lons[s]} * w) << 1, u1 = (int64_t{lons[s + 1]} * w) << 1;
+        const int64_t v0 = (int64_t{8192 - lats[s]} * h) << 2, v1 = (int64_t{8192 - lats[s + 1]} * h) << 2;
+        const int64_t du = (u1 - u0) / kPanoramaSegment, dv = (v1 - v0) / kPanoramaSegment;
+        const int f = x - s * kPanoramaSegment;
+        int64_t u = u0 + du * f, v = v0 + dv * f;
+        // v runs straight: when both ends lie within the map, no pixel needs the clamp.
+        const int64_t vLast = v + dv * (segEnd - x);
+        const bool inside = v >= 0 && v < end && vLast >= 0 && vLast < end;
+        if (fast && inside) {
+            uint32_t cu = static_cast<uint32_t>(static_cast<uint64_t>(u) << us);
+            const uint32_t step = static_cast<uint32_t>(static_cast<uint64_t>(du) << us);
+            uint8_t* const o = out + x;
+            const int n = segEnd - x + 1;
+            int k = 0;
+            if ((v >> 16) == (vLast >> 16)) {
+                // One map row along the piece. Four columns apart, each stepped on its
+                // own: cu + k * step wraps in 32 bits as the sum does.
+                const uint8_t* const mapLine = map + ((v >> 16) << rowShift);
+                const uint32_t step4 = step * 4;
+                uint32_t c0 = cu, c1 = cu + step, c2 = cu + step * 2, c3 = cu + step * 3;
+                for (; k + 4 <= n; k += 4) {
+                    o[k] = mapLine[c0 >> cs];
+                    o[k + 1] = mapLine[c1 >> cs];
+                    o[k + 2] = mapLine[c2 >> cs];
+                    o[k + 3] = mapLine[c3 >> cs];
+                    c0 += step4;
+                    c1 += step4;
+                    c2 += step4;
+                    c3 += step4;
+                }
+                for (; k < n; ++k, c0 += step) o[k] = mapLine[c0 >> cs];
+            } else {
+                uint32_t cv = static_cast<uint32_t>(v);
+                const uint32_t rise32 = static_cast<uint32_t>(dv);
+                for (; k < n; ++k, cu += step, cv += rise32)
+                    o[k] = map[((cv >> 16) << rowShift) + (cu >> cs)];
+            }
+            x = segEnd + 1;
+        } else if (mask >= 0 && inside && (v >> 16) == (vLast >> 16)) {
+            const uint8_t* const mapLine = map + (v >> 16) * w;
+            for (; x <= segEnd; ++x, u += du) out[x] = mapLine[(u >> 16) & mask];
+        } else if (mask >= 0 && inside) {
+            for (; x <= segEnd; ++x, u += du, v += dv)
+                out[x] = map[(v >> 16) * w + ((u >> 16) & mask)];
+        } else if (mask >= 0) {
+            for (; x <= segEnd; ++x, u += du, v += dv) {
+                int64_t mapRow = v >> 16;
+                mapRow = mapRow < 0 ? 0 : mapRow >= h ? h - 1 : mapRow;
+                out[x] = map[mapRow * w + ((u >> 16) & mask)];
+            }
+        } else {
+            for (; x <= segEnd; ++x, u += du, v += dv) {
+                int64_t mapRow = v >> 16;
+                mapRow = mapRow < 0 ? 0 : mapRow >= h ? h - 1 : mapRow;
+                int64_t column = (u >> 16) % w;
+                if (column < 0) column += w;
+                out[x] = map[mapRow * w + column];
+            }
+        }
+    }
+}
 
 }  // namespace
 
@@ -183,7 +285,6 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
             }
         }
     }
-    std::vector<PanoramaSegment> segments(static_cast<size_t>(columns - 1));
     // A map a power of two wide wraps by a mask.
     const int64_t wrapMask = (width & (width - 1)) == 0 ? width - 1 : -1;
     // A power of two from 2 to 65536 wide and at most 32768 high: map columns come out of
@@ -193,120 +294,196 @@ void DrawPanorama(FrameBuffer& fb, const View& view, const uint8_t* texels, int3
     while (widthBits < 31 && (int32_t{1} << widthBits) < width) ++widthBits;
     const bool narrow = wrapMask > 0 && widthBits <= 16 && height <= 32768;
     const int uShift = 16 - widthBits, columnShift = 32 - widthBits;
-    // Per grid column of the band of rows being drawn: how far longitude and latitude move
-    // from its lower ray to its upper one, the upper longitude brought beside the lower.
-    std::vector<SkyCoord> rise(static_cast<size_t>(columns));
+    const int64_t rowsEnd = int64_t{height} << 16;  // v from here on is clamped to the last row
+    // At least 8 columns wide and at most 16384 rows high, the whole segments are set up
+    // four at a time in 32-bit lanes: a column step is then a whole multiple of the
+    // longitude step (no quotient to round), and a map row term of a latitude inside
+    // -8191 ... 8191, with 15 of its steps added, stays below 2^31.
+    const bool lanes = narrow && widthBits >= 3 && height <= 16384 && columns <= kStride;
+    const int wholeSegments = lanes ? fb.width / kPanoramaSegment : 0;  // the last may be cut short
+    // Per grid column: the band's lower longitude and latitude, how far they move to its
+    // upper ray (the upper longitude brought beside the lower), that times the row's place
+    // in the band, and the row's own values with the map row term; the columns past the
+    // last repeat it, so that four lanes and the column after each can always be read.
+    const int padded = (columns + 3) & ~3;
+    const size_t laneCount = static_cast<size_t>(padded) + 4;
+    std::vector<int32_t> lanesStore(laneCount * 9, 0);
+    int32_t* const belowLon = lanesStore.data();
+    int32_t* const belowLat = belowLon + laneCount;
+    int32_t* const riseLon = belowLat + laneCount;
+    int32_t* const riseLat = riseLon + laneCount;
+    int32_t* const partLon = riseLat + laneCount;
+    int32_t* const partLat = partLon + laneCount;
+    int32_t* const lonRow = partLat + laneCount;
+    int32_t* const latRow = lonRow + laneCount;
+    int32_t* const vRow = latRow + laneCount;
+    // The whole segments as the 32-bit stepping draws them: the offset of the one map row
+    // each lies on (kCrossesRows when it crosses rows inside the map, -1 when it leaves the
+    // map), and the map column of each of its pixels, a row of this table per pixel place
+    // (one stride of it covers every segment of the widest buffer); for those that cross
+    // rows, the offset of each pixel's map row in a table alike.
+    constexpr int32_t kCrossesRows = -2;
+    std::vector<int32_t> wholeLine(static_cast<size_t>(padded), -1);
+    const auto wholeColumns = std::make_unique_for_overwrite<uint32_t[]>(lanes ? kStride * kPanoramaSegment : 0);
+    const auto wholeRows = std::make_unique_for_overwrite<int32_t[]>(lanes ? kStride * kPanoramaSegment : 0);
+    const U32x4 rowTerm = U32x4{} + static_cast<uint32_t>(height) * 4;
+    // log2(height * 4) when the height is a power of two (at most 16 for the lanes).
+    const int heightShift = (height & (height - 1)) == 0 ? 2 + std::countr_zero(static_cast<uint32_t>(height)) : -1;
+    const U32x4 rowsEnd32 = U32x4{} + static_cast<uint32_t>(lanes ? rowsEnd : 0);
     for (int row = 0; row < fb.height; ++row) {
         const int gr = row / kPanoramaSegment, fr = row % kPanoramaSegment;
-        const SkyCoord* below = &grid[static_cast<size_t>(gr) * columns];
         if (fr == 0) {
+            const SkyCoord* below = &grid[static_cast<size_t>(gr) * columns];
             const SkyCoord* above = below + columns;
             for (int s = 0; s < columns; ++s) {
                 int32_t up = above[s].lon;
                 KeepBeside(below[s].lon, &up);
-                rise[s].lon = up - below[s].lon;
-                rise[s].lat = above[s].lat - below[s].lat;
+                belowLon[s] = below[s].lon;
+                belowLat[s] = below[s].lat;
+                riseLon[s] = up - below[s].lon;
+                riseLat[s] = above[s].lat - below[s].lat;
+                partLon[s] = 0;
+                partLat[s] = 0;
+            }
+        } else {
+            // rise * fr, one rise a row: the products are exact.
+            for (int k = 0; k < padded; k += 4) {
+                StoreLanes(partLon + k, LoadLanes(partLon + k) + LoadLanes(riseLon + k));
+                StoreLanes(partLat + k, LoadLanes(partLat + k) + LoadLanes(riseLat + k));
             }
         }
         // A row the mask covers whole needs none of its segments.
         if (fb.coverOn && row < kCoverRows && fb.coverCount[row] >= 2 && fb.coverMask[row][0] == 0 &&
             fb.coverMask[row][1] >= fb.width)
             continue;
-        // Map column and row in 16.16 at each segment's left end, and their steps along it.
-        int32_t left = 0;  // the longitude just set, kept out of memory for the next one
-        int64_t uLeft = 0, vLeft = 0;
-        for (int s = 0; s < columns; ++s) {
-            int32_t lon = below[s].lon + rise[s].lon * fr / kPanoramaSegment;
-            if (s > 0) KeepBeside(left, &lon);
-            left = lon;
-            const int32_t lat = below[s].lat + rise[s].lat * fr / kPanoramaSegment;
-            const int64_t u = (int64_t{lon} * width) << 1, v = (int64_t{8192 - lat} * height) << 2;
-            if (s > 0) segments[s - 1] = {uLeft, (u - uLeft) / kPanoramaSegment, vLeft, (v - vLeft) / kPanoramaSegment};
-            uLeft = u;
-            vLeft = v;
+        // Longitude and latitude at each grid column, with the map row term
+        // (8192 - lat) * height * 4 for the lanes (by a shift when the height allows).
+        for (int k = 0; k < padded; k += 4) {
+            const I32x4 lat = LoadLanes(belowLat + k) + QuotientBy16(LoadLanes(partLat + k));
+            StoreLanes(lonRow + k, LoadLanes(belowLon + k) + QuotientBy16(LoadLanes(partLon + k)));
+            StoreLanes(latRow + k, lat);
+            if (!lanes) continue;
+            if (heightShift >= 0)
+                StoreLanes(vRow + k, (8192 - lat) << heightShift);
+            else
+                StoreLanes(vRow + k, reinterpret_cast<I32x4>((8192 - reinterpret_cast<U32x4>(lat)) * rowTerm));
         }
-        uint8_t* const line = PixelAt(fb, 0, row);
+        for (int s = columns; s <= padded; ++s) {
+            lonRow[s] = lonRow[columns - 1];
+            vRow[s] = vRow[columns - 1];
+        }
+        // Each longitude beside its left neighbour: interpolated between two longitudes
+        // already beside each other, it mostly is, and the walk along the row is needed
+        // only when a pair is not. The lanes find that out as they set up the segments
+        // (and set them up again after the walk).
+        auto apartOf = [](I32x4 d) { return (d > 24576) | (d < -24576); };
+        auto anyOf = [](I32x4 m) {
+            uint64_t halves[2];
+            std::memcpy(halves, &m, sizeof halves);
+            return (halves[0] | halves[1]) != 0;
+        };
+        auto walk = [&] {
+            for (int s = 1; s < columns; ++s) KeepBeside(lonRow[s - 1], &lonRow[s]);
+            for (int s = columns; s <= padded; ++s) lonRow[s] = lonRow[columns - 1];
+        };
+        if (lanes) {
+            // Twice only when the walk moved a longitude.
+            for (bool walked = false;; walked = true) {
+                I32x4 apart{};
+                // The segments' u = lon * width * 2 and du = (u' - u) / 16 in 16.16, shifted up
+                // by 16 - widthBits and cut to 32 bits: lon << 17 and the longitude step << 13.
+                for (int k = 0; k < padded; k += 4) {
+                    const I32x4 lon = LoadLanes(lonRow + k), v = LoadLanes(vRow + k);
+                    const I32x4 dLon = LoadLanes(lonRow + k + 1) - lon;
+                    apart |= apartOf(dLon);
+                    // Shifts and the products by them in unsigned lanes: the values fit, the
+                    // cut-off bits are the ones the 32-bit stepping drops.
+                    const U32x4 dv = reinterpret_cast<U32x4>(QuotientBy16(LoadLanes(vRow + k + 1) - v));
+                    const I32x4 vLast = v + reinterpret_cast<I32x4>((dv << 4) - dv);
+                    // v runs straight: starting and ending inside the map (0 ... rowsEnd - 1, an
+                    // unsigned compare each), it stays inside.
+                    const I32x4 inside =
+                        (reinterpret_cast<U32x4>(v) < rowsEnd32) & (reinterpret_cast<U32x4>(vLast) < rowsEnd32);
+                    const I32x4 oneRow = inside & ((v >> 16) == (vLast >> 16));
+                    const I32x4 crosses = inside & ~oneRow;
+                    const I32x4 line = reinterpret_cast<I32x4>(reinterpret_cast<U32x4>(v >> 16) << widthBits);
+                    StoreLanes(wholeLine.data() + k,
+                               (oneRow & line) | (crosses & kCrossesRows) | ~inside);
+                    if (anyOf(crosses)) {
+                        U32x4 at = reinterpret_cast<U32x4>(v);
+                        int32_t* const rowsTo = &wholeRows[k];
+#pragma GCC unroll 16
+                        for (int i = 0; i < kPanoramaSegment; ++i, at += dv)
+                            StoreLanes(rowsTo + i * kStride, reinterpret_cast<I32x4>((at >> 16) << widthBits));
+                    }
+                    U32x4 column = reinterpret_cast<U32x4>(lon) << 17;
+                    const U32x4 step = reinterpret_cast<U32x4>(dLon) << 13;
+                    int32_t* const to = reinterpret_cast<int32_t*>(&wholeColumns[k]);
+#pragma GCC unroll 16
+                    for (int i = 0; i < kPanoramaSegment; ++i, column += step)
+                        StoreLanes(to + i * kStride, reinterpret_cast<I32x4>(column >> columnShift));
+                }
+                if (walked || !anyOf(apart)) break;
+                walk();
+            }
+        } else {
+            I32x4 apart{};
+            for (int k = 0; k < padded; k += 4) apart |= apartOf(LoadLanes(lonRow + k + 1) - LoadLanes(lonRow + k));
+            if (anyOf(apart)) walk();
+        }
+        const PanoramaRow pieces{mapped.pixels.data(), lonRow,   latRow,     width,  height, wrapMask, rowsEnd,
+                                 narrow,               widthBits, columnShift, uShift, PixelAt(fb, 0, row)};
         ForEachFreeRun(fb, row, 0, fb.width - 1, [&](int a, int b) {
             // Locals: the byte stores below could alias anything reached through a capture.
-            const uint8_t* const map = mapped.pixels.data();
-            const PanoramaSegment* const segs = segments.data();
-            const int64_t w = width, h = height, mask = wrapMask;
-            const int64_t rowsEnd = h << 16;  // v from here on is clamped to the last row
-            const bool fast = narrow;
-            const int rowShift = widthBits, cs = columnShift, us = uShift;
-            uint8_t* const out = line;
-            int x = a;
-            while (x <= b) {
-                const int s = x / kPanoramaSegment;
-                const int segEnd = std::min(b, (s + 1) * kPanoramaSegment - 1);
-                const PanoramaSegment& g = segs[s];
-                const int64_t du = g.du, dv = g.dv;
-                const int f = x - s * kPanoramaSegment;
-                int64_t u = g.u0 + du * f, v = g.v0 + dv * f;
-                // v runs straight: when both ends lie within the map, no pixel needs the clamp.
-                const int64_t vLast = v + dv * (segEnd - x);
-                const bool inside = v >= 0 && v < rowsEnd && vLast >= 0 && vLast < rowsEnd;
-                if (fast && inside) {
-                    uint32_t cu = static_cast<uint32_t>(static_cast<uint64_t>(u) << us);
-                    const uint32_t step = static_cast<uint32_t>(static_cast<uint64_t>(du) << us);
-                    uint8_t* const o = out + x;
-                    const int n = segEnd - x + 1;
-                    int k = 0;
-                    if ((v >> 16) == (vLast >> 16)) {
-                        // One map row along the whole segment. Four columns apart, each
-                        // stepped on its own: cu + k * step wraps in 32 bits as the sum does.
-                        const uint8_t* const mapLine = map + ((v >> 16) << rowShift);
-                        if (n == kPanoramaSegment) {
-                            // A whole segment: no loop to leave, every column from its own
-                            // multiple of the step.
-                            [&]<int... i>(std::integer_sequence<int, i...>) {
-                                ((o[i] = mapLine[(cu + static_cast<uint32_t>(i) * step) >> cs]), ...);
-                            }(std::make_integer_sequence<int, kPanoramaSegment>{});
-                            x = segEnd + 1;
-                            continue;
-                        }
-                        const uint32_t step4 = step * 4;
-                        uint32_t c0 = cu, c1 = cu + step, c2 = cu + step * 2, c3 = cu + step * 3;
-                        for (; k + 4 <= n; k += 4) {
-                            o[k] = mapLine[c0 >> cs];
-                            o[k + 1] = mapLine[c1 >> cs];
-                            o[k + 2] = mapLine[c2 >> cs];
-                            o[k + 3] = mapLine[c3 >> cs];
-                            c0 += step4;
-                            c1 += step4;
-                            c2 += step4;
-                            c3 += step4;
-                        }
-                        for (; k < n; ++k, c0 += step) o[k] = mapLine[c0 >> cs];
-                    } else {
-                        uint32_t cv = static_cast<uint32_t>(v);
-                        const uint32_t rise32 = static_cast<uint32_t>(dv);
-                        for (; k < n; ++k, cu += step, cv += rise32)
-                            o[k] = map[((cv >> 16) << rowShift) + (cu >> cs)];
-                    }
-                    x = segEnd + 1;
-                } else if (mask >= 0 && inside && (v >> 16) == (vLast >> 16)) {
-                    const uint8_t* const mapLine = map + (v >> 16) * w;
-                    for (; x <= segEnd; ++x, u += du) out[x] = mapLine[(u >> 16) & mask];
-                } else if (mask >= 0 && inside) {
-                    for (; x <= segEnd; ++x, u += du, v += dv)
-                        out[x] = map[(v >> 16) * w + ((u >> 16) & mask)];
-                } else if (mask >= 0) {
-                    for (; x <= segEnd; ++x, u += du, v += dv) {
-                        int64_t mapRow = v >> 16;
-                        mapRow = mapRow < 0 ? 0 : mapRow >= h ? h - 1 : mapRow;
-                        out[x] = map[mapRow * w + ((u >> 16) & mask)];
-                    }
+            const uint8_t* const map = pieces.map;
+            const int32_t* const wl = wholeLine.data();
+            const uint32_t* const wc = wholeColumns.get();
+            const int32_t* const wr = wholeRows.get();
+            uint8_t* const out = pieces.line;
+            // Pixels x0 ... x1 of segment s: from the tables when the segment is whole and
+            // inside the map.
+            auto piece = [&](int s, int x0, int x1) {
+                const int32_t line = s < wholeSegments ? wl[s] : -1;
+                const uint32_t* const c = wc + s;
+                const int i0 = x0 - s * kPanoramaSegment;
+                if (line >= 0) {
+                    for (int x = x0, i = i0; x <= x1; ++x, ++i) out[x] = map[line + c[i * kStride]];
+                } else if (line == kCrossesRows) {
+                    const int32_t* const r = wr + s;
+                    for (int x = x0, i = i0; x <= x1; ++x, ++i) out[x] = map[r[i * kStride] + c[i * kStride]];
                 } else {
-                    for (; x <= segEnd; ++x, u += du, v += dv) {
-                        int64_t mapRow = v >> 16;
-                        mapRow = mapRow < 0 ? 0 : mapRow >= h ? h - 1 : mapRow;
-                        int64_t column = (u >> 16) % w;
-                        if (column < 0) column += w;
-                        out[x] = map[mapRow * w + column];
-                    }
+                    DrawPanoramaPieces(pieces, x0, x1);
+                }
+            };
+            // The whole segments inside [a, b] (a >= 0), and the pieces either side.
+            const int first = (a + kPanoramaSegment - 1) / kPanoramaSegment;
+            const int last = std::min((b + 1) / kPanoramaSegment, wholeSegments);
+            if (first >= last) {
+                for (int s = a / kPanoramaSegment; s <= b / kPanoramaSegment; ++s)
+                    piece(s, std::max(a, s * kPanoramaSegment), std::min(b, s * kPanoramaSegment + (kPanoramaSegment - 1)));
+                return;
+            }
+            if (a < first * kPanoramaSegment) piece(first - 1, a, first * kPanoramaSegment - 1);
+            for (int s = first; s < last; ++s) {
+                const int32_t line = wl[s];
+                const uint32_t* const c = wc + s;
+                uint8_t* const o = out + s * kPanoramaSegment;
+                if (line >= 0) {
+                    // On one map row: its columns as set up for the row.
+                    const uint8_t* const mapLine = map + line;
+#pragma GCC unroll 16
+                    for (int i = 0; i < kPanoramaSegment; ++i) o[i] = mapLine[c[i * kStride]];
+                } else if (line == kCrossesRows) {
+                    const int32_t* const r = wr + s;
+#pragma GCC unroll 16
+                    for (int i = 0; i < kPanoramaSegment; ++i) o[i] = map[r[i * kStride] + c[i * kStride]];
+                } else {
+                    DrawPanoramaPieces(pieces, s * kPanoramaSegment, s * kPanoramaSegment + (kPanoramaSegment - 1));
                 }
             }
+            // Past the last whole segment the run may reach into the one cut short.
+            for (int s = last; s * kPanoramaSegment <= b; ++s)
+                piece(s, s * kPanoramaSegment, std::min(b, s * kPanoramaSegment + (kPanoramaSegment - 1)));
         });
     }
 }

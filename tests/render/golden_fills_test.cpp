@@ -134,17 +134,23 @@ TEST(GoldenFills, FlatWithAndWithoutMask) {
 }
 
 TEST(GoldenFills, Panorama) {
+    // Beside the usual map: one too narrow and one too tall for the 32-bit lanes, and a
+    // buffer whose last segment is cut short, with rows in the middle of a band covered whole.
     const struct {
         const char* name;
         int32_t mapW, mapH;
         foundation::Angle a, b, c;
         bool cover;
         uint64_t golden;
+        int width = kW;
     } cases[] = {
         {"panorama_ahead", 512, 256, 0, 0, 0, false, 0x24869710a68246a5ull},
         {"panorama_up_turned", 512, 256, 1200, 3000, 9000, true, 0xa42c3156308e9649ull},
         {"panorama_pole", 512, 256, 0, 8000, 100, false, 0x5ba4828cb708fcb0ull},
         {"panorama_odd_map", 300, 150, 500, -2500, 14000, true, 0xac0711210ec6bbedull},
+        {"panorama_four_wide", 4, 8, 700, 1500, -3000, true, 0xe13d2ba973c8dd5cull},
+        {"panorama_tall_map", 16, 20000, -900, 2500, 6000, false, 0x6ffca210c6c10f99ull},
+        {"panorama_cut_segment", 512, 256, 300, -1200, 2000, true, 0x182afea211144d8full, 228},
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> map(static_cast<size_t>(c.mapW) * c.mapH);
@@ -160,9 +166,11 @@ TEST(GoldenFills, Panorama) {
         PanoramaPixels mapped;
         const uint8_t* const own = map.data();
         for (const uint8_t* texels : {other.data(), own, own}) {
-            auto fb = render_test::MakeBuffer(kW, kH, 3);
+            auto fb = render_test::MakeBuffer(c.width, kH, 3);
             FrameBufferBegin(*fb, view.zoom);
             if (c.cover) SomeCover(*fb);
+            if (c.width != kW)
+                for (int row = 37; row < 46; ++row) CoverAdd(*fb, row, 0, c.width);
             SetProjection(*fb, view.zoom);
             DrawPanorama(*fb, view, texels, c.mapW, c.mapH, mapped);
             if (texels == own) render_test::ExpectFrame(*fb, c.name, c.golden);
