@@ -265,6 +265,37 @@ TEST_F(InstrumentsTest, StatusTemplateClippedAtTheSurfaceSides) {
     }
 }
 
+// The instruments clear the status screen but for what its template then covers: the same
+// pixels as clearing it whole, wherever the template lands against the screen and surface.
+TEST_F(InstrumentsTest, StatusScreenAsAClearedScreenUnderItsTemplate) {
+    InstallTemplate({1, 2, 16, 3, 4, 5, 7, 18, 200});
+    const hud::PanelRect rects[] = {
+        {45, 5, 185, 148},     // the cockpit's: the template inside the screen
+        {100, 100, 150, 150},  // a screen smaller than the template
+        {-90, 20, 30, 160},    // off the left side
+        {440, 30, 520, 130},   // past the right side and its last column
+        {200, -70, 330, 40},   // below the first row
+        {300, 10, 300, 10},    // an empty screen
+    };
+    auto reference = render_test::MakeBuffer(512, 256, kUntouched);
+    render::FrameBufferBegin(*reference, 0);
+    for (const hud::PanelRect& rect : rects) {
+        SCOPED_TRACE(testing::Message() << rect.x0 << " " << rect.y0 << " " << rect.x1 << " " << rect.y1);
+        hud::CockpitLayout layout = hud::CockpitLayouts[0];
+        layout.statusScreen = rect;
+        layout.monitorRow = 300;  // the other instruments kept off the rows compared
+        layout.radarScreen = {500, 250, 500, 250};
+        layout.alarmRect = {};
+        std::fill(surface->bits.begin(), surface->bits.end(), kUntouched);
+        Draw(layout);
+        std::fill(reference->bits.begin(), reference->bits.end(), kUntouched);
+        hud::FillRect(*reference, rect.x0, rect.y0, rect.x1, rect.y1, -10);
+        hud::DrawStatusScreen(*reference, rect, *player);
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 490; ++x) ASSERT_EQ(At(*surface, x, y), At(*reference, x, y)) << x << ", " << y;
+    }
+}
+
 TEST_F(InstrumentsTest, CockpitChoiceByImageSet) {
     int setOne = -1, setTwo = -1;
     for (int row = 0; row < sim::kObjectTypeCount; ++row) {
