@@ -205,8 +205,8 @@ void TargetMonitor(render::FrameBuffer& surface, const CockpitLayout& layout,
         int64_t y = row0 + r;
         if (y < 0 || y >= surface.height) continue;
         const uint8_t* in = render::PixelAt(m, 0, r);
-        uint8_t* out = render::PixelAt(surface, 0, static_cast<int>(y)) + x0;
-        for (int64_t c = first; c < last; ++c) out[c] = static_cast<uint8_t>(in[c] - 10);
+        uint8_t* out = render::PixelAt(surface, 0, static_cast<int>(y));
+        for (int64_t c = first; c < last; ++c) out[x0 + c] = static_cast<uint8_t>(in[c] - 10);
     }
     render::FrameBufferEnd(m);
 }
