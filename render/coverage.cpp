@@ -1,50 +1,12 @@
 #include "render/coverage.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace render {
 
 namespace {
 
 bool RowOk(int row) { return row >= 0 && row < kCoverRows; }
-
-using U16x8 = uint16_t __attribute__((vector_size(16)));
-
-U16x8 Load8(const uint16_t* p) {
-    U16x8 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// True when every lane of a comparison's result is set.
-bool AllSet(U16x8 m) {
-    uint64_t half[2];
-    std::memcpy(half, &m, sizeof half);
-    return (half[0] & half[1]) == ~uint64_t{0};
-}
-
-// Whether c[0] < c[1] < ... < c[count - 1]: what every call leaves but for an empty span on
-// an empty row, and what the one-pass forms below need. Eight pairs at a time.
-bool StrictlyRising(const uint16_t* c, int count) {
-    int k = 1;
-    for (; k + 8 <= count; k += 8)
-        if (!AllSet(Load8(c + k - 1) < Load8(c + k))) return false;
-    for (; k < count; ++k)
-        if (c[k - 1] >= c[k]) return false;
-    return true;
-}
-
-// The first k below count with c[k] > x, else count: where a scan from the row's start stops.
-int FirstAbove(const uint16_t* c, int count, int x) {
-    int k = 0;
-    if (x >= 0 && x < 65535) {
-        const U16x8 at = U16x8{} + static_cast<uint16_t>(x);
-        while (k + 8 <= count && AllSet(Load8(c + k) <= at)) k += 8;
-    }
-    while (k < count && c[k] <= x) ++k;
-    return k;
-}
 
 }  // namespace
 
@@ -108,7 +70,11 @@ bool NextFreeRun(FreeRunCursor* cursor, int* a, int* b) {
 
 bool IsCovered(const FrameBuffer& fb, int row, int x) {
     if (!RowOk(row)) return false;
-    return (FirstAbove(fb.coverMask[row], std::min<int>(fb.coverCount[row], kCoverPositions), x) & 1) != 0;
+    const uint16_t* c = fb.coverMask[row];
+    int count = std::min<int>(fb.coverCount[row], kCoverPositions);
+    int k = 0;
+    while (k < count && c[k] <= x) ++k;
+    return (k & 1) != 0;
 }
 
 void CoverRemoveInside(FrameBuffer& fb, int row, int a, int b) {
@@ -165,7 +131,9 @@ void CoverAdd(FrameBuffer& fb, int row, int a, int b) {
             inside = inside || (c[j] >= a && c[j + 1] <= b);
             j += 2;
         }
-        if (StrictlyRising(c, count)) {
+        bool regular = true;
+        for (int k = 1; k < count; ++k) regular &= c[k - 1] < c[k];
+        if (regular) {
             const bool aCovered = i < count && c[i] <= a && a < c[i + 1];
             // A full row takes nothing new where the span starts free.
             if (!aCovered && count >= kCoverPositions && !inside) return;
@@ -215,9 +183,12 @@ bool CoverPixelIfFree(FrameBuffer& fb, int row, int x) {
         CoverAdd(fb, row, x, x + 1);
         return true;
     }
-    const int k = FirstAbove(c, count, x);
+    int k = 0;
+    while (k < count && c[k] <= x) ++k;
     if (k & 1) return false;
-    if (!StrictlyRising(c, count)) {
+    bool regular = true;
+    for (int i = 1; i < count; ++i) regular &= c[i - 1] < c[i];
+    if (!regular) {
         CoverAdd(fb, row, x, x + 1);
         return true;
     }
