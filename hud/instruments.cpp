@@ -168,6 +168,8 @@ void FillStatusScreen(render::FrameBuffer& surface, const PanelRect& rect) {
     FillRect(surface, i32(std::max<int64_t>(rect.x0, a.col1)), y0, rect.x1, y1, kTexel0);
 }
 
+using U8x16 = uint8_t __attribute__((vector_size(16)));
+
 void TargetMonitor(render::FrameBuffer& surface, const CockpitLayout& layout,
                    const sim::SimObject& ship, const sim::View& view, const render::FrameParams& frame) {
     render::FrameBuffer& m = MonitorBuffer;
@@ -206,7 +208,15 @@ void TargetMonitor(render::FrameBuffer& surface, const CockpitLayout& layout,
         if (y < 0 || y >= surface.height) continue;
         const uint8_t* in = render::PixelAt(m, 0, r);
         uint8_t* out = render::PixelAt(surface, 0, static_cast<int>(y));
-        for (int64_t c = first; c < last; ++c) out[x0 + c] = static_cast<uint8_t>(in[c] - 10);
+        // Sixteen at a time: the two buffers never overlap, but the compiler cannot know it.
+        int64_t c = first;
+        for (; c + 16 <= last; c += 16) {
+            U8x16 v;
+            std::memcpy(&v, in + c, sizeof v);
+            v -= 10;
+            std::memcpy(out + (x0 + c), &v, sizeof v);
+        }
+        for (; c < last; ++c) out[x0 + c] = static_cast<uint8_t>(in[c] - 10);
     }
     render::FrameBufferEnd(m);
 }

@@ -111,6 +111,30 @@ TEST_F(InstrumentsTest, MonitorShowsTheLiveTargetModel) {
     };
     EXPECT_EQ(drawnIn(184, 184 + 72), 0);
     EXPECT_GT(drawnIn(184 + 73, 184 + 144), 0);
+    // Moved partly or wholly off a side of the surface, or past its last row, the monitor
+    // keeps the columns and rows that land on it, the same picture.
+    std::vector<uint8_t> picture;
+    for (int r = 0; r < 64; ++r)
+        for (int c = 0; c < 144; ++c) picture.push_back(At(*surface, 184 + c, 175 + r));
+    const struct {
+        int shift, row;
+    } moved[] = {{250, 175}, {327, 175}, {-300, 175}, {-400, 175}, {0, 220}, {-60, 180}};
+    for (const auto& m : moved) {
+        SCOPED_TRACE(testing::Message() << m.shift << " " << m.row);
+        hud::CockpitLayout layout = hud::CockpitLayouts[0];
+        layout.monitorShift = m.shift;
+        layout.monitorRow = m.row;
+        std::fill(surface->bits.begin(), surface->bits.end(), kUntouched);
+        Draw(layout);
+        const int x0 = 256 - m.shift - 72;
+        for (int r = 0; r < 64; ++r) {
+            for (int c = 0; c < 144; ++c) {
+                const int x = x0 + c, y = m.row + r;
+                if (x < 0 || x >= 512 || y >= 256) continue;
+                ASSERT_EQ(At(*surface, x, y), picture[r * 144 + c]) << c << ", " << r;
+            }
+        }
+    }
     t->deathPhase = 1;  // exploding, and no explosion image loaded: the background alone
     Draw();
     EXPECT_EQ(drawnIn(184, 184 + 144), 0);
