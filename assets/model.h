@@ -64,29 +64,30 @@ struct TextureSlot {
     friend bool operator==(const TextureSlot&, const TextureSlot&) = default;
 };
 
-// One flat convex facet ("faceta") with its own vertex coordinates.
+// One flat convex facet ("faceta") with its own vertex coordinates. What the renderer reads
+// of every facet, drawn or culled, comes first, within one cache line.
 struct Facet {
     int32_t kind = 0;  // 0 flat, 1 slot-sized texture, 2 sphere, 3 glow, 5 set up only, 6 disc
-    Vec3 vertices[kMaxFacetVertices];  // object space, scaled by kLoadShift at load
     uint8_t vertexCount = 0;           // 1 ... 16 drawn; the reader refuses more than 16
     uint8_t partId = 0;                // 0 rigid, else the MovingPart id
-    Vec3 centre;                       // a point of the plane (not scaled)
-    Vec3 normal;                       // outward normal (not scaled)
-    int32_t colour = 0;                // colour code (render/raster.h tells how it is shaded)
     uint8_t family = 0;                // index into familyPoints
     uint8_t slotId = 0;                // texture slot when texture is 0; 253 never drawn
-    uint32_t texture = 0;              // 0 none, 1 ... 65535 image table (index | kind << 8),
-                                       // 65536 and above: the facet's own pixels below
-    std::vector<uint8_t> ownPixels;    // texture >= 65536: size1 * size2 bytes, or
-                                       // size1 * (size1 / 2) for a sphere
-    Vec3 texAxes[3];                   // texture origin and axes, scaled at load
-    int32_t size1 = 0;                 // texture width, or radius / size for kinds 2, 3, 6
-    int32_t size2 = 0;                 // texture height
     uint8_t detailMask = 0;            // detail levels 1, 2, 4 in which the facet is drawn
     uint8_t flags = 0;                 // 1 unlit, 2 hidden from inside, 4 shown only inside, 16 set up only
-    std::vector<Vec3> normals;         // per-vertex normals (-255 ... 255), vertexCount or none
+    int32_t colour = 0;                // colour code (render/raster.h tells how it is shaded)
+    Vec3 centre;                       // a point of the plane (not scaled)
+    Vec3 normal;                       // outward normal (not scaled)
+    uint32_t texture = 0;              // 0 none, 1 ... 65535 image table (index | kind << 8),
+                                       // 65536 and above: the facet's own pixels below
+    int32_t size1 = 0;                 // texture width, or radius / size for kinds 2, 3, 6
+    int32_t size2 = 0;                 // texture height
     int32_t repeatU = 1;
     int32_t repeatV = 1;
+    Vec3 vertices[kMaxFacetVertices];  // object space, scaled by kLoadShift at load
+    Vec3 texAxes[3];                   // texture origin and axes, scaled at load
+    std::vector<uint8_t> ownPixels;    // texture >= 65536: size1 * size2 bytes, or
+                                       // size1 * (size1 / 2) for a sphere
+    std::vector<Vec3> normals;         // per-vertex normals (-255 ... 255), vertexCount or none
     TextureFrame frames[kTextureFrames];
     friend bool operator==(const Facet&, const Facet&) = default;
 };

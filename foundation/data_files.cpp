@@ -241,15 +241,15 @@ uint32_t FindInStore(std::string_view name) {
     return offset;
 }
 
-int UnpackEntry(std::string_view name, platform::FileHandle output) {
+namespace {
+
+// UnpackEntry into any sink.
+int UnpackEntryTo(std::string_view name, const StoreSinkFn& sink) {
     DataFiles& d = D();
     uint32_t offset = FindInStore(name);
     if (offset == 0) return 0;
     if (!d.decoder) d.decoder = std::make_unique<StoreDecoder>();
-    EntryReport report = DecodeStoreEntry(
-        *d.decoder, FileStoreReader(d.store), offset, [output](const uint8_t* data, int size) {
-            return platform::WriteFile(output, data, size) == size;
-        });
+    EntryReport report = DecodeStoreEntry(*d.decoder, FileStoreReader(d.store), offset, sink);
     switch (report.status) {
         case EntryStatus::Ok:
             return 1;
@@ -267,6 +267,14 @@ int UnpackEntry(std::string_view name, platform::FileHandle output) {
             return 0;
     }
     return 0;
+}
+
+}  // namespace
+
+int UnpackEntry(std::string_view name, platform::FileHandle output) {
+    return UnpackEntryTo(name, [output](const uint8_t* data, int size) {
+        return platform::WriteFile(output, data, size) == size;
+    });
 }
 
 int FetchFromStore(std::string_view fullPath) {
@@ -294,15 +302,16 @@ int FetchFromStore(std::string_view fullPath) {
     return result;
 }
 
-platform::FileHandle OpenDataFile(std::string_view name, int mode) {
+namespace {
+
+std::string Resolved(std::string_view name) {
+    return IsAbsolute(name) ? std::string(name) : D().mainFolder + std::string(name);
+}
+
+// OpenDataFile past the store: the resolved path, then the alternative folder's.
+platform::FileHandle OpenOutsideStore(std::string_view name, const std::string& resolved, int mode) {
     DataFiles& d = D();
-    std::string resolved = IsAbsolute(name) ? std::string(name) : d.mainFolder + std::string(name);
-    if (resolved.size() > kMaxPath) return platform::kInvalidFile;
-    platform::FileHandle file = platform::kInvalidFile;
-    if (mode == kModeRead && FetchFromStore(resolved) == 1) {
-        file = OpenPath(d.pending, kModeRead);
-    }
-    if (file == platform::kInvalidFile) file = OpenPath(resolved, mode);
+    platform::FileHandle file = OpenPath(resolved, mode);
     if (file == platform::kInvalidFile && d.altFolderCount > 0) {
         file = OpenPath(d.altFolder + std::string(name), mode);
         if (file == platform::kInvalidFile) {
@@ -312,16 +321,43 @@ platform::FileHandle OpenDataFile(std::string_view name, int mode) {
     return file;
 }
 
+}  // namespace
+
+platform::FileHandle OpenDataFile(std::string_view name, int mode) {
+    DataFiles& d = D();
+    std::string resolved = Resolved(name);
+    if (resolved.size() > kMaxPath) return platform::kInvalidFile;
+    platform::FileHandle file = platform::kInvalidFile;
+    if (mode == kModeRead && FetchFromStore(resolved) == 1) {
+        file = OpenPath(d.pending, kModeRead);
+    }
+    if (file == platform::kInvalidFile) file = OpenOutsideStore(name, resolved, mode);
+    return file;
+}
+
 namespace {
+
+void LogTooLarge(std::string_view name, int64_t size, int64_t maxSize) {
+    platform::LogWarning("%s: %lld bytes, more than the %lld a file of its kind can hold; not read",
+                         platform::Cp1252ToUtf8(name).c_str(), static_cast<long long>(size),
+                         static_cast<long long>(maxSize));
+}
+
+// The box "File <folder name> not found".
+void WarnNotFound(std::string_view name) {
+    // A path that was never looked up in the game folder is shown as it was given.
+    std::string folder = IsAbsolute(name) ? std::string() : platform::Utf8ToCp1252(platform::ShownPath(D().mainFolder));
+    std::string shownName = platform::Utf8ToCp1252(platform::ShownPath(name));
+    std::string text = FormatTexts(LanguageText(kStringFileNotFound), {folder, shownName});
+    platform::MessageBox(ErrorOwnerWindow(), text, "Error fatal", platform::kBoxOk | platform::kBoxIconStop);
+}
 
 bool ReadAndClose(std::string_view name, platform::FileHandle file, std::vector<uint8_t>* bytes, int64_t maxSize) {
     if (file == platform::kInvalidFile) return false;
     int64_t size = platform::FileSize(file);
     if (size > maxSize) {
         CloseDataFile(file);
-        platform::LogWarning("%s: %lld bytes, more than the %lld a file of its kind can hold; not read",
-                             platform::Cp1252ToUtf8(name).c_str(), static_cast<long long>(size),
-                             static_cast<long long>(maxSize));
+        LogTooLarge(name, size, maxSize);
         return false;
     }
     std::vector<uint8_t> data(size > 0 ? static_cast<size_t>(size) : 0);
@@ -333,12 +369,56 @@ bool ReadAndClose(std::string_view name, platform::FileHandle file, std::vector<
 
 }  // namespace
 
+namespace {
+
+// What FetchFromStore then reading its copy whole gives, unpacked straight into memory: 1
+// read (into *bytes, or refused as too large: *tooLarge), 0 where FetchFromStore gives 0 (the
+// folders are then tried). Nothing past maxSize bytes is kept.
+int ReadFromStore(const std::string& resolved, std::vector<uint8_t>* bytes, int64_t maxSize, int64_t* tooLarge) {
+    DataFiles& d = D();
+    std::string_view name = FilePart(resolved);
+    if (FindIndex(name) < 0 || d.store == platform::kInvalidFile) return 0;
+    if (!EnsureTemporaryFolder()) return 0;  // as without a place for the copy
+    int64_t size = 0;
+    bytes->clear();
+    int result = UnpackEntryTo(name, [&](const uint8_t* data, int n) {
+        size += n;
+        if (size <= maxSize) bytes->insert(bytes->end(), data, data + n);
+        return true;
+    });
+    *tooLarge = size > maxSize ? size : -1;
+    return result;
+}
+
+// ReadDataFile, the box of OpenDataFileWithWarning with `warn`.
+bool ReadWhole(std::string_view name, std::vector<uint8_t>* bytes, int64_t maxSize, bool warn) {
+    const std::string resolved = Resolved(name);
+    if (resolved.size() <= kMaxPath) {
+        std::vector<uint8_t> data;
+        int64_t tooLarge = -1;
+        if (ReadFromStore(resolved, &data, maxSize, &tooLarge) == 1) {
+            if (tooLarge >= 0) {
+                LogTooLarge(name, tooLarge, maxSize);
+                return false;
+            }
+            *bytes = std::move(data);
+            return true;
+        }
+    }
+    platform::FileHandle file =
+        resolved.size() <= kMaxPath ? OpenOutsideStore(name, resolved, kModeRead) : platform::kInvalidFile;
+    if (warn && file == platform::kInvalidFile) WarnNotFound(name);
+    return ReadAndClose(name, file, bytes, maxSize);
+}
+
+}  // namespace
+
 bool ReadDataFile(std::string_view name, std::vector<uint8_t>* bytes, int64_t maxSize) {
-    return ReadAndClose(name, OpenDataFile(name, kModeRead), bytes, maxSize);
+    return ReadWhole(name, bytes, maxSize, false);
 }
 
 bool ReadDataFileWithWarning(std::string_view name, std::vector<uint8_t>* bytes, int64_t maxSize) {
-    return ReadAndClose(name, OpenDataFileWithWarning(name, kModeRead), bytes, maxSize);
+    return ReadWhole(name, bytes, maxSize, true);
 }
 
 void CloseDataFile(platform::FileHandle file) {
@@ -352,14 +432,7 @@ void CloseDataFile(platform::FileHandle file) {
 
 platform::FileHandle OpenDataFileWithWarning(std::string_view name, int mode) {
     platform::FileHandle file = OpenDataFile(name, mode);
-    if (file == platform::kInvalidFile) {
-        // A path that was never looked up in the game folder is shown as it was given.
-        std::string folder = IsAbsolute(name) ? std::string() : platform::Utf8ToCp1252(platform::ShownPath(D().mainFolder));
-        std::string shownName = platform::Utf8ToCp1252(platform::ShownPath(name));
-        std::string text = FormatTexts(LanguageText(kStringFileNotFound), {folder, shownName});
-        platform::MessageBox(ErrorOwnerWindow(), text, "Error fatal",
-                             platform::kBoxOk | platform::kBoxIconStop);
-    }
+    if (file == platform::kInvalidFile) WarnNotFound(name);
     return file;
 }
 

@@ -102,6 +102,74 @@ int32_t ThrottleColour(int32_t t) {
     return 2;
 }
 
+// Where the status template lands for `rect`: its corner (left, bottom) and the surface
+// columns [col0, col1) and rows [row0, row1) it covers, none without a usable template.
+struct StatusArea {
+    int64_t left = 0, bottom = 0;
+    int64_t col0 = 0, col1 = 0, row0 = 0, row1 = 0;
+    bool haveTemplate = false;
+};
+
+StatusArea StatusAreaOf(const render::FrameBuffer& surface, const PanelRect& rect) {
+    StatusArea a;
+    const int64_t cx = (int64_t{rect.x0} + rect.x1) / 2, cy = (int64_t{rect.y0} + rect.y1) / 2;
+    a.left = cx - kStatusTemplateSize / 2;
+    a.bottom = cy - kStatusTemplateSize / 2;
+    const assets::ImageEntry& t = assets::ImageTable[kStatusTemplateRow];
+    a.haveTemplate = t.width >= kStatusTemplateSize && t.height >= kStatusTemplateSize &&
+                     t.pixels.size() >= static_cast<size_t>(t.width) * t.height;
+    a.col0 = a.left + std::clamp<int64_t>(-a.left, 0, kStatusTemplateSize);
+    a.col1 = std::max(a.col0, a.left + std::clamp<int64_t>(int64_t{surface.width} - a.left, 0, kStatusTemplateSize));
+    a.row0 = std::clamp<int64_t>(a.bottom, 0, surface.height);
+    a.row1 = std::clamp<int64_t>(a.bottom + kStatusTemplateSize, a.row0, surface.height);
+    if (!a.haveTemplate) a.col1 = a.col0, a.row1 = a.row0;
+    return a;
+}
+
+// The status template through `map`, kept with the map and the template rows it was made
+// from: a ship's colours change a few times a mission, so most frames copy it.
+const uint8_t* RecolouredTemplate(const uint8_t map[256]) {
+    constexpr int kSize = kStatusTemplateSize;
+    static struct {
+        bool made = false;
+        uint8_t map[256];
+        uint8_t from[kSize * kSize];
+        uint8_t out[kSize * kSize];
+    } kept;
+    const assets::ImageEntry& t = assets::ImageTable[kStatusTemplateRow];
+    bool same = kept.made && std::memcmp(kept.map, map, sizeof kept.map) == 0;
+    for (int r = 0; same && r < kSize; ++r)
+        same = std::memcmp(kept.from + r * kSize, t.pixels.data() + static_cast<size_t>(r) * t.width, kSize) == 0;
+    if (!same) {
+        std::memcpy(kept.map, map, sizeof kept.map);
+        for (int r = 0; r < kSize; ++r) {
+            const uint8_t* in = t.pixels.data() + static_cast<size_t>(r) * t.width;
+            std::memcpy(kept.from + r * kSize, in, kSize);
+            for (int c = 0; c < kSize; ++c) kept.out[r * kSize + c] = map[in[c]];
+        }
+        kept.made = true;
+    }
+    return kept.out;
+}
+
+// FillRect of the status screen but for the area its template then overwrites whole.
+void FillStatusScreen(render::FrameBuffer& surface, const PanelRect& rect) {
+    const StatusArea a = StatusAreaOf(surface, rect);
+    if (a.col0 >= a.col1 || a.row0 >= a.row1) {
+        FillRect(surface, rect.x0, rect.y0, rect.x1, rect.y1, kTexel0);
+        return;
+    }
+    auto i32 = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    // Below the template, above it, then left and right of it on its rows.
+    FillRect(surface, rect.x0, rect.y0, rect.x1, i32(std::min<int64_t>(rect.y1, a.row0 - 1)), kTexel0);
+    FillRect(surface, rect.x0, i32(std::max<int64_t>(rect.y0, a.row1)), rect.x1, rect.y1, kTexel0);
+    const int32_t y0 = i32(std::max<int64_t>(rect.y0, a.row0)), y1 = i32(std::min<int64_t>(rect.y1, a.row1 - 1));
+    FillRect(surface, rect.x0, y0, i32(std::min<int64_t>(rect.x1, a.col0)), y1, kTexel0);
+    FillRect(surface, i32(std::max<int64_t>(rect.x0, a.col1)), y0, rect.x1, y1, kTexel0);
+}
+
+using U8x16 = uint8_t __attribute__((vector_size(16)));
+
 void TargetMonitor(render::FrameBuffer& surface, const CockpitLayout& layout,
                    const sim::SimObject& ship, const sim::View& view, const render::FrameParams& frame) {
     render::FrameBuffer& m = MonitorBuffer;
@@ -132,16 +200,23 @@ void TargetMonitor(render::FrameBuffer& surface, const CockpitLayout& layout,
             render::DrawSprite(m, m.centreX, m.centreY, 40, ship.turnAngles[0] >> 7, 6,
                                image->pixels.data());
     }
+    // The monitor's columns that land on the surface, found once for every row.
+    const int64_t first = std::clamp<int64_t>(-x0, 0, m.width);
+    const int64_t last = std::clamp<int64_t>(int64_t{surface.width} - x0, first, m.width);
     for (int r = 0; r < m.height; ++r) {
         int64_t y = row0 + r;
         if (y < 0 || y >= surface.height) continue;
         const uint8_t* in = render::PixelAt(m, 0, r);
         uint8_t* out = render::PixelAt(surface, 0, static_cast<int>(y));
-        for (int c = 0; c < m.width; ++c) {
-            int64_t x = x0 + c;
-            if (x < 0 || x >= surface.width) continue;
-            out[x] = static_cast<uint8_t>(in[c] - 10);
+        // Sixteen at a time: the two buffers never overlap, but the compiler cannot know it.
+        int64_t c = first;
+        for (; c + 16 <= last; c += 16) {
+            U8x16 v;
+            std::memcpy(&v, in + c, sizeof v);
+            v -= 10;
+            std::memcpy(out + (x0 + c), &v, sizeof v);
         }
+        for (; c < last; ++c) out[x0 + c] = static_cast<uint8_t>(in[c] - 10);
     }
     render::FrameBufferEnd(m);
 }
@@ -213,24 +288,17 @@ void DrawStatusScreen(render::FrameBuffer& surface, const PanelRect& rect, const
     map[4] = static_cast<uint8_t>(BayColour(p[22]));
     map[5] = static_cast<uint8_t>(BayColour(p[23]));
     map[7] = static_cast<uint8_t>(ThrottleColour(ship.throttle));
-    const int64_t cx = (int64_t{rect.x0} + rect.x1) / 2, cy = (int64_t{rect.y0} + rect.y1) / 2;
-    const int64_t left = cx - kStatusTemplateSize / 2, bottom = cy - kStatusTemplateSize / 2;
-    const assets::ImageEntry& t = assets::ImageTable[kStatusTemplateRow];
-    const bool haveTemplate = t.width >= kStatusTemplateSize && t.height >= kStatusTemplateSize &&
-                              t.pixels.size() >= static_cast<size_t>(t.width) * t.height;
-    if (haveTemplate) {
-        for (int r = 0; r < kStatusTemplateSize; ++r) {
-            int64_t y = bottom + r;
-            if (y < 0 || y >= surface.height) continue;
-            const uint8_t* in = t.pixels.data() + static_cast<size_t>(r) * t.width;
-            uint8_t* out = render::PixelAt(surface, 0, static_cast<int>(y));
-            // The columns that land on the surface, found once for every row.
-            const int64_t first = std::clamp<int64_t>(-left, 0, kStatusTemplateSize);
-            const int64_t last = std::clamp<int64_t>(int64_t{surface.width} - left, first, kStatusTemplateSize);
-            for (int64_t c = first; c < last; ++c) out[left + c] = map[in[c]];
+    const StatusArea area = StatusAreaOf(surface, rect);
+    if (area.haveTemplate) {
+        const uint8_t* recoloured = RecolouredTemplate(map);
+        for (int64_t y = area.row0; y < area.row1; ++y) {
+            const int64_t r = y - area.bottom;
+            std::memcpy(render::PixelAt(surface, static_cast<int>(area.col0), static_cast<int>(y)),
+                        recoloured + r * kStatusTemplateSize + (area.col0 - area.left),
+                        static_cast<size_t>(area.col1 - area.col0));
         }
     }
-    DrawGlyph(surface, BayCountGlyph(p[21]), static_cast<int32_t>(left), static_cast<int32_t>(bottom),
+    DrawGlyph(surface, BayCountGlyph(p[21]), static_cast<int32_t>(area.left), static_cast<int32_t>(area.bottom),
               kInstrumentText, kTransparent, assets::FontImage);
 }
 
@@ -283,7 +351,7 @@ void DrawCockpitInstruments(sim::Universe& u, render::FrameBuffer& surface, cons
     if (surface.pixels == nullptr) return;
     TargetMonitor(surface, layout, *ship, view, frame.monitor);
     const PanelRect& st = layout.statusScreen;
-    FillRect(surface, st.x0, st.y0, st.x1, st.y1, kTexel0);
+    FillStatusScreen(surface, st);
     DrawStatusScreen(surface, st, *ship);
     const PanelRect& rs = layout.radarScreen;
     FillRect(surface, rs.x0, rs.y0, rs.x1, rs.y1, kTexel0);

@@ -111,20 +111,21 @@ int32_t DrawGlyph(render::FrameBuffer& fb, int32_t g, int32_t x, int32_t y, uint
     const int64_t cellX = int64_t{g % kGlyphsPerBand} * kGlyphWidth;
     const int64_t cellY = int64_t{g / kGlyphsPerBand} * kGlyphHeight;
     const bool fontOk = FontReadable(font);
+    // The cell's columns that land on the buffer, and those the font holds, found once.
+    const int64_t first = std::clamp<int64_t>(-int64_t{x}, 0, kGlyphWidth);
+    const int64_t last = std::clamp<int64_t>(int64_t{fb.width} - x, first, kGlyphWidth);
+    const int64_t inFont = std::clamp<int64_t>(int64_t{font.width} - cellX, 0, kGlyphWidth);
     for (int row = 0; row < kGlyphHeight; ++row) {
         int64_t ty = int64_t{y} + row;
         if (ty < 0 || ty >= fb.height) continue;
         int64_t sy = cellY + row;
+        const bool rowInFont = fontOk && sy < font.height;
+        const uint8_t* source = rowInFont ? font.pixels.data() + static_cast<size_t>(sy * font.width) : nullptr;
         uint8_t* line = render::PixelAt(fb, 0, static_cast<int>(ty));
-        for (int column = 0; column < kGlyphWidth; ++column) {
-            int64_t tx = int64_t{x} + column;
-            if (tx < 0 || tx >= fb.width) continue;
-            int64_t sx = cellX + column;
-            uint8_t source = kTransparent;
-            if (fontOk && sx < font.width && sy < font.height)
-                source = font.pixels[static_cast<size_t>(sy * font.width + sx)];
-            uint8_t colour = source == kTransparent ? bg : fg;
-            if (colour != kTransparent) line[tx] = colour;
+        for (int64_t column = first; column < last; ++column) {
+            const uint8_t texel = rowInFont && column < inFont ? source[cellX + column] : kTransparent;
+            uint8_t colour = texel == kTransparent ? bg : fg;
+            if (colour != kTransparent) line[x + column] = colour;
         }
     }
     return GlyphAdvance(g, font);
@@ -171,9 +172,9 @@ void DrawText(render::FrameBuffer& fb, const char* text, int32_t x, int32_t y, u
         // Columns far off the buffer cannot come back into it: nothing more to draw.
         if (column > fb.width) break;
         int32_t g = GlyphFor(static_cast<unsigned char>(*p));
-        if (g >= 0 && column > -kGlyphWidth)
-            DrawGlyph(fb, g, static_cast<int32_t>(column), y, fg, bg, font);
-        column += GlyphAdvance(g, font);
+        // DrawGlyph hands back the glyph's advance.
+        column += g >= 0 && column > -kGlyphWidth ? DrawGlyph(fb, g, static_cast<int32_t>(column), y, fg, bg, font)
+                                                  : GlyphAdvance(g, font);
     }
 }
 

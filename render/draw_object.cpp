@@ -162,19 +162,25 @@ const ShadeTables& AllShadeTables() {
         ShadeTables t;
         int32_t saved[kShadeTableSize];
         std::memcpy(saved, ShadeTable, sizeof saved);
+        const int32_t savedLevel = ShadeTableLevel;
         for (int level = 0; level <= 10; ++level) {
             BuildShadeTable(256, level);
             std::memcpy(t.of[level], ShadeTable, sizeof ShadeTable);
         }
         std::memcpy(ShadeTable, saved, sizeof saved);
+        ShadeTableLevel = savedLevel;
         return t;
     }();
     return tables;
 }
 
-// BuildShadeTable(256, minLevel) for minLevel 0 ... 10.
+// BuildShadeTable(256, minLevel) for minLevel 0 ... 10: most objects want the level the
+// last one put back.
 void UseShadeTable(int32_t minLevel) {
-    std::memcpy(ShadeTable, AllShadeTables().of[std::clamp(minLevel, 0, 10)], sizeof ShadeTable);
+    const int32_t level = std::clamp(minLevel, 0, 10);
+    if (ShadeTableLevel == level) return;
+    std::memcpy(ShadeTable, AllShadeTables().of[level], sizeof ShadeTable);
+    ShadeTableLevel = level;
 }
 
 uint8_t FlatIndex(int32_t colour, int32_t shade) {

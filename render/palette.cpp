@@ -15,6 +15,7 @@ const platform::Rgb kHueTable[kHueCount] = {
 
 PaletteState gPalette;
 int32_t ShadeTable[kShadeTableSize];
+int32_t ShadeTableLevel = -1;
 int32_t Remap[kRemapSize];
 
 namespace {
@@ -62,6 +63,7 @@ void BuildShadeTable(int32_t step, int32_t minLevel) {
         int64_t level = product < 2560 ? (product >> 8) : 10;
         ShadeTable[i] = static_cast<int32_t>(std::max<int64_t>(level, minLevel) * 19 + 10);
     }
+    ShadeTableLevel = step == 256 && minLevel >= 0 ? minLevel : -1;
 }
 
 void BuildRemap() {

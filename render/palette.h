@@ -37,6 +37,10 @@ extern PaletteState gPalette;
 // Brightness base (10 + 19 * level) per light value; entry kShadeTableOffset + light.
 // Rebuilt per drawn object with that object's darkest allowed level.
 extern int32_t ShadeTable[kShadeTableSize];
+// The darkest level (0 ... 10) the table holds as BuildShadeTable(256, level) made it, or -1
+// for anything else: a renderer that wants a level the table holds need not copy it again.
+// Whatever writes ShadeTable keeps it.
+extern int32_t ShadeTableLevel;
 // Colour code (brightness base + code) to palette index; 0 ... 511.
 extern int32_t Remap[kRemapSize];
 

@@ -15,10 +15,19 @@ namespace {
 
 constexpr int kMaxClipped = kMaxSetupVertices + 8;  // each plane adds at most one vertex
 
-struct CameraPoint {
-    int64_t x = 0, y = 0, z = 0;
-    Vec3 normal;  // camera-space normal (shaded facets)
+// Without initialisers: a facet's arrays of points are made for every facet drawn, and
+// every point below the count in use is written whole before it is read.
+struct CameraNormal {
+    int32_t x, y, z;
 };
+
+struct CameraPoint {
+    int64_t x, y, z;
+    CameraNormal normal;  // camera-space normal (shaded facets), else 0
+};
+
+CameraNormal ToCamera(Vec3 v) { return {v.x, v.y, v.z}; }
+
 
 int32_t Saturate(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, -(int64_t{1} << 30), int64_t{1} << 30));
@@ -43,10 +52,13 @@ void Project(const FrameBuffer& fb, const CameraPoint& p, int32_t* sx, int32_t* 
 // next, and closed unless it is an outline.
 void Feed(FrameBuffer& fb, const CameraPoint* points, int count, const FacetGeometry& facet,
           const SetupLighting& lighting) {
-    int32_t sx[kMaxClipped] = {}, sy[kMaxClipped] = {}, light[kMaxClipped] = {};
+    // Read below the count only; the first point is read even of an empty polygon.
+    int32_t sx[kMaxClipped], sy[kMaxClipped], light[kMaxClipped];
+    sx[0] = sy[0] = light[0] = 0;
     for (int i = 0; i < count; ++i) {
         Project(fb, points[i], &sx[i], &sy[i]);
-        light[i] = lighting.shaded ? VertexLight(points[i].normal, lighting.light) : 0;
+        const CameraNormal& n = points[i].normal;
+        light[i] = lighting.shaded ? VertexLight({n.x, n.y, n.z}, lighting.light) : 0;
     }
     EdgesClear(fb);
     if (facet.outline) {
@@ -91,6 +103,7 @@ int ClipPlane(const CameraPoint* in, int count, CameraPoint* out, bool useY, int
         p.x = a.x + ((u * (b.x - a.x)) >> 14);
         p.y = a.y + ((u * (b.y - a.y)) >> 14);
         p.z = a.z + ((u * dz) >> 14);
+        p.normal = {0, 0, 0};
         if (shaded) {
             p.normal = {a.normal.x + static_cast<int32_t>((u * (b.normal.x - a.normal.x)) >> 14),
                         a.normal.y + static_cast<int32_t>((u * (b.normal.y - a.normal.y)) >> 14),
@@ -128,7 +141,7 @@ void FacetSetup(FrameBuffer& fb, const Mat3& m, const FacetGeometry& facet, Vec3
             q.y = int64_t{t.y} + (p.y >> shift);
             q.z = int64_t{t.z} + (p.z >> shift);
         }
-        if (shaded) q.normal = foundation::MatVec(m, facet.normals[i]);
+        q.normal = shaded ? ToCamera(foundation::MatVec(m, facet.normals[i])) : CameraNormal{0, 0, 0};
     }
     SetupLighting used = lighting;
     used.shaded = shaded;
@@ -148,7 +161,7 @@ bool FacetSetupClipped(FrameBuffer& fb, const Mat3& m, const FacetGeometry& face
         a[i].x = p.x + (int64_t{t.x} << shift);
         a[i].y = p.y + (int64_t{t.y} << shift);
         a[i].z = p.z + (int64_t{t.z} << shift);
-        if (shaded) a[i].normal = foundation::MatVec(m, facet.normals[i]);
+        a[i].normal = shaded ? ToCamera(foundation::MatVec(m, facet.normals[i])) : CameraNormal{0, 0, 0};
     }
     const int64_t focal = fb.focal;
     const int64_t kx = 48 * ((int64_t{fb.width} * 256) / focal);

@@ -614,7 +614,7 @@ bool Compared(int32_t tag) {
 }  // namespace
 
 bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t maxTicks,
-                const SimHost& host, int32_t paintFrom) {
+                const SimHost& host, int32_t paintFrom, bool digest) {
     *result = ReplayResult{};
 
     // A plain window stands in for the simulation window: it hears the mission's end.
@@ -630,7 +630,7 @@ bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t 
     u.window = window;
     InitUniverse(&u);
     u.filmLog.on = true;
-    u.filmLog.digestOn = true;
+    u.filmLog.digestOn = digest;
     sw.filmScenery = std::make_unique<Scenery>();
     u.scenery = sw.filmScenery.get();
     u.playingFilm = 1;

@@ -167,10 +167,11 @@ struct ReplayResult {
 // Replays `film` without a window and without pacing, as fast as the simulation runs; each
 // played frame is painted by `host`. `maxTicks` (0 none) stops early. The ticks before
 // `paintFrom` (1-based) are only replayed: their frames do their simulation work but `host`
-// does not paint them (a jump ahead). False when the film started no universe (no scenery
-// record, or a damaged one).
+// does not paint them (a jump ahead). `digest` false leaves the world digest out (a caller
+// that only watches or times the film): the replay is the same, its result's digest empty.
+// False when the film started no universe (no scenery record, or a damaged one).
 bool ReplayFilm(const std::vector<uint8_t>& film, ReplayResult* result, int32_t maxTicks = 0,
-                const SimHost& host = {}, int32_t paintFrom = 0);
+                const SimHost& host = {}, int32_t paintFrom = 0, bool digest = true);
 
 // The records of `a` and `b` that a replay reproduces (scenery, options, target changes,
 // orders, frames), compared payload by payload; the view and pose records are left out, since

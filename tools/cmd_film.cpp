@@ -235,7 +235,7 @@ int Render(const tool::Call& call) {
     const sim::SimHost host = exporting ? tool::FrameSinkHost(ExportSink, &out, static_cast<int>(every), choice)
                                         : tool::FramePicturesHost(folder, static_cast<int>(every), choice);
     sim::ReplayResult r;
-    const bool replayed = sim::ReplayFilm(film, &r, maxTicks, host, paintFrom);
+    const bool replayed = sim::ReplayFilm(film, &r, maxTicks, host, paintFrom, false);
     const bool finished = !exporting || tool::FinishExport(&out, &why);
     if (!replayed) return tool::UsageError(kName, args[0] + " is not a film (no scenery record)");
     if (!finished) return tool::Failure(kName, why);
@@ -273,7 +273,8 @@ int Timedemo(const tool::Call& call) {
     if (!Load(args[0], &film, &why)) return tool::UsageError(kName, why);
     sim::ReplayResult r;
     auto start = std::chrono::steady_clock::now();
-    bool ok = sim::ReplayFilm(film, &r, 0, host);
+    // The world digest is for verify: the game's own film player makes none.
+    bool ok = sim::ReplayFilm(film, &r, 0, host, 0, false);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!ok) return tool::UsageError(kName, args[0] + " is not a film (no scenery record)");
     double speed = seconds > 0 ? (r.missionTime / 1000.0) / seconds : 0;

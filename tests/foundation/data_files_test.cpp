@@ -16,6 +16,7 @@
 #include "platform/headless.h"
 #include "platform/log.h"
 #include "platform/text.h"
+#include "store_support.h"
 #include "test_folder.h"
 
 namespace foundation {
@@ -41,6 +42,19 @@ void WriteText(const std::string& native, const std::string& text) {
     ASSERT_TRUE(platform::WriteWholeFile(platform::Utf8ToCp1252(native), text.data(), text.size()));
 }
 
+// An entry of "good", the same with a wrong signature, and one whose tree breaks off.
+struct Kinds {
+    Bytes good, badSignature, cutTree;
+};
+Kinds EntryKinds() {
+    Kinds k;
+    k.good = EncodeStoreEntry(FromText("good"));
+    k.badSignature = k.good;
+    k.badSignature[0] = 0x00;
+    k.cutTree = {0x23, 0x37, 0x03, 0, 0, 0, 0x01, 0x00};
+    return k;
+}
+
 // A main folder of its own (through MAIN-PATH) with a store of `files` in it.
 class DataFiles : public ::testing::Test {
 protected:
@@ -62,6 +76,10 @@ protected:
         std::string error;
         ASSERT_TRUE(BuildStore(files, &store, &error, options)) << error;
         WriteStoreBytes(store);
+    }
+    // A store of entries as given (their encoded bytes, damaged or not), in that order.
+    void WriteRawStore(const std::vector<std::pair<std::string, Bytes>>& entries) {
+        WriteStoreBytes(store_test::Assemble(entries));
     }
     void WriteStoreBytes(const Bytes& store) {
         ASSERT_TRUE(platform::WriteWholeFile(platform::Utf8ToCp1252(main_ / "orvex.sto"), store.data(), store.size()));
@@ -337,27 +355,10 @@ TEST_F(DataFiles, CopyThatCannotBeCreatedFallsBackToTheFolders) {
 }
 
 TEST_F(DataFiles, DamagedEntriesFallBackAndTheRestStaysUsable) {
-    Bytes good = EncodeStoreEntry(FromText("good"));
-    Bytes badSignature = good;
-    badSignature[0] = 0x00;
-    Bytes cutTree = {0x23, 0x37, 0x03, 0, 0, 0, 0x01, 0x00};
-    Bytes store = {0x63, 0x72, 0, 0, 0, 0};
+    const auto [good, badSignature, cutTree] = EntryKinds();
     std::vector<std::pair<std::string, Bytes>> entries = {
         {"GOOD1", good}, {"SIG.TXT", badSignature}, {"TREE.TXT", cutTree}, {"GOOD2", good}};
-    std::vector<uint32_t> offsets;
-    for (const auto& e : entries) {
-        offsets.push_back(static_cast<uint32_t>(store.size()));
-        store.insert(store.end(), e.second.begin(), e.second.end());
-    }
-    uint32_t dir = static_cast<uint32_t>(store.size());
-    for (int i = 0; i < 4; ++i) store[2 + i] = static_cast<uint8_t>(dir >> (8 * i));
-    for (size_t i = 0; i < entries.size(); ++i) {
-        store.push_back(static_cast<uint8_t>(entries[i].first.size()));
-        store.insert(store.end(), entries[i].first.begin(), entries[i].first.end());
-        for (int b = 0; b < 4; ++b) store.push_back(static_cast<uint8_t>(offsets[i] >> (8 * b)));
-    }
-    store.push_back(0);
-    WriteStoreBytes(store);
+    WriteRawStore(entries);
 
     EXPECT_EQ(Fetch("SIG.TXT"), "");         // a wrong signature: an empty file
     EXPECT_EQ(Fetch("TREE.TXT"), "<none>");  // damaged, and no loose file
@@ -366,6 +367,53 @@ TEST_F(DataFiles, DamagedEntriesFallBackAndTheRestStaysUsable) {
     EXPECT_EQ(Fetch("GOOD1"), "good");
     EXPECT_EQ(Fetch("GOOD2"), "good");
     EXPECT_TRUE(PendingTemporary().empty());
+}
+
+// A whole read of a store entry gives what opening its copy and reading it gives, with no
+// copy left behind: a good entry, one of a wrong signature (empty), a damaged one (the loose
+// file, else nothing) and one over the cap (refused, and its loose file not read either).
+TEST_F(DataFiles, WholeReadsOfStoreEntriesAsTheirCopiesRead) {
+    const auto [good, badSignature, cutTree] = EntryKinds();
+    std::vector<std::pair<std::string, Bytes>> entries = {
+        {"GOOD.TXT", good}, {"SIG.TXT", badSignature}, {"TREE.TXT", cutTree}, {"LOOSE.TXT", cutTree}, {"BIG.TXT", good}};
+    WriteRawStore(entries);
+    WriteText(main_ / "LOOSE.TXT", "loose copy");
+    WriteText(main_ / "BIG.TXT", "big");
+    struct Case {
+        const char* name;
+        int64_t cap;
+        bool read;
+        const char* text;    // what is read
+        const char* logged;  // part of the log line, "" for none
+    } cases[] = {
+        {"GOOD.TXT", 100, true, "good", ""},
+        {"SIG.TXT", 100, true, "", "SIG.TXT"},
+        {"TREE.TXT", 100, false, "", "damaged"},
+        {"LOOSE.TXT", 100, true, "loose copy", "damaged"},
+        {"BIG.TXT", 3, false, "", "4 bytes, more than the 3"},
+    };
+    platform::SetLogSink(KeepLog);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool warned : {false, true}) {
+            gLogged.clear();
+            Bytes bytes{9};
+            EXPECT_EQ(warned ? ReadDataFileWithWarning(c.name, &bytes, c.cap) : ReadDataFile(c.name, &bytes, c.cap), c.read);
+            EXPECT_EQ(bytes, c.read ? FromText(c.text) : Bytes{9});
+            std::string all;
+            for (const std::string& line : gLogged) all += line;
+            EXPECT_NE(all.find(c.logged), std::string::npos) << all;
+            if (c.read) {
+                EXPECT_EQ(Fetch(c.name), c.text);
+            }
+            EXPECT_TRUE(PendingTemporary().empty());
+            const std::string folder = TemporaryFolder();
+            EXPECT_TRUE(folder.empty() || platform::ListFolder(folder, "*").empty());
+        }
+    }
+    // Only the damaged entry without a loose file is missing: the box says so.
+    EXPECT_EQ(platform::headless::MessageBoxes().size(), 1u);
+    platform::SetLogSink(QuietLog);
 }
 
 }  // namespace

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "foundation/store_writer.h"
+#include "store_support.h"
 
 namespace foundation {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using store_test::Assemble;
 
 Bytes FromHex(const char* hex) {
     Bytes out;
@@ -54,24 +56,6 @@ std::vector<Decoded> DecodeAll(const Bytes& store, std::vector<StoreDirectoryEnt
     return out;
 }
 
-// A store of hand-made entry data, in order.
-Bytes Assemble(const std::vector<std::pair<std::string, Bytes>>& entries) {
-    Bytes out = {0x63, 0x72, 0, 0, 0, 0};
-    std::vector<uint32_t> offsets;
-    for (const auto& [name, data] : entries) {
-        offsets.push_back(static_cast<uint32_t>(out.size()));
-        out.insert(out.end(), data.begin(), data.end());
-    }
-    uint32_t dir = static_cast<uint32_t>(out.size());
-    for (int i = 0; i < 4; ++i) out[2 + i] = static_cast<uint8_t>(dir >> (8 * i));
-    for (size_t i = 0; i < entries.size(); ++i) {
-        out.push_back(static_cast<uint8_t>(entries[i].first.size()));
-        out.insert(out.end(), entries[i].first.begin(), entries[i].first.end());
-        for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(offsets[i] >> (8 * b)));
-    }
-    out.push_back(0);
-    return out;
-}
 
 const char* kStoreA = "63 72 14 00 00 00 23 37 03 00 00 00 00 00 00 61 62 63 FF FF 05 41 2E 54 58 54 06 00 00 00 00";
 const char* kStoreB = "63 72 18 00 00 00 23 37 03 00 00 00 01 00 80 61 00 62 00 01 00 03 FF FF 05 42 2E 54 58 54 06 00 00 00 00";

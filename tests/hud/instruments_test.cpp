@@ -111,6 +111,30 @@ TEST_F(InstrumentsTest, MonitorShowsTheLiveTargetModel) {
     };
     EXPECT_EQ(drawnIn(184, 184 + 72), 0);
     EXPECT_GT(drawnIn(184 + 73, 184 + 144), 0);
+    // Moved partly or wholly off a side of the surface, or past its last row, the monitor
+    // keeps the columns and rows that land on it, the same picture.
+    std::vector<uint8_t> picture;
+    for (int r = 0; r < 64; ++r)
+        for (int c = 0; c < 144; ++c) picture.push_back(At(*surface, 184 + c, 175 + r));
+    const struct {
+        int shift, row;
+    } moved[] = {{250, 175}, {327, 175}, {-300, 175}, {-400, 175}, {0, 220}, {-60, 180}};
+    for (const auto& m : moved) {
+        SCOPED_TRACE(testing::Message() << m.shift << " " << m.row);
+        hud::CockpitLayout layout = hud::CockpitLayouts[0];
+        layout.monitorShift = m.shift;
+        layout.monitorRow = m.row;
+        std::fill(surface->bits.begin(), surface->bits.end(), kUntouched);
+        Draw(layout);
+        const int x0 = 256 - m.shift - 72;
+        for (int r = 0; r < 64; ++r) {
+            for (int c = 0; c < 144; ++c) {
+                const int x = x0 + c, y = m.row + r;
+                if (x < 0 || x >= 512 || y >= 256) continue;
+                ASSERT_EQ(At(*surface, x, y), picture[r * 144 + c]) << c << ", " << r;
+            }
+        }
+    }
     t->deathPhase = 1;  // exploding, and no explosion image loaded: the background alone
     Draw();
     EXPECT_EQ(drawnIn(184, 184 + 144), 0);
@@ -262,6 +286,37 @@ TEST_F(InstrumentsTest, StatusTemplateClippedAtTheSurfaceSides) {
             const uint8_t want = c >= 0 && c < 128 ? static_cast<uint8_t>(20 + (c * 3 + 100) % 200) : kUntouched;
             ASSERT_EQ(At(*surface, x, row), want) << "column " << x;
         }
+    }
+}
+
+// The instruments clear the status screen but for what its template then covers: the same
+// pixels as clearing it whole, wherever the template lands against the screen and surface.
+TEST_F(InstrumentsTest, StatusScreenAsAClearedScreenUnderItsTemplate) {
+    InstallTemplate({1, 2, 16, 3, 4, 5, 7, 18, 200});
+    const hud::PanelRect rects[] = {
+        {45, 5, 185, 148},     // the cockpit's: the template inside the screen
+        {100, 100, 150, 150},  // a screen smaller than the template
+        {-90, 20, 30, 160},    // off the left side
+        {440, 30, 520, 130},   // past the right side and its last column
+        {200, -70, 330, 40},   // below the first row
+        {300, 10, 300, 10},    // an empty screen
+    };
+    auto reference = render_test::MakeBuffer(512, 256, kUntouched);
+    render::FrameBufferBegin(*reference, 0);
+    for (const hud::PanelRect& rect : rects) {
+        SCOPED_TRACE(testing::Message() << rect.x0 << " " << rect.y0 << " " << rect.x1 << " " << rect.y1);
+        hud::CockpitLayout layout = hud::CockpitLayouts[0];
+        layout.statusScreen = rect;
+        layout.monitorRow = 300;  // the other instruments kept off the rows compared
+        layout.radarScreen = {500, 250, 500, 250};
+        layout.alarmRect = {};
+        std::fill(surface->bits.begin(), surface->bits.end(), kUntouched);
+        Draw(layout);
+        std::fill(reference->bits.begin(), reference->bits.end(), kUntouched);
+        hud::FillRect(*reference, rect.x0, rect.y0, rect.x1, rect.y1, -10);
+        hud::DrawStatusScreen(*reference, rect, *player);
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 490; ++x) ASSERT_EQ(At(*surface, x, y), At(*reference, x, y)) << x << ", " << y;
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "hud/text.h"
@@ -220,6 +221,37 @@ TEST(DrawGlyph, BackgroundAndTransparentColours) {
     auto edge = MakeBuffer(16, 12, 99);
     hud::DrawGlyph(*edge, 63, -3, 8, 11, 40, font);  // clipped on the left and at the top
     EXPECT_EQ(Count(*edge, 11) + Count(*edge, 40), 4 * 4);
+}
+
+// A glyph hanging off any side of the buffer, or off the font's right side, shows the part
+// of it a larger buffer shows there.
+TEST(DrawGlyph, ClippedAsALargerBufferCropped) {
+    auto font = hud_test::TestFont();
+    auto narrow = hud_test::TestFont();
+    narrow.width = 200;  // glyphs 28 on of a band run past its columns
+    narrow.pixels.assign(200 * 16 + 1, hud::kTransparent);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 200; ++x) narrow.pixels[static_cast<size_t>(y) * 200 + x] = font.pixels[y * 256 + x];
+    struct Case {
+        int glyph, x, y;
+        const assets::IabImage* font;
+    };
+    const Case cases[] = {{63, -3, 2, &font},  {63, -6, 0, &font},   {63, 13, 3, &font}, {63, 10, -5, &font},
+                          {63, 12, 9, &font},  {63, -7, 0, &font},   {63, 16, 0, &font}, {60, 4, 2, &narrow},
+                          {61, -2, -1, &narrow}, {28, 14, 10, &narrow}, {29, 3, 3, &narrow}};
+    constexpr int kPad = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.glyph << " at " << c.x << ", " << c.y);
+        auto fb = MakeBuffer(16, 12, 99);
+        auto large = MakeBuffer(16 + 2 * kPad, 12 + 2 * kPad, 99);
+        EXPECT_EQ(hud::DrawGlyph(*fb, c.glyph, c.x, c.y, 11, 40, *c.font),
+                  hud::DrawGlyph(*large, c.glyph, c.x + kPad, c.y + kPad, 11, 40, *c.font));
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x) ASSERT_EQ(At(*fb, x, y), At(*large, x + kPad, y + kPad)) << x << ", " << y;
+        // The cell's columns past the font's are background.
+        for (int column = std::max(0, c.font->width - (c.glyph % 32) * 7); column < 7; ++column)
+            for (int row = 0; row < 8; ++row) ASSERT_EQ(At(*large, c.x + kPad + column, c.y + kPad + row), 40);
+    }
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // never drawn, moving parts, the scene filter, and golden frames of fixed scenes.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "foundation/engine.h"
 #include "render/camera.h"
 #include "render/draw_object.h"
+#include "render/palette.h"
 #include "render/raster.h"
 #include "render_support.h"
 #include "test_models.h"
@@ -109,6 +112,35 @@ TEST_F(DrawObjectTest, GoldenFrames) {
         ClearToIndex(*fb, 10);
         EXPECT_GT(240 * 294 - Count(*fb, 10), 500) << s.name;
         render_test::ExpectFrame(*fb, s.name, s.golden);
+    }
+}
+
+// An object is shaded with its own level of the shade table and puts level 0 back, whatever
+// the table held before: built for another step or level, or left by the last object.
+TEST_F(DrawObjectTest, ShadeTableOfEachObjectWhateverItHeldBefore) {
+    struct Prior {
+        int32_t step, minLevel;
+    } priors[] = {{256, 0}, {200, 3}, {256, 5}, {256, -2}, {256, 10}};
+    const int distances[] = {40, 900, 2500};  // near, and far enough for darker levels
+    auto draw = [&](int distance) {
+        std::fill(fb->bits.begin(), fb->bits.end(), 0);
+        FrameBufferBegin(*fb, view.zoom);
+        fb->coverOn = 1;
+        assets::Model3D ship = render_test::BoxShip();
+        DrawShipAt(ship, distance, 2000, 3000, 5000);
+        return std::vector<uint8_t>(fb->bits);
+    };
+    BuildShadeTable(256, 0);
+    const std::vector<int32_t> levelZero(ShadeTable, ShadeTable + kShadeTableSize);
+    for (int distance : distances) {
+        BuildShadeTable(256, 0);
+        const std::vector<uint8_t> want = draw(distance);
+        for (const Prior& p : priors) {
+            SCOPED_TRACE(testing::Message() << distance << " after " << p.step << ", " << p.minLevel);
+            BuildShadeTable(p.step, p.minLevel);
+            EXPECT_TRUE(draw(distance) == want);
+            EXPECT_TRUE(std::vector<int32_t>(ShadeTable, ShadeTable + kShadeTableSize) == levelZero);
+        }
     }
 }
 

@@ -172,6 +172,45 @@ TEST(Coverage, SpansAddUpToTheirUnion) {
     }
 }
 
+// A row whose positions do not rise strictly (an empty pair, as a span wholly left of the
+// buffer leaves on an empty row), wherever the pair lies, still takes a span or a pixel as
+// the union of what it covers, and rises strictly once it took one.
+TEST(Coverage, ARowWithAnEmptyPairTakesSpansAsTheirUnion) {
+    const struct {
+        int emptyAt;  // index of the empty pair among 20 intervals
+        int a, b;     // the span added; b == a + 1 adds it as a pixel
+    } cases[] = {{0, 0, 1}, {0, 41, 45}, {4, 22, 23}, {9, 57, 58}, {9, 44, 70}, {15, 151, 152}, {19, 3, 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.emptyAt << ": " << c.a << " " << c.b);
+        auto fb = MakeBuffer(256, 4, 0);
+        std::vector<bool> covered(256, false);
+        int n = 0;
+        for (int i = 0; i < 20; ++i) {
+            const int x = 10 * i;
+            if (i == c.emptyAt) {  // [x, x): covers nothing
+                fb->coverMask[1][n++] = static_cast<uint16_t>(x);
+                fb->coverMask[1][n++] = static_cast<uint16_t>(x);
+                continue;
+            }
+            fb->coverMask[1][n++] = static_cast<uint16_t>(x + 2);
+            fb->coverMask[1][n++] = static_cast<uint16_t>(x + 6);
+            for (int p = x + 2; p < x + 6; ++p) covered[p] = true;
+        }
+        fb->coverCount[1] = static_cast<uint16_t>(n);
+        bool added = true;  // a covered pixel leaves the row as it was
+        if (c.b == c.a + 1) {
+            added = !covered[c.a];
+            EXPECT_EQ(CoverPixelIfFree(*fb, 1, c.a), added);
+        } else {
+            CoverAdd(*fb, 1, c.a, c.b);
+        }
+        for (int x = c.a; x < c.b; ++x) covered[x] = true;
+        const std::vector<int> p = Positions(*fb, 1);
+        for (size_t k = 1; added && k < p.size(); ++k) ASSERT_LT(p[k - 1], p[k]) << k;
+        for (int x = 0; x < 256; ++x) ASSERT_EQ(IsCovered(*fb, 1, x), covered[x]) << x;
+    }
+}
+
 TEST(Coverage, FreeRunsOfASpan) {
     auto fb = MakeBuffer(64, 4);
     fb->coverOn = 1;

@@ -39,6 +39,19 @@ TEST_F(FilmTest, AMissionRecordsItsStartTicksAndEnd) {
     EXPECT_EQ(FirstDifferingTick(film, replay.read, replay.reRecording, replay.written), -1);
 }
 
+// A replay without its world digest (the timedemo's, a render's) plays the same world.
+TEST_F(FilmTest, AReplayWithoutItsDigestPlaysTheSameWorld) {
+    std::vector<uint8_t> film = Fly(Mission(), "1 down 9\n2 down LEFT\n3 down SPACE\n30 stop\n");
+    ReplayResult with, without;
+    ASSERT_TRUE(ReplayFilm(film, &with));
+    ASSERT_TRUE(ReplayFilm(film, &without, 0, {}, 0, false));
+    EXPECT_FALSE(with.digest.empty());
+    EXPECT_TRUE(without.digest.empty());
+    EXPECT_EQ(without.ticks, with.ticks);
+    EXPECT_EQ(without.missionTime, with.missionTime);
+    EXPECT_EQ(without.reRecording, with.reRecording);
+}
+
 TEST_F(FilmTest, FrameRecordsHoldThePlayersInputs) {
     std::vector<uint8_t> film = Fly(Mission(), "1 down 9\n2 up 9\n2 down LEFT\n3 down SPACE\n4 stop\n");
     ReplayResult replay;
