@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "render/camera.h"
 #include "render/palette.h"
@@ -227,6 +228,7 @@ struct Target {
 // pixel is then a load, a test and a table look-up.
 struct FastTarget {
     bool usable = false;
+    bool opaque = false;         // no texel the polygon may read is transparent
     bool packed = false;         // rows are w2 bytes apart: index = row bits | column bits
     uint32_t rowShift = 0;       // packed: v >> rowShift puts the row bits above the column's
     uint32_t rowMask = 0;        // packed: mask of the row bits in place; else maskH
@@ -279,7 +281,7 @@ inline uint32_t LowStep(int64_t delta, int n) {
     return static_cast<uint32_t>((static_cast<uint64_t>(delta) * kSegmentReciprocals.of[n]) >> 16);
 }
 
-template <Lighting kLight, int kShift, bool kPacked, bool kLit = false>
+template <Lighting kLight, int kShift, bool kPacked, bool kLit, bool kOpaque>
 inline void FastSegment(const Target& t, const FastTarget& f, int x, int n, int count,
                         int64_t u0, int64_t v0, int32_t l0, int64_t u1, int64_t v1, int32_t l1) {
     const int64_t limit = int64_t{1} << 40;
@@ -323,7 +325,7 @@ inline void FastSegment(const Target& t, const FastTarget& f, int x, int n, int 
     };
     auto put = [&](uint8_t* to, int j) {
         const uint8_t texel = texels[index[j]];
-        if (texel == kTransparentIndex) return;
+        if (!kOpaque && texel == kTransparentIndex) return;
         if constexpr (kLit) {
             *to = litOf[level[j]][texel];
         } else if constexpr (kLight == Lighting::kGouraud) {
@@ -426,6 +428,7 @@ int32_t LightAt(int64_t l0, int64_t l1, int64_t xl, int64_t xr, int64_t x) {
 
 constexpr int64_t kFastFrom = 384;  // pixels from which the fast form pays for its tables
 constexpr int64_t kLitFrom = 4096;  // and from which the Gouraud members' own tables do
+constexpr int64_t kScanPerPixel = 4;  // texture bytes searched for transparency per pixel drawn
 
 // The pixels of the edge table's spans, counted up to `enough`.
 int64_t SpanPixels(const FrameBuffer& fb, int64_t enough) {
@@ -465,9 +468,15 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScal
     // The fast form's tables cost a few hundred pixels' worth of work: small polygons keep
     // the 64-bit walk.
     FastTarget fast;
-    const int64_t pixels = SpanPixels(fb, kLitFrom);
+    const int64_t pixels = SpanPixels(fb, std::max(kLitFrom, int64_t{texW} * texH / kScanPerPixel + 1));
     if (pixels >= kFastFrom) PrepareFast<kLight>(target, logW, logH, &fast);
     if (kLight == Lighting::kGouraud && fast.usable && pixels >= kLitFrom) PrepareLit(&fast);
+    // Whether any texel the walk can pick is transparent, looked for when the polygon is
+    // large beside the texture: without one every pixel is stored, and the test goes.
+    const int64_t reach = int64_t{h2 - 1} * texW + w2;
+    if (fast.usable && reach <= pixels * kScanPerPixel) {
+        fast.opaque = std::memchr(texels, kTransparentIndex, static_cast<size_t>(reach)) == nullptr;
+    }
     const int64_t focal = fb.focal;
     const bool inRange = !kFloat && FitsInRange(fixedPlane, fb, scaleU, scaleV);
     bool ended = false;
@@ -544,14 +553,21 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScal
                 const int n = x1 - x0, count = n + (last ? 1 : 0);
                 constexpr int kShift = 16 + (kFloat ? 6 : 4);
                 constexpr bool kGouraud = kLight == Lighting::kGouraud;
+                auto fastSegment = [&]<bool kPacked, bool kLit>() {
+                    if (fast.opaque) {
+                        FastSegment<kLight, kShift, kPacked, kLit, true>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
+                    } else {
+                        FastSegment<kLight, kShift, kPacked, kLit, false>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
+                    }
+                };
                 if (kGouraud && fast.lit && fast.packed) {
-                    FastSegment<kLight, kShift, true, kGouraud>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
+                    fastSegment.template operator()<true, kGouraud>();
                 } else if (kGouraud && fast.lit) {
-                    FastSegment<kLight, kShift, false, kGouraud>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
+                    fastSegment.template operator()<false, kGouraud>();
                 } else if (fast.usable && fast.packed) {
-                    FastSegment<kLight, kShift, true>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
+                    fastSegment.template operator()<true, false>();
                 } else if (fast.usable) {
-                    FastSegment<kLight, kShift, false>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
+                    fastSegment.template operator()<false, false>();
                 } else {
                     Segment<kLight>(target, x0, n, count, u0, v0, l0, u1, v1, l1);
                 }
