@@ -503,7 +503,7 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScal
             if (ended) return;
             int64_t u0 = 0, v0 = 0;
             double baseU = 0, baseV = 0;
-            auto exactAt = [&](int x, int64_t* u, int64_t* v, bool first) {
+            auto exactAt = [&](int x, int64_t* u, int64_t* v, bool first) __attribute__((always_inline)) {
                 int64_t dx = x - int64_t{fb.centreX};
                 if constexpr (kFloat) {
                     float fu, fv;
