@@ -264,7 +264,6 @@ void PrepareLit(FastTarget* f) {
 }
 
 using U32x4 = uint32_t __attribute__((vector_size(16)));
-using I32x4 = int32_t __attribute__((vector_size(16)));
 
 // ceil(2^32 / n) for the segment lengths, as StepOf uses them.
 struct SegmentReciprocals {
@@ -296,20 +295,22 @@ inline void FastSegment(const Target& t, const FastTarget& f, int x, int n, int 
     U32x4 uu = {u, u + su, u + 2 * su, u + 3 * su};
     U32x4 vv = {v, v + sv, v + 2 * sv, v + 3 * sv};
     const uint32_t su4 = 4 * su, sv4 = 4 * sv;
-    // The light walks in 16.16 as the 64-bit form does; its values fit 32 bits.
-    const uint32_t light = static_cast<uint32_t>(l0) << 16;
+    // The light walks in 16.16 as the 64-bit form does, raised by the shade tables' offset:
+    // a segment's pixels come at most one light below its lower end (l0, l1 >= -319), so
+    // the raised values are not negative and their whole parts index the tables directly.
+    const uint32_t light = static_cast<uint32_t>(l0 + kShadeTableOffset) << 16;
     U32x4 ll = {light, light + sl, light + 2 * sl, light + 3 * sl};
     const uint32_t sl4 = 4 * sl;
     const uint32_t colMask = f.colMask, rowMask = f.rowMask, rowShift = f.rowShift;
     const uint32_t stride = f.stride;
     uint8_t* const out = t.line + x;
     const uint8_t* const texels = t.texels;
-    const int32_t* const shades = ShadeTable + kShadeTableOffset;
+    const int32_t* const shades = ShadeTable;
     const uint8_t* const remap = f.remap;
     const uint8_t* const pixelOf = f.pixelOf;
-    const uint8_t* const* const litOf = f.litOf + kShadeTableOffset;
+    const uint8_t* const* const litOf = f.litOf;
     U32x4 index;
-    I32x4 level;
+    U32x4 level;
     auto next = [&] {
         if constexpr (kPacked) {
             index = ((vv >> rowShift) & rowMask) | ((uu >> kShift) & colMask);
@@ -319,7 +320,7 @@ inline void FastSegment(const Target& t, const FastTarget& f, int x, int n, int 
         uu += su4;
         vv += sv4;
         if constexpr (kLight == Lighting::kGouraud) {
-            level = reinterpret_cast<I32x4>(ll) >> 16;
+            level = ll >> 16;
             ll += sl4;
         }
     };
