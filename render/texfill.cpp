@@ -228,6 +228,7 @@ struct Target {
 // pixel is then a load, a test and a table look-up.
 struct FastTarget {
     bool usable = false;
+    bool tables = false;         // pixelOf and remap are filled; else pixels come from Remap
     bool opaque = false;         // no texel the polygon may read is transparent
     bool packed = false;         // rows are w2 bytes apart: index = row bits | column bits
     uint32_t rowShift = 0;       // packed: v >> rowShift puts the row bits above the column's
@@ -280,7 +281,7 @@ inline uint32_t LowStep(int64_t delta, int n) {
     return static_cast<uint32_t>((static_cast<uint64_t>(delta) * kSegmentReciprocals.of[n]) >> 16);
 }
 
-template <Lighting kLight, int kShift, bool kPacked, bool kLit, bool kOpaque>
+template <Lighting kLight, int kShift, bool kPacked, bool kLit, bool kOpaque, bool kDirect = false>
 inline void FastSegment(const Target& t, const FastTarget& f, int x, int n, int count,
                         int64_t u0, int64_t v0, int32_t l0, int64_t u1, int64_t v1, int32_t l1) {
     const int64_t limit = int64_t{1} << 40;
@@ -306,6 +307,7 @@ inline void FastSegment(const Target& t, const FastTarget& f, int x, int n, int 
     uint8_t* const out = t.line + x;
     const uint8_t* const texels = t.texels;
     const int32_t* const shades = ShadeTable;
+    const int32_t* const remapShade = Remap + t.shade;
     const uint8_t* const remap = f.remap;
     const uint8_t* const pixelOf = f.pixelOf;
     const uint8_t* const* const litOf = f.litOf;
@@ -327,7 +329,17 @@ inline void FastSegment(const Target& t, const FastTarget& f, int x, int n, int 
     auto put = [&](uint8_t* to, int j) {
         const uint8_t texel = texels[index[j]];
         if (!kOpaque && texel == kTransparentIndex) return;
-        if constexpr (kLit) {
+        if constexpr (kDirect) {
+            if (texel >= kTexelRawFrom) {
+                *to = texel;
+            } else if constexpr (kLight == Lighting::kUnlit) {
+                *to = static_cast<uint8_t>(texel + 10);
+            } else if constexpr (kLight == Lighting::kFlat) {
+                *to = static_cast<uint8_t>(remapShade[texel]);
+            } else {
+                *to = static_cast<uint8_t>(Remap[shades[level[j]] + texel]);
+            }
+        } else if constexpr (kLit) {
             *to = litOf[level[j]][texel];
         } else if constexpr (kLight == Lighting::kGouraud) {
             *to = texel >= kTexelRawFrom ? texel : remap[shades[level[j]] + texel];
@@ -349,10 +361,9 @@ inline void FastSegment(const Target& t, const FastTarget& f, int x, int n, int 
     }
 }
 
-// Prepares the fast form for one polygon; left unusable when a coordinate's texel bits
-// reach past bit 31.
-template <Lighting kLight>
-void PrepareFast(const Target& t, int32_t logW, int32_t logH, FastTarget* f) {
+// Prepares the fast form's walk for one polygon; left unusable when a coordinate's texel
+// bits reach past bit 31.
+void PrepareWalk(const Target& t, int32_t logW, int32_t logH, FastTarget* f) {
     if (t.shift + logW > 32 || t.shift + logH > 32) return;
     f->usable = true;
     f->packed = t.stride == t.maskW + 1;
@@ -364,6 +375,12 @@ void PrepareFast(const Target& t, int32_t logW, int32_t logH, FastTarget* f) {
     } else {
         f->rowMask = static_cast<uint32_t>(t.maskH);
     }
+}
+
+// And its tables, for polygons large enough to pay for them.
+template <Lighting kLight>
+void PrepareTables(const Target& t, FastTarget* f) {
+    f->tables = true;
     if constexpr (kLight == Lighting::kGouraud) {
         for (int i = 0; i < kRemapSize; ++i) f->remap[i] = static_cast<uint8_t>(Remap[i]);
     } else if constexpr (kLight == Lighting::kFlat) {
@@ -427,7 +444,7 @@ int32_t LightAt(int64_t l0, int64_t l1, int64_t xl, int64_t xr, int64_t x) {
     return static_cast<int32_t>(l0 + (l1 - l0) * (x - xl) / (xr - xl));
 }
 
-constexpr int64_t kFastFrom = 384;  // pixels from which the fast form pays for its tables
+constexpr int64_t kFastFrom = 384;  // pixels from which the fast form's tables pay
 constexpr int64_t kLitFrom = 4096;  // and from which the Gouraud members' own tables do
 constexpr int64_t kScanPerPixel = 4;  // texture bytes searched for transparency per pixel drawn
 
@@ -466,16 +483,17 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScal
     Target target{nullptr, texels, texW, w2 - 1, h2 - 1, 16 + fracBits,
                   (int64_t{w2} << fracBits) - 1, (int64_t{h2} << fracBits) - 1,
                   std::clamp(shade, 0, kRemapSize - 256)};
-    // The fast form's tables cost a few hundred pixels' worth of work: small polygons keep
-    // the 64-bit walk.
+    // The fast form's tables cost a few hundred pixels' worth of work: small polygons walk
+    // in 32 bits all the same and take their pixels from Remap as the 64-bit walk does.
     FastTarget fast;
     const int64_t pixels = SpanPixels(fb, std::max(kLitFrom, int64_t{texW} * texH / kScanPerPixel + 1));
-    if (pixels >= kFastFrom) PrepareFast<kLight>(target, logW, logH, &fast);
+    PrepareWalk(target, logW, logH, &fast);
+    if (fast.usable && pixels >= kFastFrom) PrepareTables<kLight>(target, &fast);
     if (kLight == Lighting::kGouraud && fast.usable && pixels >= kLitFrom) PrepareLit(&fast);
     // Whether any texel the walk can pick is transparent, looked for when the polygon is
     // large beside the texture: without one every pixel is stored, and the test goes.
     const int64_t reach = int64_t{h2 - 1} * texW + w2;
-    if (fast.usable && reach <= pixels * kScanPerPixel) {
+    if (fast.tables && reach <= pixels * kScanPerPixel) {
         fast.opaque = std::memchr(texels, kTransparentIndex, static_cast<size_t>(reach)) == nullptr;
     }
     const int64_t focal = fb.focal;
@@ -565,10 +583,14 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScal
                     fastSegment.template operator()<true, kGouraud>();
                 } else if (kGouraud && fast.lit) {
                     fastSegment.template operator()<false, kGouraud>();
-                } else if (fast.usable && fast.packed) {
+                } else if (fast.tables && fast.packed) {
                     fastSegment.template operator()<true, false>();
-                } else if (fast.usable) {
+                } else if (fast.tables) {
                     fastSegment.template operator()<false, false>();
+                } else if (fast.usable && fast.packed) {
+                    FastSegment<kLight, kShift, true, false, false, true>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
+                } else if (fast.usable) {
+                    FastSegment<kLight, kShift, false, false, false, true>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
                 } else {
                     Segment<kLight>(target, x0, n, count, u0, v0, l0, u1, v1, l1);
                 }
