@@ -200,7 +200,7 @@ inline bool ExactInRange(const FixedPlane& p, const FixedRow& row, int64_t dx, i
 }
 
 // Floating member: u and v as floats; the caller wraps them against its segment start.
-bool Exact(const FloatPlane& p, int64_t dx, int64_t dy, int64_t f, float scaleU, float scaleV,
+[[gnu::always_inline]] inline bool Exact(const FloatPlane& p, int64_t dx, int64_t dy, int64_t f, float scaleU, float scaleV,
            float* u, float* v) {
     float fx = static_cast<float>(dx), fy = static_cast<float>(dy), ff = static_cast<float>(f);
     float den = fx * p.kd[0] + fy * p.kd[1] + ff * p.kd[2];
