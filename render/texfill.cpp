@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "render/camera.h"
 #include "render/palette.h"
@@ -199,7 +200,7 @@ inline bool ExactInRange(const FixedPlane& p, const FixedRow& row, int64_t dx, i
 }
 
 // Floating member: u and v as floats; the caller wraps them against its segment start.
-bool Exact(const FloatPlane& p, int64_t dx, int64_t dy, int64_t f, float scaleU, float scaleV,
+[[gnu::always_inline]] inline bool Exact(const FloatPlane& p, int64_t dx, int64_t dy, int64_t f, float scaleU, float scaleV,
            float* u, float* v) {
     float fx = static_cast<float>(dx), fy = static_cast<float>(dy), ff = static_cast<float>(f);
     float den = fx * p.kd[0] + fy * p.kd[1] + ff * p.kd[2];
@@ -227,6 +228,8 @@ struct Target {
 // pixel is then a load, a test and a table look-up.
 struct FastTarget {
     bool usable = false;
+    bool tables = false;         // pixelOf and remap are filled; else pixels come from Remap
+    bool opaque = false;         // no texel the polygon may read is transparent
     bool packed = false;         // rows are w2 bytes apart: index = row bits | column bits
     uint32_t rowShift = 0;       // packed: v >> rowShift puts the row bits above the column's
     uint32_t rowMask = 0;        // packed: mask of the row bits in place; else maskH
@@ -262,7 +265,6 @@ void PrepareLit(FastTarget* f) {
 }
 
 using U32x4 = uint32_t __attribute__((vector_size(16)));
-using I32x4 = int32_t __attribute__((vector_size(16)));
 
 // ceil(2^32 / n) for the segment lengths, as StepOf uses them.
 struct SegmentReciprocals {
@@ -279,7 +281,7 @@ inline uint32_t LowStep(int64_t delta, int n) {
     return static_cast<uint32_t>((static_cast<uint64_t>(delta) * kSegmentReciprocals.of[n]) >> 16);
 }
 
-template <Lighting kLight, int kShift, bool kPacked, bool kLit = false>
+template <Lighting kLight, int kShift, bool kPacked, bool kLit, bool kOpaque, bool kDirect = false>
 inline void FastSegment(const Target& t, const FastTarget& f, int x, int n, int count,
                         int64_t u0, int64_t v0, int32_t l0, int64_t u1, int64_t v1, int32_t l1) {
     const int64_t limit = int64_t{1} << 40;
@@ -294,20 +296,23 @@ inline void FastSegment(const Target& t, const FastTarget& f, int x, int n, int 
     U32x4 uu = {u, u + su, u + 2 * su, u + 3 * su};
     U32x4 vv = {v, v + sv, v + 2 * sv, v + 3 * sv};
     const uint32_t su4 = 4 * su, sv4 = 4 * sv;
-    // The light walks in 16.16 as the 64-bit form does; its values fit 32 bits.
-    const uint32_t light = static_cast<uint32_t>(l0) << 16;
+    // The light walks in 16.16 as the 64-bit form does, raised by the shade tables' offset:
+    // a segment's pixels come at most one light below its lower end (l0, l1 >= -319), so
+    // the raised values are not negative and their whole parts index the tables directly.
+    const uint32_t light = static_cast<uint32_t>(l0 + kShadeTableOffset) << 16;
     U32x4 ll = {light, light + sl, light + 2 * sl, light + 3 * sl};
     const uint32_t sl4 = 4 * sl;
     const uint32_t colMask = f.colMask, rowMask = f.rowMask, rowShift = f.rowShift;
     const uint32_t stride = f.stride;
     uint8_t* const out = t.line + x;
     const uint8_t* const texels = t.texels;
-    const int32_t* const shades = ShadeTable + kShadeTableOffset;
+    const int32_t* const shades = ShadeTable;
+    const int32_t* const remapShade = Remap + t.shade;
     const uint8_t* const remap = f.remap;
     const uint8_t* const pixelOf = f.pixelOf;
-    const uint8_t* const* const litOf = f.litOf + kShadeTableOffset;
+    const uint8_t* const* const litOf = f.litOf;
     U32x4 index;
-    I32x4 level;
+    U32x4 level;
     auto next = [&] {
         if constexpr (kPacked) {
             index = ((vv >> rowShift) & rowMask) | ((uu >> kShift) & colMask);
@@ -317,14 +322,24 @@ inline void FastSegment(const Target& t, const FastTarget& f, int x, int n, int 
         uu += su4;
         vv += sv4;
         if constexpr (kLight == Lighting::kGouraud) {
-            level = reinterpret_cast<I32x4>(ll) >> 16;
+            level = ll >> 16;
             ll += sl4;
         }
     };
     auto put = [&](uint8_t* to, int j) {
         const uint8_t texel = texels[index[j]];
-        if (texel == kTransparentIndex) return;
-        if constexpr (kLit) {
+        if (!kOpaque && texel == kTransparentIndex) return;
+        if constexpr (kDirect) {
+            if (texel >= kTexelRawFrom) {
+                *to = texel;
+            } else if constexpr (kLight == Lighting::kUnlit) {
+                *to = static_cast<uint8_t>(texel + 10);
+            } else if constexpr (kLight == Lighting::kFlat) {
+                *to = static_cast<uint8_t>(remapShade[texel]);
+            } else {
+                *to = static_cast<uint8_t>(Remap[shades[level[j]] + texel]);
+            }
+        } else if constexpr (kLit) {
             *to = litOf[level[j]][texel];
         } else if constexpr (kLight == Lighting::kGouraud) {
             *to = texel >= kTexelRawFrom ? texel : remap[shades[level[j]] + texel];
@@ -346,10 +361,9 @@ inline void FastSegment(const Target& t, const FastTarget& f, int x, int n, int 
     }
 }
 
-// Prepares the fast form for one polygon; left unusable when a coordinate's texel bits
-// reach past bit 31.
-template <Lighting kLight>
-void PrepareFast(const Target& t, int32_t logW, int32_t logH, FastTarget* f) {
+// Prepares the fast form's walk for one polygon; left unusable when a coordinate's texel
+// bits reach past bit 31.
+void PrepareWalk(const Target& t, int32_t logW, int32_t logH, FastTarget* f) {
     if (t.shift + logW > 32 || t.shift + logH > 32) return;
     f->usable = true;
     f->packed = t.stride == t.maskW + 1;
@@ -361,6 +375,12 @@ void PrepareFast(const Target& t, int32_t logW, int32_t logH, FastTarget* f) {
     } else {
         f->rowMask = static_cast<uint32_t>(t.maskH);
     }
+}
+
+// And its tables, for polygons large enough to pay for them.
+template <Lighting kLight>
+void PrepareTables(const Target& t, FastTarget* f) {
+    f->tables = true;
     if constexpr (kLight == Lighting::kGouraud) {
         for (int i = 0; i < kRemapSize; ++i) f->remap[i] = static_cast<uint8_t>(Remap[i]);
     } else if constexpr (kLight == Lighting::kFlat) {
@@ -424,8 +444,9 @@ int32_t LightAt(int64_t l0, int64_t l1, int64_t xl, int64_t xr, int64_t x) {
     return static_cast<int32_t>(l0 + (l1 - l0) * (x - xl) / (xr - xl));
 }
 
-constexpr int64_t kFastFrom = 384;  // pixels from which the fast form pays for its tables
+constexpr int64_t kFastFrom = 384;  // pixels from which the fast form's tables pay
 constexpr int64_t kLitFrom = 4096;  // and from which the Gouraud members' own tables do
+constexpr int64_t kScanPerPixel = 4;  // texture bytes searched for transparency per pixel drawn
 
 // The pixels of the edge table's spans, counted up to `enough`.
 int64_t SpanPixels(const FrameBuffer& fb, int64_t enough) {
@@ -462,12 +483,19 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScal
     Target target{nullptr, texels, texW, w2 - 1, h2 - 1, 16 + fracBits,
                   (int64_t{w2} << fracBits) - 1, (int64_t{h2} << fracBits) - 1,
                   std::clamp(shade, 0, kRemapSize - 256)};
-    // The fast form's tables cost a few hundred pixels' worth of work: small polygons keep
-    // the 64-bit walk.
+    // The fast form's tables cost a few hundred pixels' worth of work: small polygons walk
+    // in 32 bits all the same and take their pixels from Remap as the 64-bit walk does.
     FastTarget fast;
-    const int64_t pixels = SpanPixels(fb, kLitFrom);
-    if (pixels >= kFastFrom) PrepareFast<kLight>(target, logW, logH, &fast);
+    const int64_t pixels = SpanPixels(fb, std::max(kLitFrom, int64_t{texW} * texH / kScanPerPixel + 1));
+    PrepareWalk(target, logW, logH, &fast);
+    if (fast.usable && pixels >= kFastFrom) PrepareTables<kLight>(target, &fast);
     if (kLight == Lighting::kGouraud && fast.usable && pixels >= kLitFrom) PrepareLit(&fast);
+    // Whether any texel the walk can pick is transparent, looked for when the polygon is
+    // large beside the texture: without one every pixel is stored, and the test goes.
+    const int64_t reach = int64_t{h2 - 1} * texW + w2;
+    if (fast.tables && reach <= pixels * kScanPerPixel) {
+        fast.opaque = std::memchr(texels, kTransparentIndex, static_cast<size_t>(reach)) == nullptr;
+    }
     const int64_t focal = fb.focal;
     const bool inRange = !kFloat && FitsInRange(fixedPlane, fb, scaleU, scaleV);
     bool ended = false;
@@ -494,7 +522,7 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScal
             if (ended) return;
             int64_t u0 = 0, v0 = 0;
             double baseU = 0, baseV = 0;
-            auto exactAt = [&](int x, int64_t* u, int64_t* v, bool first) {
+            auto exactAt = [&](int x, int64_t* u, int64_t* v, bool first) __attribute__((always_inline)) {
                 int64_t dx = x - int64_t{fb.centreX};
                 if constexpr (kFloat) {
                     float fu, fv;
@@ -544,14 +572,25 @@ void FillTextured(FrameBuffer& fb, const Vec3 axes[3], Vec3 t, const TextureScal
                 const int n = x1 - x0, count = n + (last ? 1 : 0);
                 constexpr int kShift = 16 + (kFloat ? 6 : 4);
                 constexpr bool kGouraud = kLight == Lighting::kGouraud;
+                auto fastSegment = [&]<bool kPacked, bool kLit>() {
+                    if (fast.opaque) {
+                        FastSegment<kLight, kShift, kPacked, kLit, true>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
+                    } else {
+                        FastSegment<kLight, kShift, kPacked, kLit, false>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
+                    }
+                };
                 if (kGouraud && fast.lit && fast.packed) {
-                    FastSegment<kLight, kShift, true, kGouraud>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
+                    fastSegment.template operator()<true, kGouraud>();
                 } else if (kGouraud && fast.lit) {
-                    FastSegment<kLight, kShift, false, kGouraud>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
+                    fastSegment.template operator()<false, kGouraud>();
+                } else if (fast.tables && fast.packed) {
+                    fastSegment.template operator()<true, false>();
+                } else if (fast.tables) {
+                    fastSegment.template operator()<false, false>();
                 } else if (fast.usable && fast.packed) {
-                    FastSegment<kLight, kShift, true>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
+                    FastSegment<kLight, kShift, true, false, false, true>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
                 } else if (fast.usable) {
-                    FastSegment<kLight, kShift, false>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
+                    FastSegment<kLight, kShift, false, false, false, true>(target, fast, x0, n, count, u0, v0, l0, u1, v1, l1);
                 } else {
                     Segment<kLight>(target, x0, n, count, u0, v0, l0, u1, v1, l1);
                 }

@@ -111,6 +111,73 @@ TEST(GoldenFills, TexturedMembers) {
     }
 }
 
+// The same members on textures without a transparent texel, which the fillers draw without
+// the transparency test; the mask on and off.
+TEST(GoldenFills, TexturedMembersOpaque) {
+    BuildPalette(1.0, 15);
+    const struct {
+        int plane;
+        bool cover;
+        uint64_t golden[6];
+    } cases[] = {
+        {0, true, {0x89eb55cdacb4762cull, 0x727f99e7d8df20edull, 0xa4d8b78144f0d1dcull,
+                  0xe45bd7d0faf296eeull, 0xc7494446efc77da3ull, 0x48d62c264c81ab68ull}},
+        {1, false, {0x580e34a10d640059ull, 0x94bf48aa06ff4145ull, 0xb6613a1726277015ull,
+                  0x5bb38457f3eafa28ull, 0x83f9bc5d3d03c301ull, 0xe6efd1d0de584394ull}},
+        {3, true, {0x446a7da5f1107693ull, 0x636fcd6f4573ce80ull, 0x9544c2d8bfd9083aull,
+                  0xe4503ae026b881f3ull, 0xbad714fbed109a92ull, 0xd0c77486757a0be1ull}},
+    };
+    for (const auto& c : cases) {
+        const Plane& plane = kPlanes[c.plane];
+        std::vector<uint8_t> texels = Texture(plane.texW, plane.texH);
+        for (uint8_t& t : texels) t = t == kTransparentIndex ? 246 : t;
+        for (int m = 0; m < 6; ++m) {
+            auto fb = render_test::MakeBuffer(kW, kH, 3);
+            FrameBufferBegin(*fb, 320);
+            if (c.cover) SomeCover(*fb);
+            FullFrame(*fb);
+            kMembers[m].fill(*fb, plane.axes, plane.t, plane.scale, plane.texW, plane.texH, 10 + 19 * 2, 7,
+                             texels.data());
+            render_test::ExpectFrame(*fb, std::string(plane.name) + "_opaque_" + kMembers[m].name, c.golden[m]);
+        }
+    }
+}
+
+// Polygons too small for the fillers' tables, a few on each frame, the mask on.
+TEST(GoldenFills, TexturedMembersSmall) {
+    BuildPalette(1.0, 15);
+    const struct {
+        int plane;
+        uint64_t golden[6];
+    } cases[] = {
+        {0, {0x733a77514c73f6acull, 0x4ac8c0be41bcea39ull, 0xaef259b2cf510128ull,
+             0x430a6d7f1d6c007eull, 0x87c081d5509a31aaull, 0xa0e03a2c0f297665ull}},
+        {3, {0x1449b69717c1faf9ull, 0xb3d33cd17c0b0795ull, 0x6d5c7078c2b98a38ull,
+             0x3c0551f7e283f84bull, 0xa895e9090a63fb29ull, 0x54b3006849a8201bull}},
+    };
+    for (const auto& c : cases) {
+        const Plane& plane = kPlanes[c.plane];
+        const std::vector<uint8_t> texels = Texture(plane.texW, plane.texH);
+        for (int m = 0; m < 6; ++m) {
+            auto fb = render_test::MakeBuffer(kW, kH, 3);
+            FrameBufferBegin(*fb, 320);
+            SomeCover(*fb);
+            for (int k = 0; k < 6; ++k) {
+                const int x = 7 + k * 37, y = 11 + k * 45;
+                EdgesClear(*fb);
+                EdgeMoveTo(*fb, x, y);
+                EdgeToShaded(*fb, x + 17, y + 2, -60 + k * 40, 200 - k * 30);
+                EdgeToShaded(*fb, x + 14, y + 19, 200 - k * 30, 100);
+                EdgeToShaded(*fb, x - 2, y + 16, 100, -60 + k * 40);
+                EdgeToShaded(*fb, x, y, -60 + k * 40, -60 + k * 40);
+                kMembers[m].fill(*fb, plane.axes, plane.t, plane.scale, plane.texW, plane.texH, 10 + 19 * 2, 7,
+                                 texels.data());
+            }
+            render_test::ExpectFrame(*fb, std::string(plane.name) + "_small_" + kMembers[m].name, c.golden[m]);
+        }
+    }
+}
+
 TEST(GoldenFills, FlatWithAndWithoutMask) {
     const struct {
         const char* name;
