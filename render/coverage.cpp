@@ -22,6 +22,13 @@ U16x8 Load8(const uint16_t* p) {
 // position on staying inside the row.
 constexpr int kVectorRow = kCoverPositions - 8;
 
+// kFirstLanes[n]: the first n lanes all ones, the rest zero.
+constexpr S16x8 kFirstLanes[9] = {
+    {0, 0, 0, 0, 0, 0, 0, 0},         {-1, 0, 0, 0, 0, 0, 0, 0},        {-1, -1, 0, 0, 0, 0, 0, 0},
+    {-1, -1, -1, 0, 0, 0, 0, 0},      {-1, -1, -1, -1, 0, 0, 0, 0},     {-1, -1, -1, -1, -1, 0, 0, 0},
+    {-1, -1, -1, -1, -1, -1, 0, 0},   {-1, -1, -1, -1, -1, -1, -1, 0},  {-1, -1, -1, -1, -1, -1, -1, -1},
+};
+
 // Whether the row's first `count` positions strictly increase, and how many of them are
 // <= x (in such a row, the index a search from the left stops at).
 struct RowScan {
@@ -37,15 +44,19 @@ RowScan ScanRow(const uint16_t* c, int count, uint16_t x) {
         while (k < count && c[k] <= x) ++k;
         return {regular, k};
     }
-    const S16x8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
-    S16x8 bad = {}, at = {};
-    for (int i = 0; i < count; i += 8) {
+    S16x8 bad = {}, at = {};  // lanes of `at`: minus the positions counted, 15 at the most
+    int i = 0;
+    for (; i + 9 <= count; i += 8) {  // every lane a position and a pair of the row
         const U16x8 v = Load8(c + i);
-        const S16x8 left = static_cast<S16x8>(lane < static_cast<int16_t>(count - i));
-        const S16x8 pairs = static_cast<S16x8>(lane < static_cast<int16_t>(count - 1 - i));
-        bad |= static_cast<S16x8>(v >= Load8(c + i + 1)) & pairs;
-        at -= static_cast<S16x8>(v <= x) & left;  // lanes of at most 16 each
+        bad |= static_cast<S16x8>(v >= Load8(c + i + 1));
+        at += static_cast<S16x8>(v <= x);
     }
+    if (i < count) {  // the last one to eight positions, the lanes past them masked off
+        const U16x8 v = Load8(c + i);
+        bad |= static_cast<S16x8>(v >= Load8(c + i + 1)) & kFirstLanes[count - 1 - i];
+        at += static_cast<S16x8>(v <= x) & kFirstLanes[count - i];
+    }
+    at = -at;
     uint64_t b[2], n[2];
     std::memcpy(b, &bad, sizeof b);
     std::memcpy(n, &at, sizeof n);
