@@ -1,70 +1,12 @@
 #include "render/coverage.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace render {
 
 namespace {
 
 bool RowOk(int row) { return row >= 0 && row < kCoverRows; }
-
-using U16x8 = uint16_t __attribute__((vector_size(16)));
-using S16x8 = int16_t __attribute__((vector_size(16)));
-
-U16x8 Load8(const uint16_t* p) {
-    U16x8 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// Rows this short are scanned eight positions at a time, each chunk and its neighbour one
-// position on staying inside the row.
-constexpr int kVectorRow = kCoverPositions - 8;
-
-// kFirstLanes[n]: the first n lanes all ones, the rest zero.
-constexpr S16x8 kFirstLanes[9] = {
-    {0, 0, 0, 0, 0, 0, 0, 0},         {-1, 0, 0, 0, 0, 0, 0, 0},        {-1, -1, 0, 0, 0, 0, 0, 0},
-    {-1, -1, -1, 0, 0, 0, 0, 0},      {-1, -1, -1, -1, 0, 0, 0, 0},     {-1, -1, -1, -1, -1, 0, 0, 0},
-    {-1, -1, -1, -1, -1, -1, 0, 0},   {-1, -1, -1, -1, -1, -1, -1, 0},  {-1, -1, -1, -1, -1, -1, -1, -1},
-};
-
-// Whether the row's first `count` positions strictly increase, and how many of them are
-// <= x (in such a row, the index a search from the left stops at).
-struct RowScan {
-    bool regular;
-    int atMost;
-};
-
-RowScan ScanRow(const uint16_t* c, int count, uint16_t x) {
-    if (count > kVectorRow) {
-        bool regular = true;
-        for (int k = 1; k < count; ++k) regular &= c[k - 1] < c[k];
-        int k = 0;
-        while (k < count && c[k] <= x) ++k;
-        return {regular, k};
-    }
-    S16x8 bad = {}, at = {};  // lanes of `at`: minus the positions counted, 15 at the most
-    int i = 0;
-    for (; i + 9 <= count; i += 8) {  // every lane a position and a pair of the row
-        const U16x8 v = Load8(c + i);
-        bad |= static_cast<S16x8>(v >= Load8(c + i + 1));
-        at += static_cast<S16x8>(v <= x);
-    }
-    if (i < count) {  // the last one to eight positions, the lanes past them masked off
-        const U16x8 v = Load8(c + i);
-        bad |= static_cast<S16x8>(v >= Load8(c + i + 1)) & kFirstLanes[count - 1 - i];
-        at += static_cast<S16x8>(v <= x) & kFirstLanes[count - i];
-    }
-    at = -at;
-    uint64_t b[2], n[2];
-    std::memcpy(b, &bad, sizeof b);
-    std::memcpy(n, &at, sizeof n);
-    uint64_t t = n[0] + n[1];
-    t += t >> 32;
-    t += t >> 16;
-    return {(b[0] | b[1]) == 0, static_cast<int>(t & 0xFFFF)};
-}
 
 }  // namespace
 
@@ -189,7 +131,9 @@ void CoverAdd(FrameBuffer& fb, int row, int a, int b) {
             inside = inside || (c[j] >= a && c[j + 1] <= b);
             j += 2;
         }
-        if (ScanRow(c, count, 0).regular) {
+        bool regular = true;
+        for (int k = 1; k < count; ++k) regular &= c[k - 1] < c[k];
+        if (regular) {
             const bool aCovered = i < count && c[i] <= a && a < c[i + 1];
             // A full row takes nothing new where the span starts free.
             if (!aCovered && count >= kCoverPositions && !inside) return;
@@ -239,16 +183,15 @@ bool CoverPixelIfFree(FrameBuffer& fb, int row, int x) {
         CoverAdd(fb, row, x, x + 1);
         return true;
     }
-    const RowScan scan = ScanRow(c, count, static_cast<uint16_t>(x));
-    if (!scan.regular) {
-        int k = 0;
-        while (k < count && c[k] <= x) ++k;
-        if (k & 1) return false;
+    int k = 0;
+    while (k < count && c[k] <= x) ++k;
+    if (k & 1) return false;
+    bool regular = true;
+    for (int i = 1; i < count; ++i) regular &= c[i - 1] < c[i];
+    if (!regular) {
         CoverAdd(fb, row, x, x + 1);
         return true;
     }
-    const int k = scan.atMost;
-    if (k & 1) return false;
     // Free: the pixel joins the interval ending at it, the one starting after it, or both.
     const bool joinsLeft = k > 0 && c[k - 1] == x;
     const bool joinsRight = k < count && c[k] == x + 1;
