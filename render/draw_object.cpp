@@ -151,8 +151,8 @@ void Prepare(assets::Model3D& model, const assets::Facet& facet, int32_t lag, Wo
     }
 }
 
-// The shade table of every darkest level, made once by BuildShadeTable itself: setting an
-// object's table is then a copy instead of 639 entries computed for every object drawn.
+// The shade table of every darkest level, made once: setting an object's table is then a
+// pointer instead of 639 entries computed (or copied) for every object drawn.
 struct ShadeTables {
     int32_t of[11][kShadeTableSize];
 };
@@ -160,15 +160,7 @@ struct ShadeTables {
 const ShadeTables& AllShadeTables() {
     static const ShadeTables tables = [] {
         ShadeTables t;
-        int32_t saved[kShadeTableSize];
-        std::memcpy(saved, ShadeTable, sizeof saved);
-        const int32_t savedLevel = ShadeTableLevel;
-        for (int level = 0; level <= 10; ++level) {
-            BuildShadeTable(256, level);
-            std::memcpy(t.of[level], ShadeTable, sizeof ShadeTable);
-        }
-        std::memcpy(ShadeTable, saved, sizeof saved);
-        ShadeTableLevel = savedLevel;
+        for (int level = 0; level <= 10; ++level) FillShadeTable(t.of[level], 256, level);
         return t;
     }();
     return tables;
@@ -179,7 +171,7 @@ const ShadeTables& AllShadeTables() {
 void UseShadeTable(int32_t minLevel) {
     const int32_t level = std::clamp(minLevel, 0, 10);
     if (ShadeTableLevel == level) return;
-    std::memcpy(ShadeTable, AllShadeTables().of[level], sizeof ShadeTable);
+    ShadeTable = AllShadeTables().of[level];
     ShadeTableLevel = level;
 }
 

@@ -14,7 +14,10 @@ const platform::Rgb kHueTable[kHueCount] = {
 };
 
 PaletteState gPalette;
-int32_t ShadeTable[kShadeTableSize];
+namespace {
+int32_t gBuiltShadeTable[kShadeTableSize];  // what BuildShadeTable fills
+}  // namespace
+const int32_t* ShadeTable = gBuiltShadeTable;
 int32_t ShadeTableLevel = -1;
 int32_t Remap[kRemapSize];
 
@@ -55,14 +58,19 @@ uint8_t Tinted(uint8_t channel, int t) {
 
 }  // namespace
 
-void BuildShadeTable(int32_t step, int32_t minLevel) {
+void FillShadeTable(int32_t* out, int32_t step, int32_t minLevel) {
     if (minLevel > 10) minLevel = 10;
     for (int i = 0; i < kShadeTableSize; ++i) {
         int64_t v = int64_t{step} * 480 - int64_t{i} * step;
         int64_t product = (v >> 8) * 11;
         int64_t level = product < 2560 ? (product >> 8) : 10;
-        ShadeTable[i] = static_cast<int32_t>(std::max<int64_t>(level, minLevel) * 19 + 10);
+        out[i] = static_cast<int32_t>(std::max<int64_t>(level, minLevel) * 19 + 10);
     }
+}
+
+void BuildShadeTable(int32_t step, int32_t minLevel) {
+    FillShadeTable(gBuiltShadeTable, step, minLevel);
+    ShadeTable = gBuiltShadeTable;
     ShadeTableLevel = step == 256 && minLevel >= 0 ? minLevel : -1;
 }
 

@@ -35,8 +35,9 @@ struct PaletteState {
 extern PaletteState gPalette;
 
 // Brightness base (10 + 19 * level) per light value; entry kShadeTableOffset + light.
-// Rebuilt per drawn object with that object's darkest allowed level.
-extern int32_t ShadeTable[kShadeTableSize];
+// Set per drawn object to the table of that object's darkest allowed level: a pointer, so
+// that switching to a table made beforehand costs no copy. Never null.
+extern const int32_t* ShadeTable;
 // The darkest level (0 ... 10) the table holds as BuildShadeTable(256, level) made it, or -1
 // for anything else: a renderer that wants a level the table holds need not copy it again.
 // Whatever writes ShadeTable keeps it.
@@ -51,8 +52,11 @@ inline int32_t ShadeOf(int32_t light) {
     return ShadeTable[kShadeTableOffset + light];
 }
 
-// Fills ShadeTable: a brighter level per light step of `step`/256, never brighter than
-// minLevel (limited to 10). The renderer passes step 256.
+// Fills `out` (kShadeTableSize entries): a brighter level per light step of `step`/256,
+// never brighter than minLevel (limited to 10).
+void FillShadeTable(int32_t* out, int32_t step, int32_t minLevel);
+// Fills the table of the run with FillShadeTable and points ShadeTable at it. The renderer
+// passes step 256.
 void BuildShadeTable(int32_t step, int32_t minLevel);
 
 // Fills Remap: identity below 219, then every level past the tenth folded onto level 10.

@@ -192,17 +192,18 @@ void FillGouraud(FrameBuffer& fb, int32_t colourCode) {
     // pixel instead of the shade and remap look-ups.
     const int32_t code = std::clamp(colourCode, -10, kRemapSize - 201);
     const int32_t* const remap = Remap + code;
+    const int32_t* const shades = ShadeTable;  // read once: the byte stores below may alias it
     uint8_t pixelOf[kShadeTableSize];
     int filledLo = kShadeTableSize, filledHi = -1;  // entries filled: [filledLo, filledHi]
     auto fill = [&](int lo, int hi) {
         if (filledLo > filledHi) {
-            for (int i = lo; i <= hi; ++i) pixelOf[i] = static_cast<uint8_t>(remap[ShadeTable[i]]);
+            for (int i = lo; i <= hi; ++i) pixelOf[i] = static_cast<uint8_t>(remap[shades[i]]);
             filledLo = lo;
             filledHi = hi;
             return;
         }
-        for (int i = lo; i < filledLo; ++i) pixelOf[i] = static_cast<uint8_t>(remap[ShadeTable[i]]);
-        for (int i = filledHi + 1; i <= hi; ++i) pixelOf[i] = static_cast<uint8_t>(remap[ShadeTable[i]]);
+        for (int i = lo; i < filledLo; ++i) pixelOf[i] = static_cast<uint8_t>(remap[shades[i]]);
+        for (int i = filledHi + 1; i <= hi; ++i) pixelOf[i] = static_cast<uint8_t>(remap[shades[i]]);
         filledLo = std::min(filledLo, lo);
         filledHi = std::max(filledHi, hi);
     };

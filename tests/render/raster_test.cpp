@@ -22,6 +22,23 @@ std::vector<int> Positions(const FrameBuffer& fb, int row) {
     return std::vector<int>(fb.coverMask[row], fb.coverMask[row] + fb.coverCount[row]);
 }
 
+// Adds [a, b) to row 1 (as a pixel when b == a + 1), the pixels `covered` marks being what
+// the row covered before, and checks the row covers the union and, unless a covered pixel
+// left it as it was, that its positions rise strictly.
+void ExpectTakenAsUnion(FrameBuffer& fb, std::vector<bool> covered, int a, int b) {
+    bool added = true;
+    if (b == a + 1) {
+        added = !covered[a];
+        EXPECT_EQ(CoverPixelIfFree(fb, 1, a), added);
+    } else {
+        CoverAdd(fb, 1, a, b);
+    }
+    for (int x = a; x < b; ++x) covered[x] = true;
+    const std::vector<int> p = Positions(fb, 1);
+    for (size_t k = 1; added && k < p.size(); ++k) ASSERT_LT(p[k - 1], p[k]) << k;
+    for (int x = 0; x < static_cast<int>(covered.size()); ++x) ASSERT_EQ(IsCovered(fb, 1, x), covered[x]) << x;
+}
+
 // --- Edge walkers ------------------------------------------------------------------------
 
 TEST(Edges, EitherDirectionFillsTheSameRows) {
@@ -197,17 +214,34 @@ TEST(Coverage, ARowWithAnEmptyPairTakesSpansAsTheirUnion) {
             for (int p = x + 2; p < x + 6; ++p) covered[p] = true;
         }
         fb->coverCount[1] = static_cast<uint16_t>(n);
-        bool added = true;  // a covered pixel leaves the row as it was
-        if (c.b == c.a + 1) {
-            added = !covered[c.a];
-            EXPECT_EQ(CoverPixelIfFree(*fb, 1, c.a), added);
-        } else {
-            CoverAdd(*fb, 1, c.a, c.b);
+        ExpectTakenAsUnion(*fb, covered, c.a, c.b);
+    }
+}
+
+// Two touching intervals (the end of one the start of the next) also break the strict
+// rise; wherever the touching end lies among the row's positions, at the seam of eight or
+// within, in a short row or one near full, a span or pixel is still taken as the union.
+TEST(Coverage, ARowWithTouchingIntervalsTakesSpansAsTheirUnion) {
+    const struct {
+        int intervals;
+        int touchAt;  // this interval ends where the next starts
+        int a, b;     // the span added; b == a + 1 adds it as a pixel
+    } cases[] = {{6, 3, 500, 501}, {6, 3, 35, 36}, {6, 3, 43, 44}, {10, 7, 71, 72},
+                 {10, 7, 0, 1},    {10, 4, 3, 60}, {62, 60, 617, 618}, {62, 60, 602, 603},
+                 {62, 2, 640, 641}, {62, 60, 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.intervals << " " << c.touchAt << ": " << c.a << " " << c.b);
+        auto fb = MakeBuffer(700, 4, 0);
+        std::vector<bool> covered(700, false);
+        int n = 0;
+        for (int i = 0; i < c.intervals; ++i) {
+            const int from = 10 * i + 2, to = i == c.touchAt ? 10 * i + 12 : 10 * i + 6;
+            fb->coverMask[1][n++] = static_cast<uint16_t>(from);
+            fb->coverMask[1][n++] = static_cast<uint16_t>(to);
+            for (int p = from; p < to; ++p) covered[p] = true;
         }
-        for (int x = c.a; x < c.b; ++x) covered[x] = true;
-        const std::vector<int> p = Positions(*fb, 1);
-        for (size_t k = 1; added && k < p.size(); ++k) ASSERT_LT(p[k - 1], p[k]) << k;
-        for (int x = 0; x < 256; ++x) ASSERT_EQ(IsCovered(*fb, 1, x), covered[x]) << x;
+        fb->coverCount[1] = static_cast<uint16_t>(n);
+        ExpectTakenAsUnion(*fb, covered, c.a, c.b);
     }
 }
 
