@@ -166,14 +166,8 @@ const ShadeTables& AllShadeTables() {
     return tables;
 }
 
-// BuildShadeTable(256, minLevel) for minLevel 0 ... 10: most objects want the level the
-// last one put back.
-void UseShadeTable(int32_t minLevel) {
-    const int32_t level = std::clamp(minLevel, 0, 10);
-    if (ShadeTableLevel == level) return;
-    ShadeTable = AllShadeTables().of[level];
-    ShadeTableLevel = level;
-}
+// BuildShadeTable(256, minLevel) for minLevel 0 ... 10.
+void UseShadeTable(int32_t minLevel) { ShadeTable = AllShadeTables().of[std::clamp(minLevel, 0, 10)]; }
 
 uint8_t FlatIndex(int32_t colour, int32_t shade) {
     if (colour < 210) return static_cast<uint8_t>(Remap[(shade + colour) & 255]);

@@ -18,7 +18,6 @@ namespace {
 int32_t gBuiltShadeTable[kShadeTableSize];  // what BuildShadeTable fills
 }  // namespace
 const int32_t* ShadeTable = gBuiltShadeTable;
-int32_t ShadeTableLevel = -1;
 int32_t Remap[kRemapSize];
 
 namespace {
@@ -71,7 +70,6 @@ void FillShadeTable(int32_t* out, int32_t step, int32_t minLevel) {
 void BuildShadeTable(int32_t step, int32_t minLevel) {
     FillShadeTable(gBuiltShadeTable, step, minLevel);
     ShadeTable = gBuiltShadeTable;
-    ShadeTableLevel = step == 256 && minLevel >= 0 ? minLevel : -1;
 }
 
 void BuildRemap() {

@@ -38,10 +38,6 @@ extern PaletteState gPalette;
 // Set per drawn object to the table of that object's darkest allowed level: a pointer, so
 // that switching to a table made beforehand costs no copy. Never null.
 extern const int32_t* ShadeTable;
-// The darkest level (0 ... 10) the table holds as BuildShadeTable(256, level) made it, or -1
-// for anything else: a renderer that wants a level the table holds need not copy it again.
-// Whatever writes ShadeTable keeps it.
-extern int32_t ShadeTableLevel;
 // Colour code (brightness base + code) to palette index; 0 ... 511.
 extern int32_t Remap[kRemapSize];
 
