@@ -264,6 +264,18 @@ void PrepareLit(FastTarget* f) {
     f->lit = true;
 }
 
+// The pixel of an opaque texel as the walks without tables take it from Remap: raw texels
+// as they are, the others at the shade of the member (for the Gouraud member, the shade
+// table's base at `light` of `shades`).
+template <Lighting kLight>
+[[gnu::always_inline]] inline uint8_t RemappedTexel(uint8_t texel, const int32_t* remapShade,
+                                                    const int32_t* shades, int64_t light) {
+    if (texel >= kTexelRawFrom) return texel;
+    if constexpr (kLight == Lighting::kUnlit) return static_cast<uint8_t>(texel + 10);
+    if constexpr (kLight == Lighting::kFlat) return static_cast<uint8_t>(remapShade[texel]);
+    return static_cast<uint8_t>(Remap[shades[light] + texel]);
+}
+
 using U32x4 = uint32_t __attribute__((vector_size(16)));
 
 // ceil(2^32 / n) for the segment lengths, as StepOf uses them.
@@ -330,15 +342,8 @@ inline void FastSegment(const Target& t, const FastTarget& f, int x, int n, int 
         const uint8_t texel = texels[index[j]];
         if (!kOpaque && texel == kTransparentIndex) return;
         if constexpr (kDirect) {
-            if (texel >= kTexelRawFrom) {
-                *to = texel;
-            } else if constexpr (kLight == Lighting::kUnlit) {
-                *to = static_cast<uint8_t>(texel + 10);
-            } else if constexpr (kLight == Lighting::kFlat) {
-                *to = static_cast<uint8_t>(remapShade[texel]);
-            } else {
-                *to = static_cast<uint8_t>(Remap[shades[level[j]] + texel]);
-            }
+            // The level is walked for the Gouraud member only.
+            *to = RemappedTexel<kLight>(texel, remapShade, shades, kLight == Lighting::kGouraud ? level[j] : 0);
         } else if constexpr (kLit) {
             *to = litOf[level[j]][texel];
         } else if constexpr (kLight == Lighting::kGouraud) {
@@ -413,7 +418,6 @@ inline void Segment(const Target& t, int x, int n, int count, int64_t u0, int64_
     const uint8_t* const texels = t.texels;
     const int64_t stride = t.stride, maskW = t.maskW, maskH = t.maskH;
     const int shift = t.shift;
-    const int32_t* const remap = Remap;
     const int32_t* const remapShade = Remap + t.shade;
     const int32_t* const shades = ShadeTable + kShadeTableOffset;
     for (int i = 0; i < count; ++i) {
@@ -425,17 +429,7 @@ inline void Segment(const Target& t, int x, int n, int count, int64_t u0, int64_
         int64_t l = light >> 16;
         if constexpr (kLight == Lighting::kGouraud) light += sl;
         if (texel == kTransparentIndex) continue;
-        uint8_t pixel;
-        if (texel >= kTexelRawFrom) {
-            pixel = texel;
-        } else if constexpr (kLight == Lighting::kUnlit) {
-            pixel = static_cast<uint8_t>(texel + 10);
-        } else if constexpr (kLight == Lighting::kFlat) {
-            pixel = static_cast<uint8_t>(remapShade[texel]);
-        } else {
-            pixel = static_cast<uint8_t>(remap[shades[l] + texel]);
-        }
-        out[i] = pixel;
+        out[i] = RemappedTexel<kLight>(texel, remapShade, shades, l);
     }
 }
 
