@@ -50,11 +50,14 @@ int64_t FocalQuotient(int64_t f, int64_t a, int64_t z) {
     return static_cast<int64_t>(static_cast<__int128>(f) * a / z);
 }
 
+// The column and the row of a camera-space point in front of the eye (z >= 1).
+int64_t ScreenColumn(const FrameBuffer& fb, int64_t x, int64_t z) { return fb.centreX + FocalQuotient(fb.focal, x, z); }
+int64_t ScreenRow(const FrameBuffer& fb, int64_t y, int64_t z) { return fb.centreY + FocalQuotient(fb.focal, y, z); }
+
 bool ToScreen(const FrameBuffer& fb, int64_t x, int64_t y, int64_t z, int64_t* sx, int64_t* sy) {
     if (z < 1) return false;
-    int64_t f = fb.focal;
-    *sx = fb.centreX + FocalQuotient(f, x, z);
-    *sy = fb.centreY + FocalQuotient(f, y, z);
+    *sx = ScreenColumn(fb, x, z);
+    *sy = ScreenRow(fb, y, z);
     return true;
 }
 
@@ -222,9 +225,9 @@ void DrawParticles(FrameBuffer& fb, const Mat3& m, const Emitter& e, Vec3 t) {
             // A point off the buffer's columns needs no row.
             const int64_t z = int64_t{t.z} + c.z;
             if (z < 1) continue;
-            x = fb.centreX + FocalQuotient(fb.focal, int64_t{t.x} + c.x, z);
+            x = ScreenColumn(fb, int64_t{t.x} + c.x, z);
             if (x < 0 || x >= fb.width) continue;
-            y = fb.centreY + FocalQuotient(fb.focal, int64_t{t.y} + c.y, z);
+            y = ScreenRow(fb, int64_t{t.y} + c.y, z);
             if (y < 0 || y >= fb.height) continue;
             int ix = static_cast<int>(x), iy = static_cast<int>(y);
             if (fb.coverOn && !CoverPixelIfFree(fb, iy, ix)) continue;

@@ -28,7 +28,6 @@ struct CameraPoint {
 
 CameraNormal ToCamera(Vec3 v) { return {v.x, v.y, v.z}; }
 
-
 int32_t Saturate(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, -(int64_t{1} << 30), int64_t{1} << 30));
 }
